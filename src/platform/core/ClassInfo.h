@@ -1,0 +1,255 @@
+// Reflection of component classes: fields, static fields and named operations, declared once.
+//
+// A class describes itself in a static member and registers in its source file:
+//
+//   class WoodenBox : public platform::Component {
+//    public:
+//     int life = 5;
+//     void Hiting(int damage);
+//     static void Describe(platform::ClassBuilder<WoodenBox>& c) {
+//       c.Field("life", &WoodenBox::life).Operation("Hiting", &WoodenBox::Hiting);
+//     }
+//   };
+//   BARRAGE_COMPONENT(WoodenBox);      // in WoodenBox.cpp
+//
+// The one description serves content loading (Field), cloning (Field: copied, references into
+// the cloned tree remapped), the dump (Field, State, Static) and the data boundary: named
+// messages, delayed calls and screen bindings reach only operations named here.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/FieldCodec.h"
+#include "platform/core/Value.h"
+
+namespace platform {
+
+struct FieldInfo {
+  std::string name;
+  bool content = true;  // loadable from content and copied by clones; false: run-time state
+  std::function<bool(Component&, const Json&, LoadContext&)> load;
+  std::function<Json(const Component&, const DumpContext&)> dump;
+  std::function<void(const Component& from, Component& to, const CloneMap&)> copy;
+};
+
+struct StaticFieldInfo {
+  std::string name;
+  std::function<Json(const DumpContext&)> dump;
+};
+
+struct OperationInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  // Runs the operation; the argument has already been checked against `arg`.
+  std::function<void(Component&, const Value&)> invoke;
+};
+
+// Which lifecycle callbacks a class overrides; only those are ticked.
+struct TickFlags {
+  bool fixedUpdate = false;
+  bool update = false;
+  bool lateUpdate = false;
+};
+
+struct ClassInfo {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldInfo> fields;
+  std::vector<StaticFieldInfo> statics;
+  std::map<std::string, OperationInfo> operations;
+  TickFlags ticks;
+
+  const FieldInfo* FindField(const std::string& field) const;
+  const OperationInfo* FindOperation(const std::string& op) const;
+};
+
+namespace detail {
+template <class A>
+constexpr ArgKind ArgKindOf() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_integral_v<D>) return ArgKind::Int;
+  else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::Text;
+  else static_assert(sizeof(A) == 0, "an operation takes at most one bool, int, float or string");
+}
+
+template <class A>
+std::remove_cvref_t<A> ArgFromValue(const Value& v) {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return std::get<bool>(v);
+  else if constexpr (std::is_integral_v<D>) return static_cast<D>(std::get<int32_t>(v));
+  else if constexpr (std::is_floating_point_v<D>)
+    return std::holds_alternative<int32_t>(v) ? static_cast<D>(std::get<int32_t>(v))
+                                              : static_cast<D>(std::get<float>(v));
+  else return std::get<std::string>(v);
+}
+}  // namespace detail
+
+template <class C>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  // A field set from content, copied by clones and written to the dump.
+  template <class T, class Owner>
+  ClassBuilder& Field(const char* name, T Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, C>);
+    info_.fields.push_back(MakeField<T, Owner>(name, member, true));
+    return *this;
+  }
+  // Run-time state: written to the dump only.
+  template <class T, class Owner>
+  ClassBuilder& State(const char* name, T Owner::*member) {
+    static_assert(std::is_base_of_v<Owner, C>);
+    info_.fields.push_back(MakeField<T, Owner>(name, member, false));
+    return *this;
+  }
+  // A static field of the class, written to the dump as "Class.name".
+  template <class T>
+  ClassBuilder& Static(const char* name, T* variable) {
+    info_.statics.push_back({name, [variable](const DumpContext& ctx) {
+                               return FieldCodec<std::remove_cv_t<T>>::Dump(*variable, ctx);
+                             }});
+    return *this;
+  }
+  // A named operation with no argument or one bool, int, float or string. An operation that
+  // returns a Routine is started as one.
+  template <class R, class Owner, class... A>
+  ClassBuilder& Operation(const char* name, R (Owner::*fn)(A...)) {
+    static_assert(std::is_base_of_v<Owner, C>);
+    static_assert(sizeof...(A) <= 1, "an operation takes at most one argument");
+    OperationInfo op;
+    op.name = name;
+    if constexpr (sizeof...(A) == 1) op.arg = detail::ArgKindOf<A...>();
+    op.invoke = [fn](Component& c, const Value& v) {
+      auto& self = static_cast<Owner&>(static_cast<C&>(c));
+      if constexpr (sizeof...(A) == 0) {
+        if constexpr (std::is_same_v<R, Routine>) c.StartCoroutine((self.*fn)());
+        else (self.*fn)();
+      } else {
+        if constexpr (std::is_same_v<R, Routine>)
+          c.StartCoroutine((self.*fn)(detail::ArgFromValue<A...>(v)));
+        else (self.*fn)(detail::ArgFromValue<A...>(v));
+      }
+    };
+    info_.operations[op.name] = std::move(op);
+    return *this;
+  }
+  // Takes over the fields and operations of a registered base class.
+  template <class B>
+  ClassBuilder& Base();
+
+ private:
+  template <class T, class Owner>
+  static FieldInfo MakeField(const char* name, T Owner::*member, bool content) {
+    FieldInfo f;
+    f.name = name;
+    f.content = content;
+    f.load = [member](Component& c, const Json& j, LoadContext& ctx) {
+      return FieldCodec<T>::Load(j, static_cast<Owner&>(static_cast<C&>(c)).*member, ctx);
+    };
+    f.dump = [member](const Component& c, const DumpContext& ctx) {
+      return FieldCodec<T>::Dump(static_cast<const Owner&>(static_cast<const C&>(c)).*member, ctx);
+    };
+    if (content) {
+      f.copy = [member](const Component& from, Component& to, const CloneMap& map) {
+        T& dst = static_cast<Owner&>(static_cast<C&>(to)).*member;
+        dst = static_cast<const Owner&>(static_cast<const C&>(from)).*member;
+        FieldCodec<T>::Remap(dst, map);
+      };
+    }
+    return f;
+  }
+
+  ClassInfo& info_;
+};
+
+// Every registered class by name; classes register from static initialisers (BARRAGE_COMPONENT)
+// and each ClassInfo is built on first use, so registration order across files does not matter.
+class ClassRegistry {
+ public:
+  template <class C>
+  static const ClassInfo& Of();
+  static const ClassInfo* Find(const std::string& name);
+  static const ClassInfo* Find(std::type_index type);
+  static std::vector<const ClassInfo*> All();  // sorted by name
+
+  template <class C>
+  static bool Register(const char* name) {
+    Entry e{name, &Of<C>};
+    Names()[name] = e;
+    Types()[std::type_index(typeid(C))] = e;
+    return true;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    const ClassInfo& (*info)() = nullptr;
+  };
+  static std::map<std::string, Entry>& Names();
+  static std::map<std::type_index, Entry>& Types();
+  template <class C>
+  static const char*& NameSlot() {
+    static const char* name = nullptr;
+    return name;
+  }
+ public:
+  template <class C>
+  static void SetName(const char* name) {
+    NameSlot<C>() = name;
+  }
+};
+
+template <class C>
+const ClassInfo& ClassRegistry::Of() {
+  static const ClassInfo info = [] {
+    ClassInfo i;
+    i.name = NameSlot<C>() ? NameSlot<C>() : DemangledName(typeid(C));
+    i.type = typeid(C);
+    if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
+      i.create = [] { return std::unique_ptr<Component>(new C()); };
+    i.ticks.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Component::*)()>;
+    i.ticks.update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
+    i.ticks.lateUpdate = !std::is_same_v<decltype(&C::LateUpdate), void (Component::*)()>;
+    ClassBuilder<C> builder(i);
+    if constexpr (requires { C::Describe(builder); }) C::Describe(builder);
+    return i;
+  }();
+  return info;
+}
+
+template <class C>
+template <class B>
+ClassBuilder<C>& ClassBuilder<C>::Base() {
+  static_assert(std::is_base_of_v<B, C>);
+  const ClassInfo& base = ClassRegistry::Of<B>();
+  // The base's accessors cast through B, which C derives from: valid for C's objects too.
+  for (const FieldInfo& f : base.fields) info_.fields.push_back(f);
+  for (const StaticFieldInfo& s : base.statics) info_.statics.push_back(s);
+  for (const auto& [name, op] : base.operations) info_.operations[name] = op;
+  return *this;
+}
+
+}  // namespace platform
+
+#define BARRAGE_CONCAT_INNER(a, b) a##b
+#define BARRAGE_CONCAT(a, b) BARRAGE_CONCAT_INNER(a, b)
+
+// Registers a component class under the name content uses; put it in the class's source file,
+// inside the class's namespace.
+#define BARRAGE_COMPONENT_NAMED(Class, Name)                             \
+  static const bool BARRAGE_CONCAT(barrageRegistered_, __LINE__) = [] { \
+    ::platform::ClassRegistry::SetName<Class>(Name);                    \
+    return ::platform::ClassRegistry::Register<Class>(Name);            \
+  }()
+#define BARRAGE_COMPONENT(Class) BARRAGE_COMPONENT_NAMED(Class, #Class)

@@ -1,0 +1,96 @@
+// The base of every behaviour: lifecycle callbacks, delayed and repeating calls by name, routines.
+//
+// Lifecycle, in the order the World calls it:
+//   Awake      when the component is created (its object active in the hierarchy), or when the
+//              object first becomes active; all Awakes of a loaded scene run before any Start.
+//   OnEnable   after Awake, and whenever the component or its object is switched back on.
+//   Start      once, before the component's first FixedUpdate or Update.
+//   FixedUpdate every fixed step of 0.02 s of game time; Update every frame; LateUpdate after the
+//              timed phase of every frame. Only the callbacks a class overrides are ticked.
+//   OnDisable  when switched off, and before removal.
+//   OnDestroy  when the component is removed, at the end of the frame the removal was asked in.
+// Delayed calls, repeating calls and routines end only when the component is removed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Value.h"
+
+namespace platform {
+
+class GameObject;
+class World;
+struct ClassInfo;
+struct Collision;
+class Collider;
+struct ControllerHit;
+
+class Component : public Entity {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  // Lifecycle callbacks (public, so that a class's registration can see which it overrides).
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  // Physics notifications, dispatched after the fixed step that found them.
+  virtual void OnCollisionEnter(const Collision& collision) {}
+  virtual void OnTriggerEnter(Collider* other) {}
+  virtual void OnControllerColliderHit(const ControllerHit& hit) {}
+
+  GameObject* gameObject() const { return object_; }
+  World& GetWorld() const;
+  const ClassInfo& Info() const { return *info_; }
+  const std::string& ClassName() const;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled and on an object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+  // Calls this component's own operation `name` (no argument) after `delay` seconds of game time.
+  void Invoke(const std::string& name, float delay);
+  // Calls it after `delay`, then every `interval` seconds, until cancelled by name.
+  void InvokeRepeating(const std::string& name, float delay, float interval);
+  // Cancels every pending call of that name (all names when empty), even from inside the call.
+  void CancelInvoke(const std::string& name = {});
+  bool IsInvoking(const std::string& name) const;
+
+  // Runs the routine at once up to its first wait; it then resumes on the main loop and ends with
+  // this component. Returns a handle that StopCoroutine takes.
+  RoutineId StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+
+ private:
+  friend class GameObject;
+  friend class World;
+
+  GameObject* object_ = nullptr;
+  const ClassInfo* info_ = nullptr;
+  bool enabled_ = true;
+  bool awakened_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool removed_ = false;
+};
+
+// Sends the named message to every component of `target` that has the operation; an empty or
+// inactive target, or one without the operation, ignores it. Returns whether any received it.
+bool SendMessage(GameObject* target, const std::string& name, const Value& arg = {});
+inline bool SendMessage(const Handle<GameObject>& target, const std::string& name,
+                        const Value& arg = {}) {
+  return SendMessage(target.Get(), name, arg);
+}
+
+}  // namespace platform

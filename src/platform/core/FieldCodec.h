@@ -1,0 +1,266 @@
+// How a field of each type is read from content, written to the dump and fixed up in a clone.
+//
+// A specialisation of FieldCodec<T> provides
+//   static bool Load(const Json& j, T& out, LoadContext& ctx);   // false after ctx.Fail(...)
+//   static Json Dump(const T& v, const DumpContext& ctx);
+//   static void Remap(T& v, const CloneMap& map);                 // references into a clone
+// Subsystems add codecs for their own asset types next to those types (or derive the asset from
+// Asset and get one for free).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Asset.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+
+namespace platform {
+
+using Json = nlohmann::json;
+
+class GameObject;
+class Component;
+
+// Where a load is, for error messages, and what it still has to resolve once the file's objects
+// all exist (references are paths inside the same file).
+class LoadContext {
+ public:
+  explicit LoadContext(std::string file) : file_(std::move(file)) {}
+
+  const std::string& File() const { return file_; }
+  // The JSON path of the value being read, e.g. $.objects[2].components[0].fields.life
+  std::string Where() const;
+  void Push(const std::string& key) { path_.push_back("." + key); }
+  void PushIndex(size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
+  void Pop() { path_.pop_back(); }
+
+  // Records the first fault; later ones are dropped so the message names the real cause.
+  void Fail(const std::string& message);
+  bool Failed() const { return !error_.empty(); }
+  const std::string& Error() const { return error_; }
+
+  // Resolves `path` (object names from the file's roots joined by '/') once every object of the
+  // file exists; `assign` gets the object and returns false (after Fail) when it does not fit.
+  using Assign = std::function<bool(GameObject* target, LoadContext& ctx)>;
+  void ResolveLater(std::string path, Assign assign);
+  // A template of the resource store by name, resolved once every template exists.
+  void ResolveTemplateLater(std::string name, Assign assign);
+
+  struct Pending {
+    std::string path;
+    std::string where;
+    bool isTemplate = false;
+    Assign assign;
+  };
+  std::vector<Pending>& PendingReferences() { return pending_; }
+
+ private:
+  std::string file_;
+  std::vector<std::string> path_;
+  std::string error_;
+  std::vector<Pending> pending_;
+};
+
+// Names things for the dump: objects by path, templates by content name.
+class DumpContext {
+ public:
+  virtual ~DumpContext() = default;
+  virtual Json ObjectReference(const GameObject* target) const = 0;
+};
+
+// Original entity -> its copy, for the references inside a cloned tree.
+class CloneMap {
+ public:
+  void Add(const Entity* original, Entity* copy) { map_[original] = copy; }
+  template <class T>
+  T* Find(const T* original) const {
+    const auto it = map_.find(original);
+    return it == map_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+ private:
+  std::unordered_map<const Entity*, Entity*> map_;
+};
+
+template <class T, class Enable = void>
+struct FieldCodec;
+
+std::string JsonTypeName(const Json& j);
+// A C++ type's readable name ("platform::Label"), for messages.
+std::string DemangledName(const std::type_info& type);
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+  static bool Load(const Json& j, T& out, LoadContext& ctx) {
+    if (!j.is_number_integer()) {
+      ctx.Fail("expected an integer, found " + JsonTypeName(j));
+      return false;
+    }
+    const auto v = j.get<int64_t>();
+    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+        v > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+      ctx.Fail("integer " + std::to_string(v) + " is out of range");
+      return false;
+    }
+    out = static_cast<T>(v);
+    return true;
+  }
+  static Json Dump(const T& v, const DumpContext&) { return v; }
+  static void Remap(T&, const CloneMap&) {}
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+  static bool Load(const Json& j, T& out, LoadContext& ctx) {
+    if (!j.is_number()) {
+      ctx.Fail("expected a number, found " + JsonTypeName(j));
+      return false;
+    }
+    out = j.get<T>();
+    return true;
+  }
+  static Json Dump(const T& v, const DumpContext&) { return v; }
+  static void Remap(T&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCodec<bool> {
+  static bool Load(const Json& j, bool& out, LoadContext& ctx);
+  static Json Dump(const bool& v, const DumpContext&) { return v; }
+  static void Remap(bool&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCodec<std::string> {
+  static bool Load(const Json& j, std::string& out, LoadContext& ctx);
+  static Json Dump(const std::string& v, const DumpContext&) { return v; }
+  static void Remap(std::string&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCodec<Vector2> {
+  static bool Load(const Json& j, Vector2& out, LoadContext& ctx);
+  static Json Dump(const Vector2& v, const DumpContext&) { return Json::array({v.x, v.y}); }
+  static void Remap(Vector2&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCodec<Vector3> {
+  static bool Load(const Json& j, Vector3& out, LoadContext& ctx);
+  static Json Dump(const Vector3& v, const DumpContext&) { return Json::array({v.x, v.y, v.z}); }
+  static void Remap(Vector3&, const CloneMap&) {}
+};
+
+// Written as Euler angles [x, y, z] in degrees (or [x, y, z, w] as a quaternion).
+template <>
+struct FieldCodec<Quaternion> {
+  static bool Load(const Json& j, Quaternion& out, LoadContext& ctx);
+  static Json Dump(const Quaternion& v, const DumpContext&);
+  static void Remap(Quaternion&, const CloneMap&) {}
+};
+
+// [r, g, b] or [r, g, b, a] with channels 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldCodec<Color> {
+  static bool Load(const Json& j, Color& out, LoadContext& ctx);
+  static Json Dump(const Color& v, const DumpContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+  static void Remap(Color&, const CloneMap&) {}
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static bool Load(const Json& j, std::vector<T>& out, LoadContext& ctx) {
+    if (!j.is_array()) {
+      ctx.Fail("expected an array, found " + JsonTypeName(j));
+      return false;
+    }
+    out.clear();
+    out.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+      ctx.PushIndex(i);
+      const bool ok = FieldCodec<T>::Load(j[i], out[i], ctx);
+      ctx.Pop();
+      if (!ok) return false;
+    }
+    return true;
+  }
+  static Json Dump(const std::vector<T>& v, const DumpContext& ctx) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(FieldCodec<T>::Dump(e, ctx));
+    return a;
+  }
+  static void Remap(std::vector<T>& v, const CloneMap& map) {
+    for (T& e : v) FieldCodec<T>::Remap(e, map);
+  }
+};
+
+// Object references: a path inside the same file, {"template": "Name"} for a template of the
+// resource store, or null.
+template <>
+struct FieldCodec<Handle<GameObject>> {
+  static bool Load(const Json& j, Handle<GameObject>& out, LoadContext& ctx);
+  static Json Dump(const Handle<GameObject>& v, const DumpContext& ctx);
+  static void Remap(Handle<GameObject>& v, const CloneMap& map);
+};
+
+// Shared by every component reference: finds the first component of the wanted class on the
+// referenced object.
+struct ComponentReferenceCodec {
+  using Finder = std::function<Component*(GameObject*)>;
+  static bool Load(const Json& j, std::function<void(Component*)> set, Finder find,
+                   const std::string& className, LoadContext& ctx);
+  static Json Dump(const Component* c, const DumpContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<Handle<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static bool Load(const Json& j, Handle<T>& out, LoadContext& ctx) {
+    Handle<T>* slot = &out;
+    return ComponentReferenceCodec::Load(
+        j, [slot](Component* c) { *slot = Handle<T>(dynamic_cast<T*>(c)); },
+        [](GameObject* o) -> Component* { return o ? o->GetComponent<T>() : nullptr; },
+        DemangledName(typeid(T)), ctx);
+  }
+  static Json Dump(const Handle<T>& v, const DumpContext& ctx) {
+    return ComponentReferenceCodec::Dump(v.Get(), ctx);
+  }
+  static void Remap(Handle<T>& v, const CloneMap& map) {
+    if (T* copy = map.Find<T>(v.Get())) v = Handle<T>(copy);
+  }
+};
+
+// Assets by content name (clips, materials, meshes ...): anything derived from Asset.
+template <class A>
+struct FieldCodec<const A*, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
+  static bool Load(const Json& j, const A*& out, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return true;
+    }
+    if (!j.is_string()) {
+      ctx.Fail("expected the name of " + std::string(AssetKind<A>::Name()) + ", found " +
+               JsonTypeName(j));
+      return false;
+    }
+    out = Assets<A>::Find(j.get<std::string>());
+    if (!out) {
+      ctx.Fail("unknown " + std::string(AssetKind<A>::Name()) + " '" + j.get<std::string>() + "'");
+      return false;
+    }
+    return true;
+  }
+  static Json Dump(const A* v, const DumpContext&) { return v ? Json(v->name) : Json(nullptr); }
+  static void Remap(const A*&, const CloneMap&) {}
+};
+
+}  // namespace platform

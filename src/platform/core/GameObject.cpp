@@ -1,0 +1,262 @@
+// Scene objects: hierarchy, cached world transform, active state, components.
+#include "platform/core/GameObject.h"
+
+#include <cassert>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetLayer(int layer) {
+  assert(layer >= 0 && layer < 32 && "layers are 0..31");
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  RefreshActiveInHierarchy();
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+  // Every flag is settled before any component hears of the change, parents first.
+  std::vector<GameObject*> changed;
+  CollectActiveChanges(changed);
+  if (isTemplate_) return;
+  for (GameObject* o : changed) world_->OnActiveChanged(o);
+}
+
+void GameObject::CollectActiveChanges(std::vector<GameObject*>& changed) {
+  const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  changed.push_back(this);
+  for (GameObject* child : children_) child->CollectActiveChanges(changed);
+}
+
+GameObject* GameObject::Child(int index) const {
+  return index >= 0 && index < ChildCount() ? children_[static_cast<size_t>(index)] : nullptr;
+}
+
+int GameObject::SiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : (isTemplate_ ? world_->TemplateRoots() : world_->Roots());
+  const auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void GameObject::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& list = parent_->children_;
+  list.erase(std::find(list.begin(), list.end(), this));
+  index = std::clamp(index, 0, static_cast<int>(list.size()));
+  list.insert(list.begin() + index, this);
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && (parent == this || parent->IsChildOf(this))) {
+    assert(!"an object cannot become a child of itself or of its own children");
+    return;
+  }
+  const Vector3 pos = Position();
+  const Quaternion rot = Rotation();
+  const Vector3 scale = LossyScale();
+  world_->DetachFromParent(this);
+  parent_ = parent;
+  if (parent) parent->children_.push_back(this);
+  else if (isTemplate_) world_->templateRoots_.push_back(this);
+  else world_->roots_.push_back(this);
+  if (worldPositionStays) {
+    if (parent) {
+      const Quaternion parentRot = parent->Rotation();
+      const Vector3 parentScale = parent->LossyScale();
+      localRotation_ = (parentRot.Inverse() * rot).Normalized();
+      localPosition_ = parent->InverseTransformPoint(pos);
+      localScale_ = {parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
+                     parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
+                     parentScale.z != 0 ? scale.z / parentScale.z : scale.z};
+    } else {
+      localPosition_ = pos;
+      localRotation_ = rot;
+      localScale_ = scale;
+    }
+  }
+  InvalidateWorld();
+  RefreshActiveInHierarchy();
+}
+
+GameObject* GameObject::Root() {
+  GameObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return o;
+}
+
+GameObject* GameObject::Find(const std::string& path) const {
+  const GameObject* cur = this;
+  size_t start = 0;
+  while (cur && start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const GameObject* next = nullptr;
+    for (const GameObject* c : cur->children_) {
+      if (c->name_ == part) {
+        next = c;
+        break;
+      }
+    }
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+bool GameObject::IsChildOf(const GameObject* ancestor) const {
+  for (const GameObject* p = parent_; p; p = p->parent_)
+    if (p == ancestor) return true;
+  return false;
+}
+
+// --- transform ---
+
+void GameObject::InvalidateWorld() {
+  worldDirty_ = true;
+  ++transformVersion_;
+  for (GameObject* child : children_) child->InvalidateWorld();
+}
+
+void GameObject::UpdateWorldCache() const {
+  if (!worldDirty_) return;
+  if (parent_) {
+    parent_->UpdateWorldCache();
+    worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+    worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
+    worldPosition_ =
+        parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+  } else {
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+    worldPosition_ = localPosition_;
+  }
+  worldDirty_ = false;
+}
+
+void GameObject::SetLocalPosition(const Vector3& p) {
+  localPosition_ = p;
+  InvalidateWorld();
+}
+
+void GameObject::SetLocalRotation(const Quaternion& q) {
+  localRotation_ = q.Normalized();
+  InvalidateWorld();
+}
+
+void GameObject::SetLocalScale(const Vector3& s) {
+  localScale_ = s;
+  InvalidateWorld();
+}
+
+Vector3 GameObject::Position() const {
+  UpdateWorldCache();
+  return worldPosition_;
+}
+
+Quaternion GameObject::Rotation() const {
+  UpdateWorldCache();
+  return worldRotation_;
+}
+
+Vector3 GameObject::LossyScale() const {
+  UpdateWorldCache();
+  return worldScale_;
+}
+
+void GameObject::SetPosition(const Vector3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  InvalidateWorld();
+}
+
+void GameObject::SetRotation(const Quaternion& q) {
+  localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q.Normalized();
+  InvalidateWorld();
+}
+
+void GameObject::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+Vector3 GameObject::TransformPoint(const Vector3& local) const {
+  UpdateWorldCache();
+  return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
+}
+
+Vector3 GameObject::InverseTransformPoint(const Vector3& world) const {
+  UpdateWorldCache();
+  const Vector3 v = worldRotation_.Inverse() * (world - worldPosition_);
+  return {worldScale_.x != 0 ? v.x / worldScale_.x : v.x, worldScale_.y != 0 ? v.y / worldScale_.y : v.y,
+          worldScale_.z != 0 ? v.z / worldScale_.z : v.z};
+}
+
+Vector3 GameObject::InverseTransformDirection(const Vector3& world) const {
+  return Rotation().Inverse() * world;
+}
+
+void GameObject::Translate(const Vector3& delta, Space space) {
+  SetPosition(Position() + (space == Space::Self ? Rotation() * delta : delta));
+}
+
+void GameObject::Rotate(const Vector3& eulerDegrees, Space space) {
+  const Quaternion r = Quaternion::Euler(eulerDegrees);
+  if (space == Space::Self) SetLocalRotation(localRotation_ * r);
+  else SetRotation(r * Rotation());
+}
+
+void GameObject::Rotate(const Vector3& axis, float degrees, Space space) {
+  const Quaternion r = Quaternion::AngleAxis(degrees, axis);
+  if (space == Space::Self) SetLocalRotation(localRotation_ * r);
+  else SetRotation(r * Rotation());
+}
+
+void GameObject::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
+  const Quaternion r = Quaternion::AngleAxis(degrees, axis);
+  SetPosition(point + r * (Position() - point));
+  SetRotation(r * Rotation());
+}
+
+void GameObject::LookAt(const Vector3& target, const Vector3& up) {
+  const Vector3 dir = target - Position();
+  if (dir.SqrMagnitude() < 1e-12f) return;
+  SetRotation(Quaternion::LookRotation(dir, up));
+}
+
+// --- components ---
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->object_ = this;
+  if (!raw->info_) {
+    const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(*raw)));
+    assert(info && "component class was never registered with BARRAGE_COMPONENT");
+    raw->info_ = info;
+  }
+  components_.push_back(std::move(c));
+  if (!isTemplate_) world_->OnComponentAttached(raw);
+}
+
+Component* GameObject::AddComponentByClass(const std::string& className) {
+  const ClassInfo* info = ClassRegistry::Find(className);
+  if (!info || !info->create) return nullptr;
+  auto c = info->create();
+  c->info_ = info;
+  Component* raw = c.get();
+  AttachComponent(std::move(c));
+  return raw;
+}
+
+}  // namespace platform

@@ -1,0 +1,616 @@
+// The frame loop, lifecycle bookkeeping, removal and cloning.
+//
+// Sections: construction and systems - objects - cloning - lifecycle - frames - removal - scenes
+// - paths and events. The scheduler of delayed calls and routines is in Scheduler.cpp.
+#include "platform/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <map>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/core/SchedulerTypes.h"
+
+namespace platform {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-7;
+
+std::multimap<int, World::SystemFactory>& SystemFactories() {
+  static std::multimap<int, World::SystemFactory> factories;
+  return factories;
+}
+}  // namespace
+
+// --- construction and systems ---
+
+World::World() {
+  assert(!current_ && "only one World exists at a time");
+  current_ = this;
+  memoryPrefs_ = std::make_unique<MemoryPrefs>();
+  for (const auto& [priority, factory] : SystemFactories()) {
+    auto system = factory(*this);
+    System* raw = system.get();
+    systemsByType_[std::type_index(typeid(*raw))] = raw;
+    systems_.push_back(std::move(system));
+  }
+}
+
+World::~World() {
+  ClearScene();
+  for (GameObject* t : std::vector<GameObject*>(templateRoots_)) {
+    std::vector<GameObject*> subtree;
+    CollectSubtree(t, subtree);
+    for (GameObject* o : subtree)
+      for (auto& c : o->components_) c->removed_ = true;
+    DetachFromParent(t);
+    FreeObjects(subtree);
+  }
+  systems_.clear();
+  owned_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+World& World::Current() {
+  assert(current_ && "no World exists");
+  return *current_;
+}
+
+bool World::RegisterSystem(int priority, SystemFactory factory) {
+  SystemFactories().emplace(priority, std::move(factory));
+  return true;
+}
+
+PrefsStore& World::Prefs() { return prefs_ ? *prefs_ : *memoryPrefs_; }
+
+void World::SetScreenSize(int width, int height) {
+  screenWidth_ = std::max(1, width);
+  screenHeight_ = std::max(1, height);
+}
+
+// --- objects ---
+
+GameObject* World::CreateObject(const std::string& name, GameObject* parent) {
+  auto owned = std::make_unique<GameObject>(*this, name);
+  GameObject* o = owned.get();
+  owned_[o] = std::move(owned);
+  o->awakened_ = building_ == 0;
+  if (parent) {
+    o->isTemplate_ = parent->isTemplate_;
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    roots_.push_back(o);
+  }
+  return o;
+}
+
+GameObject* World::CreateTemplateObject(const std::string& name, GameObject* parent) {
+  auto owned = std::make_unique<GameObject>(*this, name);
+  GameObject* o = owned.get();
+  owned_[o] = std::move(owned);
+  o->isTemplate_ = true;
+  if (parent) {
+    o->parent_ = parent;
+    parent->children_.push_back(o);
+    o->activeInHierarchy_ = parent->activeInHierarchy_;
+  } else {
+    templateRoots_.push_back(o);
+  }
+  return o;
+}
+
+void World::DetachFromParent(GameObject* o) {
+  auto& list = o->parent_ ? o->parent_->children_ : (o->isTemplate_ ? templateRoots_ : roots_);
+  const auto it = std::find(list.begin(), list.end(), o);
+  if (it != list.end()) list.erase(it);
+  o->parent_ = nullptr;
+}
+
+GameObject* World::FindWithTag(const std::string& tag) const {
+  const auto all = FindAllWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+namespace {
+template <class F>
+void VisitActive(GameObject* o, F& f) {
+  if (!o->ActiveInHierarchy()) return;
+  f(o);
+  for (GameObject* c : o->Children()) VisitActive(c, f);
+}
+}  // namespace
+
+std::vector<GameObject*> World::FindAllWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  auto f = [&](GameObject* o) {
+    if (o->Tag() == tag) out.push_back(o);
+  };
+  for (GameObject* r : roots_) VisitActive(r, f);
+  return out;
+}
+
+GameObject* World::FindByName(const std::string& name) const {
+  GameObject* found = nullptr;
+  auto f = [&](GameObject* o) {
+    if (!found && o->Name() == name) found = o;
+  };
+  for (GameObject* r : roots_) VisitActive(r, f);
+  return found;
+}
+
+// --- cloning ---
+
+GameObject* World::CloneTree(const GameObject* original, GameObject* parent, CloneMap& map,
+                             std::vector<std::pair<const Component*, Component*>>& comps) {
+  GameObject* copy = CreateObject(original->name_, parent);
+  copy->tag_ = original->tag_;
+  copy->layer_ = original->layer_;
+  copy->activeSelf_ = original->activeSelf_;
+  copy->activeInHierarchy_ = original->activeSelf_ && (!parent || parent->activeInHierarchy_);
+  copy->localPosition_ = original->localPosition_;
+  copy->localRotation_ = original->localRotation_;
+  copy->localScale_ = original->localScale_;
+  copy->InvalidateWorld();
+  map.Add(original, copy);
+  for (const auto& c : original->components_) {
+    if (!c->info_->create) continue;
+    auto made = c->info_->create();
+    made->info_ = c->info_;
+    made->enabled_ = c->enabled_;
+    Component* raw = made.get();
+    copy->AttachComponent(std::move(made));
+    map.Add(c.get(), raw);
+    comps.emplace_back(c.get(), raw);
+  }
+  for (const GameObject* child : original->children_) CloneTree(child, copy, map, comps);
+  return copy;
+}
+
+GameObject* World::Instantiate(const GameObject* original) {
+  return Instantiate(original, original->Position(), original->Rotation(), nullptr);
+}
+
+GameObject* World::Instantiate(const GameObject* original, const Vector3& position,
+                               const Quaternion& rotation, GameObject* parent) {
+  if (!original) return nullptr;
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> comps;
+  BeginBuild();
+  GameObject* root = CloneTree(original, nullptr, map, comps);
+  for (auto& [from, to] : comps)
+    for (const FieldInfo& f : from->info_->fields)
+      if (f.copy) f.copy(*from, *to, map);
+  root->name_ += "(Clone)";
+  root->localScale_ = original->localScale_;
+  if (parent) root->SetParent(parent, false);
+  root->SetPositionAndRotation(position, rotation);
+  EndBuild();
+  AwakenTree(root);
+  return root;
+}
+
+GameObject* World::Instantiate(const GameObject* original, GameObject* parent,
+                               bool worldPositionStays) {
+  if (!original) return nullptr;
+  if (worldPositionStays) return Instantiate(original, original->Position(), original->Rotation(), parent);
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> comps;
+  BeginBuild();
+  GameObject* root = CloneTree(original, parent, map, comps);
+  for (auto& [from, to] : comps)
+    for (const FieldInfo& f : from->info_->fields)
+      if (f.copy) f.copy(*from, *to, map);
+  root->name_ += "(Clone)";
+  EndBuild();
+  AwakenTree(root);
+  return root;
+}
+
+// --- lifecycle ---
+
+void World::OnComponentAttached(Component* c) {
+  const TickFlags& t = c->info_->ticks;
+  if (t.fixedUpdate) fixedList_.push_back(c);
+  if (t.update) updateList_.push_back(c);
+  if (t.lateUpdate) lateList_.push_back(c);
+  GameObject* o = c->object_;
+  if (building_ == 0 && o->awakened_ && o->activeInHierarchy_) AwakenComponent(c);
+}
+
+void World::AwakenComponent(Component* c) {
+  const Handle<Component> h(c);
+  if (!c->awakened_) {
+    c->awakened_ = true;
+    c->Awake();
+    if (!h) return;
+  }
+  if (c->enabled_ && c->object_->activeInHierarchy_) EnableComponent(c);
+}
+
+void World::EnableComponent(Component* c) {
+  if (c->enabledCalled_ || c->removed_) return;
+  c->enabledCalled_ = true;
+  if (!c->started_) pendingStart_.emplace_back(c);
+  c->OnEnable();
+}
+
+void World::DisableComponent(Component* c) {
+  if (!c->enabledCalled_) return;
+  c->enabledCalled_ = false;
+  c->OnDisable();
+}
+
+void World::AwakenTree(GameObject* root) {
+  // Handles, because any Awake may remove or switch off what comes after it.
+  std::vector<Handle<GameObject>> order;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(root, subtree);
+  order.reserve(subtree.size());
+  for (GameObject* o : subtree) {
+    o->awakened_ = true;
+    order.emplace_back(o);
+  }
+  for (const Handle<GameObject>& h : order) {
+    GameObject* o = h.Get();
+    if (!o || !o->activeInHierarchy_) continue;
+    std::vector<Handle<Component>> comps;
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (const Handle<Component>& hc : comps)
+      if (Component* c = hc.Get(); c && !c->removed_ && c->object_->activeInHierarchy_) AwakenComponent(c);
+  }
+}
+
+void World::OnActiveChanged(GameObject* o) {
+  if (building_ > 0 || !o->awakened_) return;
+  std::vector<Handle<Component>> comps;
+  for (auto& c : o->components_) comps.emplace_back(c.get());
+  for (const Handle<Component>& hc : comps) {
+    Component* c = hc.Get();
+    if (!c || c->removed_) continue;
+    if (o->activeInHierarchy_) AwakenComponent(c);
+    else DisableComponent(c);
+  }
+}
+
+void World::OnEnabledChanged(Component* c) {
+  GameObject* o = c->object_;
+  if (building_ > 0 || o->isTemplate_ || !o->awakened_ || !o->activeInHierarchy_) return;
+  if (c->enabled_) AwakenComponent(c);
+  else DisableComponent(c);
+}
+
+void World::RunPendingStarts() {
+  if (pendingStart_.empty()) return;
+  std::vector<Handle<Component>> batch;
+  batch.swap(pendingStart_);
+  for (const Handle<Component>& h : batch) {
+    Component* c = h.Get();
+    if (!c || c->started_ || c->removed_ || !c->enabledCalled_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void World::RunUpdates(std::vector<Component*>& list, void (Component::*callback)()) {
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || c->removed_ || !c->started_ || !c->enabledCalled_) continue;
+    (c->*callback)();
+  }
+}
+
+// --- frames ---
+
+void World::RunFrame(double clockDelta) {
+  ++frame_;
+  if (frame_ > 0) clockTime_ += clockDelta;
+  for (auto& hook : frameHooks_) hook(*this);
+  std::vector<InputEvent> input;
+  input.swap(inputQueue_);
+  for (const InputEvent& e : input) {
+    if (e.kind == InputEvent::Kind::Focus) {
+      SetFocused(e.focused);
+      continue;
+    }
+    for (auto& s : systems_) s->HandleInput(e);
+  }
+
+  if (focused_) {
+    deltaTime_ = frame_ > 0 ? clockDelta : 0.0;
+    gameTime_ += deltaTime_;
+    RunFixedPhase();
+    RunPendingStarts();
+    for (auto& s : systems_) s->BeforeUpdate();
+    RunUpdates(updateList_, &Component::Update);
+    RunTimedPhase();
+    RunUpdates(lateList_, &Component::LateUpdate);
+    for (auto& s : systems_) s->LatePhase();
+  } else {
+    deltaTime_ = 0;
+  }
+
+  FlushRemovals();
+  for (auto& s : systems_) s->AfterRemovals();
+  if (requestedScene_) {
+    const std::string next = *requestedScene_;
+    requestedScene_.reset();
+    LoadSceneNow(next);
+  }
+}
+
+void World::RunFixedPhase() {
+  while ((fixedSteps_ + 1) * kFixedStep <= gameTime_ + kTimeEpsilon) {
+    ++fixedSteps_;
+    inFixedPhase_ = true;
+    RunPendingStarts();
+    RunUpdates(fixedList_, &Component::FixedUpdate);
+    for (auto& s : systems_) s->FixedStep(kFixedStep);
+    for (auto& s : systems_) s->AfterFixedStep();
+    inFixedPhase_ = false;
+  }
+}
+
+void World::SetFocused(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  for (auto& s : systems_) s->OnFocusChanged(focused);
+  DispatchFocus(focused);
+}
+
+void World::DispatchFocus(bool focused) {
+  // Components that care answer "OnApplicationFocus" (bool) as a named message.
+  std::vector<Handle<GameObject>> all;
+  std::vector<GameObject*> subtree;
+  for (GameObject* r : roots_) CollectSubtree(r, subtree);
+  for (GameObject* o : subtree) all.emplace_back(o);
+  for (const auto& h : all) SendMessage(h.Get(), "OnApplicationFocus", Value{focused});
+}
+
+// --- removal ---
+
+void World::Destroy(GameObject* object, float delay) {
+  if (!object) return;
+  if (object->isTemplate_) {
+    LogOnce("Destroy", "templates of the resource store cannot be removed ('" + object->name_ + "')");
+    return;
+  }
+  if (delay <= 0) object->markedForRemoval_ = true;
+  removals_.push_back({Now() + std::max(0.0f, delay), Handle<GameObject>(object), {}});
+}
+
+void World::Destroy(Component* component, float delay) {
+  if (!component) return;
+  removals_.push_back({Now() + std::max(0.0f, delay), {}, Handle<Component>(component)});
+}
+
+void World::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
+  out.push_back(o);
+  for (GameObject* c : o->children_) CollectSubtree(c, out);
+}
+
+void World::FlushRemovals() {
+  // Removal callbacks may ask for more removals; those due now go in the same flush.
+  for (int pass = 0; pass < 16 && !removals_.empty(); ++pass) {
+    std::vector<Removal> due;
+    std::vector<Removal> later;
+    for (Removal& r : removals_) (r.due <= gameTime_ + kTimeEpsilon ? due : later).push_back(r);
+    if (due.empty()) break;
+    removals_ = std::move(later);
+    for (const Removal& r : due) {
+      if (GameObject* o = r.object.Get()) RemoveNow(o);
+      else if (Component* c = r.component.Get()) RemoveComponentNow(c);
+    }
+  }
+}
+
+void World::RemoveNow(GameObject* object) {
+  std::vector<GameObject*> subtree;
+  CollectSubtree(object, subtree);
+  std::vector<Handle<Component>> comps;
+  for (GameObject* o : subtree) {
+    o->markedForRemoval_ = true;
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+  }
+  for (const auto& h : comps)
+    if (Component* c = h.Get()) DisableComponent(c);
+  for (const auto& h : comps) {
+    Component* c = h.Get();
+    if (!c || c->removed_) continue;
+    c->removed_ = true;
+    if (c->awakened_) c->OnDestroy();
+  }
+  for (const auto& h : comps) {
+    if (Component* c = h.Get()) {
+      CancelInvokes(c, {});
+      StopRoutines(c);
+    }
+  }
+  // Objects created under the subtree by the callbacks above go too.
+  subtree.clear();
+  CollectSubtree(object, subtree);
+  for (GameObject* o : subtree)
+    for (auto& c : o->components_) {
+      if (!c->removed_) {
+        c->removed_ = true;
+        CancelInvokes(c.get(), {});
+        StopRoutines(c.get());
+      }
+    }
+  DetachFromParent(object);
+  FreeObjects(subtree);
+}
+
+void World::RemoveComponentNow(Component* c) {
+  if (c->removed_) return;
+  const Handle<Component> h(c);
+  DisableComponent(c);
+  if (!h) return;
+  c->removed_ = true;
+  if (c->awakened_) c->OnDestroy();
+  CancelInvokes(c, {});
+  StopRoutines(c);
+  CompactLists();
+  auto& list = c->object_->components_;
+  const auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+  if (it != list.end()) list.erase(it);
+}
+
+void World::FreeObjects(const std::vector<GameObject*>& objects) {
+  CompactLists();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    GameObject* o = *it;
+    o->components_.clear();
+    o->children_.clear();
+    owned_.erase(o);
+  }
+}
+
+void World::CompactLists() {
+  auto drop = [](std::vector<Component*>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->removed_; }), list.end());
+  };
+  drop(fixedList_);
+  drop(updateList_);
+  drop(lateList_);
+}
+
+// --- scenes ---
+
+void World::RequestScene(const std::string& name) { requestedScene_ = name; }
+
+void World::RequestScene(int listPosition) {
+  if (listPosition < 0 || listPosition >= static_cast<int>(sceneList_.size())) {
+    LogOnce("RequestScene", "no scene at list position " + std::to_string(listPosition));
+    return;
+  }
+  requestedScene_ = sceneList_[static_cast<size_t>(listPosition)];
+}
+
+void World::ClearScene() {
+  for (GameObject* r : std::vector<GameObject*>(roots_)) {
+    if (owned_.count(r)) RemoveNow(r);
+  }
+  removals_.clear();
+  pendingStart_.clear();
+  for (auto& s : systems_) s->OnSceneUnloaded();
+}
+
+bool World::LoadSceneNow(const std::string& name) {
+  ClearScene();
+  sceneName_ = name;
+  if (!sceneLoader_) return false;
+  return sceneLoader_(*this, name);
+}
+
+// --- paths and events ---
+
+namespace {
+// Splits "Name[k]" into its name and k (0 when absent).
+std::pair<std::string, int> SplitIndex(const std::string& seg) {
+  if (seg.size() > 3 && seg.back() == ']') {
+    const size_t open = seg.rfind('[');
+    if (open != std::string::npos && open > 0) {
+      const std::string digits = seg.substr(open + 1, seg.size() - open - 2);
+      if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit))
+        return {seg.substr(0, open), std::stoi(digits)};
+    }
+  }
+  return {seg, 0};
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+GameObject* PickNamed(const std::vector<GameObject*>& list, const std::string& seg) {
+  const auto [name, k] = SplitIndex(seg);
+  int seen = 0;
+  for (GameObject* o : list) {
+    if (o->Name() != name) continue;
+    if (seen++ == k) return o;
+  }
+  // A name that really ends in "[k]".
+  if (name != seg)
+    for (GameObject* o : list)
+      if (o->Name() == seg) return o;
+  return nullptr;
+}
+
+GameObject* FindSuffix(GameObject* o, const std::vector<std::string>& parts) {
+  // Does o's path end with parts? Compare from the last segment upwards.
+  GameObject* cur = o;
+  for (size_t i = parts.size(); i-- > 0;) {
+    if (!cur) return nullptr;
+    const auto [name, k] = SplitIndex(parts[i]);
+    if (cur->Name() != name && cur->Name() != parts[i]) return nullptr;
+    if (k > 0 && cur->Name() == name) {
+      const auto& sibs = cur->Parent() ? cur->Parent()->Children() : cur->GetWorld().Roots();
+      if (PickNamed(sibs, parts[i]) != cur) return nullptr;
+    }
+    cur = cur->Parent();
+  }
+  return o;
+}
+
+GameObject* SearchSuffix(GameObject* o, const std::vector<std::string>& parts) {
+  if (FindSuffix(o, parts)) return o;
+  for (GameObject* c : o->Children())
+    if (GameObject* f = SearchSuffix(c, parts)) return f;
+  return nullptr;
+}
+}  // namespace
+
+GameObject* World::FindPath(const std::string& path) const {
+  if (path.rfind("//", 0) == 0) {
+    const auto parts = SplitPath(path.substr(2));
+    if (parts.empty() || parts.front().empty()) return nullptr;
+    for (GameObject* r : roots_)
+      if (GameObject* f = SearchSuffix(r, parts)) return f;
+    return nullptr;
+  }
+  const auto parts = SplitPath(path);
+  GameObject* cur = PickNamed(roots_, parts.front());
+  for (size_t i = 1; cur && i < parts.size(); ++i) cur = PickNamed(cur->Children(), parts[i]);
+  return cur;
+}
+
+std::string World::PathOf(const GameObject* object) const {
+  if (!object) return {};
+  std::vector<std::string> parts;
+  for (const GameObject* o = object; o; o = o->Parent()) {
+    const auto& sibs = o->Parent() ? o->Parent()->Children() : (o->IsTemplate() ? templateRoots_ : roots_);
+    int k = 0;
+    for (const GameObject* s : sibs) {
+      if (s == o) break;
+      if (s->Name() == o->Name()) ++k;
+    }
+    parts.push_back(k > 0 ? o->Name() + "[" + std::to_string(k) + "]" : o->Name());
+  }
+  std::string out;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    if (!out.empty()) out += '/';
+    out += *it;
+  }
+  return out;
+}
+
+void World::RecordEvent(const std::string& kind, const GameObject* object, const std::string& name,
+                        nlohmann::json args) {
+  events_.push_back({Now(), frame_, kind, PathOf(object), name, std::move(args)});
+}
+
+}  // namespace platform

@@ -1,0 +1,289 @@
+// The world: every object of the loaded scene, the frame loop that drives their components, the
+// clock, the scheduler of delayed calls and routines, and the engine systems (physics, screen,
+// audio ...) that hook into the frame.
+//
+// One frame, in order (RunFrame):
+//   1. frame hooks: script events, then queued input events (systems handle them)
+//   2. every fixed step of 0.02 s that fell due: pending starts, FixedUpdate, systems' step
+//      (physics), then systems' after-step (contact and trigger callbacks)
+//   3. pending starts, then Update in creation order
+//   4. the timed phase: due delayed calls, repeating calls and routines in due-time order
+//   5. LateUpdate, then systems' late phase (render, audio)
+//   6. removals that fell due, then a requested scene switch
+// Out of focus, the game's time stands still: steps 2 to 5 are skipped.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <random>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+
+namespace platform {
+
+class System;
+class PrefsStore;
+class CloneMap;
+struct ClassInfo;
+
+struct InputEvent {
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, RelativeMotion };
+  Kind kind = Kind::PointerMove;
+  float x = 0, y = 0;  // screen pixels, origin bottom-left
+  int pointerId = 0;
+  std::string key;    // SDL key name for key events
+  bool focused = true;
+};
+
+// Something that left the game: a sound played, a state played, an address opened ...
+struct EventRecord {
+  double time = 0;
+  int64_t frame = 0;
+  std::string kind;
+  std::string object;  // path of the object, or empty
+  std::string name;
+  nlohmann::json args;
+};
+
+class World {
+ public:
+  static constexpr double kFixedStep = 0.02;
+
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world the game code runs in (there is one at a time).
+  static World& Current();
+  static World* CurrentOrNull() { return current_; }
+
+  // --- objects ---
+  GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+  // An object of the resource store: never in the scene, no lifecycle.
+  GameObject* CreateTemplateObject(const std::string& name, GameObject* parent = nullptr);
+  // While a tree is being built (content loading), new components wait for AwakenTree.
+  void BeginBuild() { ++building_; }
+  void EndBuild() { --building_; }
+  // Copies `original` (a template or a live object) with its children and components; the copy
+  // is named after it with "(Clone)" and references inside the tree point into the copy.
+  GameObject* Instantiate(const GameObject* original);
+  GameObject* Instantiate(const GameObject* original, const Vector3& position,
+                          const Quaternion& rotation, GameObject* parent = nullptr);
+  GameObject* Instantiate(const GameObject* original, GameObject* parent,
+                          bool worldPositionStays = false);
+  // Marks for removal at the end of this frame, or of the first frame `delay` seconds on.
+  void Destroy(GameObject* object, float delay = 0);
+  void Destroy(Component* component, float delay = 0);
+  const std::vector<GameObject*>& Roots() const { return roots_; }
+  const std::vector<GameObject*>& TemplateRoots() const { return templateRoots_; }
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
+  // An active object by name anywhere in the scene.
+  GameObject* FindByName(const std::string& name) const;
+  // A PATH of the automation interface: "A/B/C", "Name[k]" for the k-th later sibling, and
+  // "//A/B" for the first object, depth first over all roots, whose last segments are A/B.
+  GameObject* FindPath(const std::string& path) const;
+  // The PATH that names this object.
+  std::string PathOf(const GameObject* object) const;
+  // Runs the creation steps of every component of a freshly built tree (scene load, content).
+  void AwakenTree(GameObject* root);
+
+  // --- scenes ---
+  // Scene loaders are given by the content layer; names and list positions come from settings.
+  using SceneLoader = std::function<bool(World&, const std::string& name)>;
+  void SetSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+  void SetSceneList(std::vector<std::string> names) { sceneList_ = std::move(names); }
+  const std::vector<std::string>& SceneList() const { return sceneList_; }
+  // Switches at the end of the current frame; every object and component of the scene goes.
+  void RequestScene(const std::string& name);
+  void RequestScene(int listPosition);
+  // Unloads what is there and loads `name` now (start-up and tests).
+  bool LoadSceneNow(const std::string& name);
+  const std::string& SceneName() const { return sceneName_; }
+  // Removes every scene object at once (never call from inside the frame).
+  void ClearScene();
+
+  // --- frames and time ---
+  // Runs one frame that advances the clock by `clockDelta` seconds.
+  void RunFrame(double clockDelta);
+  double GameTime() const { return gameTime_; }
+  double ClockTime() const { return clockTime_; }
+  // Frame time seen by callbacks: the fixed step inside the fixed phase.
+  double DeltaTime() const { return inFixedPhase_ ? kFixedStep : deltaTime_; }
+  double FixedTime() const { return fixedSteps_ * kFixedStep; }
+  // Game time seen by callbacks: the fixed step's time inside the fixed phase.
+  double Now() const { return inFixedPhase_ ? FixedTime() : gameTime_; }
+  int64_t FrameCount() const { return frame_; }
+  bool Focused() const { return focused_; }
+  void SetFocused(bool focused);
+
+  // --- input ---
+  void QueueInput(const InputEvent& e) { inputQueue_.push_back(e); }
+  // Runs at the start of each frame, before input (the automation script uses it).
+  void AddFrameHook(std::function<void(World&)> hook) { frameHooks_.push_back(std::move(hook)); }
+
+  // --- services the game reaches through the world ---
+  RandomGenerator& Random() { return random_; }
+  void SetPrefs(PrefsStore* prefs) { prefs_ = prefs; }
+  PrefsStore& Prefs();
+  void SetScreenSize(int width, int height);
+  int ScreenWidth() const { return screenWidth_; }
+  int ScreenHeight() const { return screenHeight_; }
+  void RecordEvent(const std::string& kind, const GameObject* object, const std::string& name,
+                   nlohmann::json args = nlohmann::json::array());
+  const std::vector<EventRecord>& Events() const { return events_; }
+
+  // --- systems ---
+  template <class S>
+  S* GetSystem() const;
+  const std::vector<std::unique_ptr<System>>& Systems() const { return systems_; }
+  using SystemFactory = std::function<std::unique_ptr<System>(World&)>;
+  // Engine systems register a factory once; every World makes one of each, by priority.
+  static bool RegisterSystem(int priority, SystemFactory factory);
+
+  // --- scheduler (used by Component) ---
+  void ScheduleInvoke(Component* owner, const std::string& name, double delay, double interval,
+                      bool repeat);
+  void CancelInvokes(Component* owner, const std::string& name);
+  bool HasInvoke(const Component* owner, const std::string& name) const;
+  RoutineId StartRoutine(Component* owner, Routine routine);
+  void StopRoutine(Component* owner, RoutineId id);
+  void StopRoutines(Component* owner);
+  size_t PendingJobCount() const;
+
+  // --- used by GameObject ---
+  void OnComponentAttached(Component* c);
+  void OnActiveChanged(GameObject* object);
+  void OnEnabledChanged(Component* c);
+
+ private:
+  friend class GameObject;
+  struct Job;
+  struct TimedEntry;
+  struct RoutineRecord;
+
+  void RunFixedPhase();
+  void RunPendingStarts();
+  void RunUpdates(std::vector<Component*>& list, void (Component::*callback)());
+  void RunTimedPhase();
+  void RunJob(uint32_t slot, double due);
+  void ResumeRoutine(RoutineRecord& r, double due);
+  void ScheduleRoutineWait(RoutineRecord& r);
+  void PushTimed(double due, uint32_t slot);
+  uint32_t AllocJob();
+  void FreeJob(uint32_t slot);
+  void FlushRemovals();
+  void RemoveNow(GameObject* object);
+  void RemoveComponentNow(Component* c);
+  void AwakenComponent(Component* c);
+  void EnableComponent(Component* c);
+  void DisableComponent(Component* c);
+  void CompactLists();
+  GameObject* CloneTree(const GameObject* original, GameObject* parent, CloneMap& map,
+                        std::vector<std::pair<const Component*, Component*>>& comps);
+  void DetachFromParent(GameObject* o);
+  void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
+  void FreeObjects(const std::vector<GameObject*>& objects);
+  void DispatchFocus(bool focused);
+
+  static inline World* current_ = nullptr;
+
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> owned_;  // every object
+  int building_ = 0;  // >0 while a tree is built: components wait for AwakenTree
+  std::vector<GameObject*> roots_;
+  std::vector<GameObject*> templateRoots_;
+
+  std::vector<Component*> fixedList_, updateList_, lateList_;
+  std::vector<Handle<Component>> pendingStart_;
+  bool listsDirty_ = false;
+
+  struct Removal {
+    double due;
+    Handle<GameObject> object;
+    Handle<Component> component;
+  };
+  std::vector<Removal> removals_;
+
+  // scheduler
+  std::vector<Job> jobs_;
+  std::unordered_map<const Component*, std::vector<uint32_t>> jobsByOwner_;
+  std::unordered_map<const Component*, std::vector<uint64_t>> routinesByOwner_;
+  std::vector<uint32_t> freeJobs_;
+  std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> timed_;
+  uint64_t nextSeq_ = 1;
+  uint64_t nextRoutineId_ = 1;
+  std::unordered_map<uint64_t, std::unique_ptr<RoutineRecord>> routines_;
+  std::vector<uint64_t> frameWaiters_, untilWaiters_;
+  double currentDue_ = 0;  // due time of the call or routine running in the timed phase
+  bool inTimedPhase_ = false;
+
+  // clock
+  int64_t frame_ = -1;
+  double clockTime_ = 0;
+  double gameTime_ = 0;
+  double deltaTime_ = 0;
+  int64_t fixedSteps_ = 0;
+  bool inFixedPhase_ = false;
+  bool focused_ = true;
+
+  std::vector<InputEvent> inputQueue_;
+  std::vector<std::function<void(World&)>> frameHooks_;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::unordered_map<std::type_index, System*> systemsByType_;
+
+  SceneLoader sceneLoader_;
+  std::vector<std::string> sceneList_;
+  std::string sceneName_;
+  std::optional<std::string> requestedScene_;
+
+  RandomGenerator random_;
+  PrefsStore* prefs_ = nullptr;
+  std::unique_ptr<PrefsStore> memoryPrefs_;
+  int screenWidth_ = 2208, screenHeight_ = 1242;
+  std::vector<EventRecord> events_;
+};
+
+// An engine subsystem living beside the objects: physics, screen and pointers, audio, render.
+class System {
+ public:
+  explicit System(World& world) : world_(world) {}
+  virtual ~System() = default;
+  World& GetWorld() const { return world_; }
+
+  virtual void HandleInput(const InputEvent& e) {}
+  virtual void FixedStep(double dt) {}
+  virtual void AfterFixedStep() {}
+  virtual void BeforeUpdate() {}
+  virtual void LatePhase() {}
+  // Called once a frame after removals: the system drops what it held of removed objects.
+  virtual void AfterRemovals() {}
+  virtual void OnSceneUnloaded() {}
+  virtual void OnFocusChanged(bool focused) {}
+
+ private:
+  World& world_;
+};
+
+template <class S>
+S* World::GetSystem() const {
+  const auto it = systemsByType_.find(std::type_index(typeid(S)));
+  return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+}
+
+// Registers an engine system; put it in the system's source file.
+#define BARRAGE_SYSTEM(Class, Priority)                                          \
+  static const bool BARRAGE_SYSTEM_REGISTERED_##Class = ::platform::World::RegisterSystem( \
+      Priority, [](::platform::World& w) { return std::make_unique<Class>(w); })
+
+}  // namespace platform

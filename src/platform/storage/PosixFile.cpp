@@ -1,0 +1,132 @@
+// POSIX file plumbing for the saved-progress log: open, append, read, sync, lock.
+#include "platform/storage/PosixFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace platform {
+namespace {
+
+std::string Reason(const char* what, const std::string& path) {
+  return std::string(what) + " " + path + ": " + std::strerror(errno);
+}
+
+std::string Reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+PosixFile::~PosixFile() { Close(); }
+
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+PosixFile PosixFile::OpenAppend(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) error = Reason("cannot open", path);
+  return PosixFile(fd);
+}
+
+PosixFile PosixFile::Create(const std::string& path, bool exclusive, std::string& error) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) error = Reason("cannot create", path);
+  return PosixFile(fd);
+}
+
+PosixFile PosixFile::OpenLockFile(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) error = Reason("cannot open", path);
+  return PosixFile(fd);
+}
+
+PosixFile::ReadStatus PosixFile::ReadAll(const std::string& path, std::string& out,
+                                         std::string& error) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return ReadStatus::Missing;
+    error = Reason("cannot open", path);
+    return ReadStatus::Failed;
+  }
+  const PosixFile file(fd);
+  char chunk[64 * 1024];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got == 0) return ReadStatus::Ok;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = Reason("cannot read", path);
+      return ReadStatus::Failed;
+    }
+    out.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+bool PosixFile::SyncDirectory(const std::string& dir, std::string& error) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = Reason("cannot open folder", dir);
+    return false;
+  }
+  const PosixFile folder(fd);
+  if (::fsync(fd) != 0) {
+    error = Reason("cannot sync folder", dir);
+    return false;
+  }
+  return true;
+}
+
+bool PosixFile::WriteAll(std::string_view bytes, std::string& error) const {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = Reason("write failed");
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return true;
+}
+
+bool PosixFile::Sync(std::string& error) const {
+  if (::fdatasync(fd_) != 0) {
+    error = Reason("fdatasync failed");
+    return false;
+  }
+  return true;
+}
+
+bool PosixFile::Truncate(size_t size, std::string& error) const {
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    error = Reason("ftruncate failed");
+    return false;
+  }
+  return true;
+}
+
+bool PosixFile::TryLock(std::string& error) const {
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+  error = errno == EWOULDBLOCK ? std::string("in use by another running copy of the game")
+                               : Reason("cannot lock");
+  return false;
+}
+
+void PosixFile::Close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+}  // namespace platform
