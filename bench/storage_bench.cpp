@@ -19,10 +19,17 @@ namespace {
 
 using platform::KeyValueStore;
 
-const std::vector<std::string> kGameKeys = {
-    "_Gold",         "_isBuy.800 Shotgun", "_isBuyGatling gun", "_isBuyIon laser cannon",
-    "_WeaponsInx",   "_bulletCount",       "_bulletFireAttCount", "_bulletCount_Shot",
-    "_lv",           "_Guide",             "_GuideText"};
+const std::vector<std::string> kGameKeys = {"_Gold",
+                                            "_isBuy.800 Shotgun",
+                                            "_isBuyGatling gun",
+                                            "_isBuyIon laser cannon",
+                                            "_WeaponsInx",
+                                            "_bulletCount",
+                                            "_bulletFireAttCount",
+                                            "_bulletCount_Shot",
+                                            "_lv",
+                                            "_Guide",
+                                            "_GuideText"};
 
 // A fresh store folder for one benchmark run, removed afterwards.
 class BenchFolder {

@@ -35,7 +35,9 @@ KeyValueStore::KeyValueStore() : KeyValueStore(Tuning{}) {}
 
 KeyValueStore::KeyValueStore(const Tuning& tuning) : tuning_(tuning) {}
 
-KeyValueStore::~KeyValueStore() { Close(); }
+KeyValueStore::~KeyValueStore() {
+  Close();
+}
 
 // ---- Opening and closing -------------------------------------------------------------------
 
@@ -136,7 +138,8 @@ bool KeyValueStore::RecoverDamagedLog(const std::string& bytes, const kvlog::Rep
   }
   const std::string aside = KeepAside(bytes, error);
   if (aside.empty()) {
-    error = logPath_ + ": left untouched, the damaged original cannot be kept aside (" + error + ")";
+    error =
+        logPath_ + ": left untouched, the damaged original cannot be kept aside (" + error + ")";
     return false;
   }
   if (!ReplaceLog(kvlog::EncodeImage(entries_), error)) return false;
@@ -149,8 +152,12 @@ std::string KeyValueStore::KeepAside(const std::string& bytes, std::string& erro
   for (int n = 1; n < 100000; ++n) {
     const std::string path = logPath_ + ".damaged-" + std::to_string(n);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) || ec) continue;
-    const PosixFile copy = WriteSyncedFile(path, bytes, error);
+    if (std::filesystem::exists(path, ec)) continue;
+    if (ec) {
+      error = path + ": " + ec.message();
+      return {};
+    }
+    const PosixFile copy = WriteSyncedFile(path, bytes, true, error);
     return copy.IsOpen() ? path : std::string();
   }
   error = "too many damaged copies already";
@@ -159,8 +166,8 @@ std::string KeyValueStore::KeepAside(const std::string& bytes, std::string& erro
 
 // A new file holding `bytes`, synced to the device, left open for further appends.
 PosixFile KeyValueStore::WriteSyncedFile(const std::string& path, const std::string& bytes,
-                                         std::string& error) const {
-  PosixFile file = PosixFile::Create(path, false, error);
+                                         bool exclusive, std::string& error) const {
+  PosixFile file = PosixFile::Create(path, exclusive, error);
   if (file.IsOpen() && (!file.WriteAll(bytes, error) || !file.Sync(error))) {
     error = path + ": " + error;
     file.Close();
@@ -171,7 +178,7 @@ PosixFile KeyValueStore::WriteSyncedFile(const std::string& path, const std::str
 // Writes `image` beside the log, then atomically renames it over the log.
 bool KeyValueStore::ReplaceLog(const std::string& image, std::string& error) {
   const std::string tmpPath = logPath_ + ".tmp";
-  if (!WriteSyncedFile(tmpPath, image, error).IsOpen()) return false;
+  if (!WriteSyncedFile(tmpPath, image, false, error).IsOpen()) return false;
   if (std::rename(tmpPath.c_str(), logPath_.c_str()) != 0) {
     error = ErrnoText("cannot rename into", logPath_);
     return false;
@@ -242,7 +249,9 @@ bool KeyValueStore::IsPersistent() const {
   return log_.IsOpen();
 }
 
-std::string KeyValueStore::LogPath() const { return logPath_; }
+std::string KeyValueStore::LogPath() const {
+  return logPath_;
+}
 
 uint64_t KeyValueStore::CompactionCount() const {
   const std::lock_guard lock(mutex_);
@@ -371,7 +380,7 @@ bool KeyValueStore::PrepareCompactedLog(const std::string& tmpPath, const std::s
                                         std::string& error) {
   constexpr size_t kLastCatchUpBytes = 4096;
   constexpr int kCatchUpRounds = 4;
-  PosixFile fresh = WriteSyncedFile(tmpPath, image, error);
+  PosixFile fresh = WriteSyncedFile(tmpPath, image, false, error);
   if (!fresh.IsOpen()) return false;
   size_t bytes = image.size();
   std::string chunk;

@@ -8,6 +8,7 @@
 // Opening replays the log: records that fail their check are dropped with one line per problem
 // on stderr, and the damaged file is kept as store.log.damaged-N before a clean log replaces it.
 //
+// It is the game's PrefsStore when the world runs with a data folder.
 // Open, Close and the destructor belong to the owning thread; the other calls may come from any
 // thread. store.lock keeps a second running copy of the game out of the same folder.
 #pragma once
@@ -22,12 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/PrefsStore.h"
 #include "platform/storage/KvLog.h"
 #include "platform/storage/PosixFile.h"
 
 namespace platform {
 
-class KeyValueStore {
+class KeyValueStore final : public PrefsStore {
  public:
   struct Tuning {
     size_t compactMinBytes = 64 * 1024;  // the log is never rewritten while smaller than this
@@ -37,7 +39,7 @@ class KeyValueStore {
 
   KeyValueStore();
   explicit KeyValueStore(const Tuning& tuning);
-  ~KeyValueStore();
+  ~KeyValueStore() override;
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
@@ -48,11 +50,11 @@ class KeyValueStore {
   // Flushes the log to the device, stops the background thread and empties the store.
   void Close();
 
-  bool Has(const std::string& key) const;
-  int32_t Get(const std::string& key) const;  // absent = 0
-  void Set(const std::string& key, int32_t value);
-  void Delete(const std::string& key);
-  std::vector<std::pair<std::string, int32_t>> Entries() const;  // sorted by key
+  bool Has(const std::string& key) const override;
+  int32_t Get(const std::string& key) const override;  // absent = 0
+  void Set(const std::string& key, int32_t value) override;
+  void Delete(const std::string& key) override;
+  std::vector<std::pair<std::string, int32_t>> Entries() const override;  // sorted by key
 
   // Blocks until every change made so far is on the device and any rewrite of the log that fell
   // due is done. For shutdown paths, tools and tests; the frame loop never needs it.
@@ -64,10 +66,9 @@ class KeyValueStore {
  private:
   bool PrepareFolder(std::string& error);
   bool LoadLog(std::string& error);
-  bool RecoverDamagedLog(const std::string& bytes, const kvlog::Replay& replay,
-                         std::string& error);
+  bool RecoverDamagedLog(const std::string& bytes, const kvlog::Replay& replay, std::string& error);
   std::string KeepAside(const std::string& bytes, std::string& error) const;
-  PosixFile WriteSyncedFile(const std::string& path, const std::string& bytes,
+  PosixFile WriteSyncedFile(const std::string& path, const std::string& bytes, bool exclusive,
                             std::string& error) const;
   bool ReplaceLog(const std::string& image, std::string& error);
   void UseMemoryOnly(const std::string& reason);
@@ -87,7 +88,7 @@ class KeyValueStore {
   std::string dir_;
   std::string logPath_;
 
-  mutable std::mutex mutex_;  // guards everything below
+  mutable std::mutex mutex_;        // guards everything below
   std::condition_variable wake_;    // the worker waits here for work or the sync interval
   std::condition_variable synced_;  // Sync() waits here for the worker's round
   kvlog::EntryMap entries_;
@@ -104,7 +105,7 @@ class KeyValueStore {
   uint64_t syncRequested_ = 0;
   uint64_t syncDone_ = 0;
   uint64_t compactions_ = 0;
-  bool dirty_ = false;         // appended since the last sync
+  bool dirty_ = false;          // appended since the last sync
   bool logIncomplete_ = false;  // a change failed to reach the log; a rewrite must restore it
   bool compactWanted_ = false;
   bool compacting_ = false;

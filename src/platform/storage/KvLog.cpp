@@ -20,7 +20,9 @@ struct Decoded {
   size_t size = 0;
 };
 
-uint8_t ByteAt(std::string_view bytes, size_t pos) { return static_cast<uint8_t>(bytes[pos]); }
+uint8_t ByteAt(std::string_view bytes, size_t pos) {
+  return static_cast<uint8_t>(bytes[pos]);
+}
 
 uint32_t ReadU32(std::string_view bytes, size_t pos) {
   return static_cast<uint32_t>(ByteAt(bytes, pos)) |
@@ -30,7 +32,8 @@ uint32_t ReadU32(std::string_view bytes, size_t pos) {
 }
 
 void PutU32(std::string& out, uint32_t v) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((v >> shift) & 0xFFu));
+  for (int shift = 0; shift < 32; shift += 8)
+    out.push_back(static_cast<char>((v >> shift) & 0xFFu));
 }
 
 uint32_t CrcOf(std::string_view bytes) {
@@ -79,7 +82,9 @@ void Apply(EntryMap& entries, const Decoded& record) {
 
 }  // namespace
 
-size_t RecordSize(size_t keyLength) { return kFixedBytes + keyLength + kCrcBytes; }
+size_t RecordSize(size_t keyLength) {
+  return kFixedBytes + keyLength + kCrcBytes;
+}
 
 void AppendRecord(std::string& out, Op op, std::string_view key, int32_t value) {
   const size_t start = out.size();
@@ -133,7 +138,8 @@ std::string Describe(const Problem& problem, size_t fileSize) {
       if (fileSize == 0) return "empty file, not even a header; nothing to keep";
       if (problem.length == 0) return "missing header; kept the records that follow";
       if (problem.length == fileSize) {
-        return "not a readable saved-progress log (no valid header, no valid record); dropped all " +
+        return "not a readable saved-progress log (no valid header, no valid record); dropped "
+               "all " +
                bytes;
       }
       return "damaged header; dropped the first " + bytes + ", kept the records after them";

@@ -71,8 +71,8 @@ TEST(KeyValueStoreCrash, EveryReturnedSetSurvivesSigkill) {
     int32_t last = stored;
     std::string pending;
     const int delayUs = killAfterUs(rng);
-    ReadReports(fds[0], std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs),
-                last, pending);
+    ReadReports(fds[0], std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs), last,
+                pending);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -85,9 +85,8 @@ TEST(KeyValueStoreCrash, EveryReturnedSetSurvivesSigkill) {
     ASSERT_TRUE(store.Open(dir.Path()));
     testing::internal::GetCapturedStderr();
     const int32_t now = store.Get(kKey);
-    ASSERT_TRUE(now == last || now == last + 1)
-        << "round " << round << " after " << delayUs << " us: reported " << last << ", found "
-        << now;
+    ASSERT_TRUE(now == last || now == last + 1) << "round " << round << " after " << delayUs
+                                                << " us: reported " << last << ", found " << now;
     ASSERT_EQ(store.Entries().size(), now == 0 ? 0u : 1u);
     roundsWithProgress += now > stored ? 1 : 0;
     stored = now;

@@ -20,7 +20,9 @@ using storage_test::TempDir;
 
 constexpr int kKeyCount = 10;
 
-std::string KeyOf(int i) { return "k" + std::to_string(i); }  // all keys two bytes long
+std::string KeyOf(int i) {
+  return "k" + std::to_string(i);
+}  // all keys two bytes long
 
 // Offset of the i-th record of the log the fixture writes (one set per key, in order).
 size_t RecordOffset(int i) {
@@ -54,8 +56,8 @@ std::string Garbage(size_t size) {
 }
 
 const std::vector<DamageCase> kDamageCases = {
-    {"TornLastRecord", [](const std::string& b) { return b.substr(0, b.size() - 3); },
-     AllBut({9}), "last record"},
+    {"TornLastRecord", [](const std::string& b) { return b.substr(0, b.size() - 3); }, AllBut({9}),
+     "last record"},
     {"TruncatedInTheMiddle", [](const std::string& b) { return b.substr(0, RecordOffset(4) + 5); },
      AllBut({4, 5, 6, 7, 8, 9}), "last record"},
     {"FlippedByteInAValue", [](const std::string& b) { return FlipByte(b, RecordOffset(4) + 8); },
@@ -64,10 +66,11 @@ const std::vector<DamageCase> kDamageCases = {
      AllBut({6}), "damaged records"},
     {"FlippedByteInTheHeader", [](const std::string& b) { return FlipByte(b, 2); }, AllBut({}),
      "damaged header"},
-    {"ZerosAfterThePowerWentOff",
-     [](const std::string& b) { return b + std::string(4096, '\0'); }, AllBut({}),
-     "last record"},
-    {"GarbageInsteadOfALog", [](const std::string&) { return Garbage(10000); }, {},
+    {"ZerosAfterThePowerWentOff", [](const std::string& b) { return b + std::string(4096, '\0'); },
+     AllBut({}), "last record"},
+    {"GarbageInsteadOfALog",
+     [](const std::string&) { return Garbage(10000); },
+     {},
      "not a readable saved-progress log"},
     {"EmptyFile", [](const std::string&) { return std::string(); }, {}, "empty file"},
 };

@@ -32,8 +32,12 @@ struct SemanticsCase {
   std::vector<std::string> absent;  // keys that must read as missing and 0
 };
 
-Step Put(std::string key, int32_t value) { return {false, std::move(key), value}; }
-Step Erase(std::string key) { return {true, std::move(key), 0}; }
+Step Put(std::string key, int32_t value) {
+  return {false, std::move(key), value};
+}
+Step Erase(std::string key) {
+  return {true, std::move(key), 0};
+}
 
 const std::string kNulKey("a\0b", 3);
 
