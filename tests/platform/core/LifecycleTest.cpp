@@ -1,0 +1,216 @@
+// Lifecycle order, removal at the end of the frame, stale handles and named messages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace platform {
+namespace {
+
+std::vector<std::string> gLog;
+
+// Records every lifecycle callback as "name:Callback".
+class Recorder : public Component {
+ public:
+  std::string tagName = "r";
+  bool spawnInUpdate = false;
+  bool destroySelfInUpdate = false;
+  int updates = 0;
+
+  void Awake() override { gLog.push_back(tagName + ":Awake"); }
+  void OnEnable() override { gLog.push_back(tagName + ":OnEnable"); }
+  void Start() override { gLog.push_back(tagName + ":Start"); }
+  void Update() override {
+    ++updates;
+    gLog.push_back(tagName + ":Update");
+    if (spawnInUpdate) {
+      spawnInUpdate = false;
+      GameObject* o = GetWorld().CreateObject("spawned");
+      o->AddComponent<Recorder>()->tagName = "spawned";
+    }
+    if (destroySelfInUpdate) {
+      destroySelfInUpdate = false;
+      Destroy(gameObject());
+      gLog.push_back(tagName + (gameObject()->IsMarkedForRemoval() ? ":marked" : ":unmarked"));
+    }
+  }
+  void OnDisable() override { gLog.push_back(tagName + ":OnDisable"); }
+  void OnDestroy() override { gLog.push_back(tagName + ":OnDestroy"); }
+  void Ping(int v) { gLog.push_back(tagName + ":Ping" + std::to_string(v)); }
+  void Hello() { gLog.push_back(tagName + ":Hello"); }
+
+  static void Describe(ClassBuilder<Recorder>& c) {
+    c.Field("tagName", &Recorder::tagName).Operation("Ping", &Recorder::Ping).Operation("Hello", &Recorder::Hello);
+  }
+};
+BARRAGE_COMPONENT(Recorder);
+
+// A class with no Update: it must never be ticked.
+class Quiet : public Component {
+ public:
+  static void Describe(ClassBuilder<Quiet>&) {}
+};
+BARRAGE_COMPONENT(Quiet);
+
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gLog.clear(); }
+  void Frame() { world.RunFrame(1.0 / 60); }
+  std::vector<std::string> Take() {
+    auto out = gLog;
+    gLog.clear();
+    return out;
+  }
+  World world;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(LifecycleTest, BuiltTreeAwakensEverythingBeforeAnyStart) {
+  world.BeginBuild();
+  GameObject* a = world.CreateObject("a");
+  a->AddComponent<Recorder>()->tagName = "a";
+  GameObject* b = world.CreateObject("b", a);
+  b->AddComponent<Recorder>()->tagName = "b";
+  world.EndBuild();
+  EXPECT_TRUE(Take().empty()) << "nothing runs while a tree is built";
+  world.AwakenTree(a);
+  EXPECT_EQ(Take(), (Log{"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"}));
+  Frame();
+  EXPECT_EQ(Take(), (Log{"a:Start", "b:Start", "a:Update", "b:Update"}));
+}
+
+TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrameBeforeItsFirstUpdate) {
+  GameObject* a = world.CreateObject("a");
+  auto* r = a->AddComponent<Recorder>();
+  r->tagName = "a";
+  Frame();
+  Take();
+  r->spawnInUpdate = true;
+  Frame();
+  EXPECT_EQ(Take(), (Log{"a:Update", "r:Awake", "r:OnEnable"})) << "created at once, named after";
+  Frame();
+  EXPECT_EQ(Take(), (Log{"spawned:Start", "a:Update", "spawned:Update"}));
+}
+
+TEST_F(LifecycleTest, ComponentOnInactiveObjectIsCreatedAtFirstActivation) {
+  GameObject* a = world.CreateObject("a");
+  a->SetActive(false);
+  a->AddComponent<Recorder>()->tagName = "a";
+  Frame();
+  EXPECT_TRUE(Take().empty());
+  a->SetActive(true);
+  EXPECT_EQ(Take(), (Log{"a:Awake", "a:OnEnable"}));
+  Frame();
+  EXPECT_EQ(Take(), (Log{"a:Start", "a:Update"}));
+  a->SetActive(false);
+  a->SetActive(true);
+  EXPECT_EQ(Take(), (Log{"a:OnDisable", "a:OnEnable"})) << "Awake runs once";
+}
+
+TEST_F(LifecycleTest, DisabledComponentIsNotUpdatedButStillAwake) {
+  GameObject* a = world.CreateObject("a");
+  auto* r = a->AddComponent<Recorder>();
+  Frame();
+  r->SetEnabled(false);
+  const int before = r->updates;
+  Frame();
+  Frame();
+  EXPECT_EQ(r->updates, before);
+  r->SetEnabled(true);
+  Frame();
+  EXPECT_EQ(r->updates, before + 1);
+}
+
+TEST_F(LifecycleTest, RemovalTakesEffectAtEndOfFrame) {
+  GameObject* a = world.CreateObject("a");
+  auto* r = a->AddComponent<Recorder>();
+  r->tagName = "a";
+  GameObject* child = world.CreateObject("child", a);
+  child->AddComponent<Recorder>()->tagName = "child";
+  const Handle<GameObject> ha(a), hc(child);
+  const Handle<Recorder> hr(r);
+  Frame();
+  Take();
+  r->destroySelfInUpdate = true;
+  Frame();
+  EXPECT_EQ(Take(), (Log{"a:Update", "a:marked", "child:Update", "a:OnDisable", "child:OnDisable",
+                         "a:OnDestroy", "child:OnDestroy"}));
+  EXPECT_FALSE(ha);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(hr);
+  EXPECT_TRUE(world.Roots().empty());
+}
+
+TEST_F(LifecycleTest, DelayedRemovalWaitsItsGameTime) {
+  GameObject* a = world.CreateObject("a");
+  const Handle<GameObject> h(a);
+  Frame();
+  world.Destroy(a, 0.5f);
+  for (int i = 0; i < 29; ++i) Frame();
+  EXPECT_TRUE(h) << "alive at " << world.GameTime();
+  Frame();  // frame 31: t = 0.5167 > 0 + 0.5
+  EXPECT_FALSE(h);
+}
+
+TEST_F(LifecycleTest, StaleHandleToRecycledSlotReadsEmpty) {
+  GameObject* a = world.CreateObject("a");
+  const Handle<GameObject> old(a);
+  world.Destroy(a);
+  Frame();
+  GameObject* b = world.CreateObject("b");  // may reuse a's slot
+  EXPECT_FALSE(old);
+  EXPECT_EQ(Handle<GameObject>(b).Get(), b);
+}
+
+TEST_F(LifecycleTest, OnlyOverriddenCallbacksAreTicked) {
+  EXPECT_TRUE(ClassRegistry::Of<Recorder>().ticks.update);
+  EXPECT_FALSE(ClassRegistry::Of<Recorder>().ticks.fixedUpdate);
+  EXPECT_FALSE(ClassRegistry::Of<Quiet>().ticks.update);
+  EXPECT_FALSE(ClassRegistry::Of<Quiet>().ticks.lateUpdate);
+}
+
+TEST_F(LifecycleTest, NamedMessagesReachEveryComponentWithTheOperation) {
+  GameObject* a = world.CreateObject("a");
+  a->AddComponent<Recorder>()->tagName = "one";
+  a->AddComponent<Quiet>();
+  a->AddComponent<Recorder>()->tagName = "two";
+  Frame();
+  Take();
+  EXPECT_TRUE(SendMessage(a, "Ping", Value{int32_t{7}}));
+  EXPECT_EQ(Take(), (Log{"one:Ping7", "two:Ping7"}));
+  EXPECT_FALSE(SendMessage(a, "Nobody"));
+  EXPECT_FALSE(SendMessage(static_cast<GameObject*>(nullptr), "Ping", Value{int32_t{1}}));
+  a->SetActive(false);
+  Take();
+  EXPECT_FALSE(SendMessage(a, "Hello")) << "inactive objects ignore messages";
+  EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(LifecycleTest, SceneSwitchDropsComponentsAndKeepsStatics) {
+  static int survivor = 0;
+  world.SetSceneLoader([](World& w, const std::string& name) {
+    GameObject* o = w.CreateObject(name);
+    o->AddComponent<Recorder>()->tagName = name;
+    ++survivor;
+    return true;
+  });
+  ASSERT_TRUE(world.LoadSceneNow("first"));
+  const Handle<GameObject> first(world.Roots().at(0));
+  Frame();
+  Take();
+  world.RequestScene("second");
+  Frame();
+  EXPECT_FALSE(first);
+  ASSERT_EQ(world.Roots().size(), 1u);
+  EXPECT_EQ(world.Roots()[0]->Name(), "second");
+  EXPECT_EQ(survivor, 2);
+  const Log log = Take();
+  EXPECT_EQ(log.front(), "first:Update");
+  EXPECT_NE(std::find(log.begin(), log.end(), "first:OnDestroy"), log.end());
+}
+
+}  // namespace
+}  // namespace platform

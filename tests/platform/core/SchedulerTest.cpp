@@ -1,0 +1,203 @@
+// Exact timing of delayed calls, repeating calls and routines, and their end with the component.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+
+namespace platform {
+namespace {
+
+class Timer : public Component {
+ public:
+  int ticks = 0;
+  int fired = 0;
+  std::vector<double> times;
+  int steps = 0;
+  double routineEnd = -1;
+  bool cancelInside = false;
+
+  void Tick() {
+    ++ticks;
+    times.push_back(GetWorld().Now());
+    if (cancelInside && ticks == 3) CancelInvoke("Tick");
+  }
+  void Fire() {
+    ++fired;
+    times.push_back(GetWorld().Now());
+  }
+  Routine Waits(int count, double each) {
+    for (int i = 0; i < count; ++i) {
+      co_await WaitForSeconds(each);
+      ++steps;
+    }
+    routineEnd = GetWorld().Now();
+  }
+  Routine Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      co_await NextFrame();
+      ++steps;
+    }
+  }
+  Routine Inner() {
+    co_await WaitForSeconds(0.5);
+    ++steps;
+  }
+  Routine Outer() {
+    co_await Inner();
+    co_await Inner();
+    routineEnd = GetWorld().Now();
+  }
+
+  static void Describe(ClassBuilder<Timer>& c) { c.Operation("Tick", &Timer::Tick).Operation("Fire", &Timer::Fire); }
+};
+BARRAGE_COMPONENT(Timer);
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    object = world.CreateObject("timer");
+    timer = object->AddComponent<Timer>();
+    world.RunFrame(1.0 / 60);  // frame 0 at time 0
+  }
+  void RunUntil(double t) {
+    while (world.GameTime() + 1.0 / 120 < t) world.RunFrame(1.0 / 60);
+  }
+  World world;
+  GameObject* object = nullptr;
+  Timer* timer = nullptr;
+};
+
+TEST_F(SchedulerTest, NinetyOneWaitsOfFortyMillisecondsEndAtThreePointSixFour) {
+  timer->StartCoroutine(timer->Waits(91, 0.04f));
+  RunUntil(3.63);
+  EXPECT_EQ(timer->steps, 90);
+  RunUntil(3.65);
+  EXPECT_EQ(timer->steps, 91);
+  // It ends in the first frame at or past 3.64; frame-rounded waits would have taken 4.55 s.
+  EXPECT_NEAR(timer->routineEnd, 3.65, 1e-6);
+}
+
+TEST_F(SchedulerTest, RepeatingCallEveryTwentyMillisecondsRunsFiftyTimesASecond) {
+  timer->InvokeRepeating("Tick", 0.02f, 0.02f);
+  RunUntil(1.0);
+  EXPECT_EQ(timer->ticks, 50);
+  RunUntil(2.0);
+  EXPECT_EQ(timer->ticks, 100);
+  ASSERT_GE(timer->times.size(), 2u);
+  EXPECT_NEAR(timer->times[1], 0.05, 1e-9) << "the second run (due 0.04) in the frame at 0.05";
+}
+
+TEST_F(SchedulerTest, DelayedCallIsDueAtRequestTimePlusDelay) {
+  timer->Invoke("Fire", 0.25f);
+  RunUntil(0.24);
+  EXPECT_EQ(timer->fired, 0);
+  EXPECT_TRUE(timer->IsInvoking("Fire"));
+  RunUntil(0.27);
+  EXPECT_EQ(timer->fired, 1);
+  EXPECT_FALSE(timer->IsInvoking("Fire"));
+  EXPECT_NEAR(timer->times[0], 0.25, 1e-9);
+}
+
+TEST_F(SchedulerTest, RepeatingCallFirstAtOnceRunsInThisFramesTimedPhase) {
+  timer->InvokeRepeating("Tick", 0, 1);
+  EXPECT_EQ(timer->ticks, 0);
+  world.RunFrame(1.0 / 60);
+  EXPECT_EQ(timer->ticks, 1);
+}
+
+TEST_F(SchedulerTest, CancelByNameEndsEveryScheduleOfThatName) {
+  timer->Invoke("Fire", 0.1f);
+  timer->Invoke("Fire", 0.2f);  // a second schedule under the same name adds one
+  timer->InvokeRepeating("Tick", 0.1f, 0.1f);
+  timer->CancelInvoke("Fire");
+  RunUntil(0.5);
+  EXPECT_EQ(timer->fired, 0);
+  EXPECT_GT(timer->ticks, 0);
+}
+
+TEST_F(SchedulerTest, RepeatingCallCanCancelItselfFromInside) {
+  timer->cancelInside = true;
+  timer->InvokeRepeating("Tick", 0.02f, 0.02f);
+  RunUntil(1.0);
+  EXPECT_EQ(timer->ticks, 3);
+}
+
+TEST_F(SchedulerTest, CallsAndRoutinesEndWithTheirComponentNotWhenSwitchedOff) {
+  timer->InvokeRepeating("Tick", 0.02f, 0.02f);
+  timer->StartCoroutine(timer->Waits(100, 0.1));
+  object->SetActive(false);
+  RunUntil(0.5);
+  EXPECT_GT(timer->ticks, 0) << "switching off stops updates, not calls";
+  EXPECT_GT(timer->steps, 0);
+  object->SetActive(true);
+  world.Destroy(timer);
+  world.RunFrame(1.0 / 60);
+  EXPECT_EQ(world.PendingJobCount(), 0u);
+}
+
+TEST_F(SchedulerTest, FrameWaitsResumeOncePerFrame) {
+  timer->StartCoroutine(timer->Frames(3));
+  EXPECT_EQ(timer->steps, 0);
+  world.RunFrame(1.0 / 60);
+  EXPECT_EQ(timer->steps, 1);
+  world.RunFrame(1.0 / 60);
+  world.RunFrame(1.0 / 60);
+  world.RunFrame(1.0 / 60);
+  EXPECT_EQ(timer->steps, 3);
+}
+
+TEST_F(SchedulerTest, AwaitingARoutineRunsItInside) {
+  timer->StartCoroutine(timer->Outer());
+  RunUntil(0.6);
+  EXPECT_EQ(timer->steps, 1);
+  RunUntil(1.1);
+  EXPECT_EQ(timer->steps, 2);
+  EXPECT_NEAR(timer->routineEnd, 1.0, 1e-6);
+}
+
+TEST_F(SchedulerTest, StoppedRoutineNeverResumes) {
+  const RoutineId id = timer->StartCoroutine(timer->Waits(10, 0.1));
+  RunUntil(0.25);
+  timer->StopCoroutine(id);
+  const int steps = timer->steps;
+  RunUntil(2);
+  EXPECT_EQ(timer->steps, steps);
+}
+
+class FixedCounter : public Component {
+ public:
+  int steps = 0;
+  double lastTime = 0;
+  void FixedUpdate() override {
+    ++steps;
+    lastTime = Time::time();
+  }
+};
+BARRAGE_COMPONENT(FixedCounter);
+
+TEST_F(SchedulerTest, FixedStepRunsFiftyTimesASecondAtSixtyFrames) {
+  auto* counter = object->AddComponent<FixedCounter>();
+  const int before = counter->steps;
+  const double start = world.GameTime();
+  RunUntil(start + 1.0);
+  EXPECT_EQ(counter->steps - before, 50);
+  EXPECT_NEAR(counter->lastTime, 1.0, 1e-6) << "Time::time inside a fixed step is the step's time";
+}
+
+TEST_F(SchedulerTest, GameTimeStopsOutOfFocusWhileTheClockRuns) {
+  timer->InvokeRepeating("Tick", 0.1f, 0.1f);
+  RunUntil(0.5);
+  const int ticks = timer->ticks;
+  world.SetFocused(false);
+  for (int i = 0; i < 60; ++i) world.RunFrame(1.0 / 60);
+  EXPECT_EQ(timer->ticks, ticks);
+  EXPECT_NEAR(world.ClockTime() - world.GameTime(), 1.0, 1e-6);
+  world.SetFocused(true);
+  RunUntil(0.75);
+  EXPECT_GT(timer->ticks, ticks);
+}
+
+}  // namespace
+}  // namespace platform
