@@ -36,6 +36,10 @@ class Component;
 class LoadContext {
  public:
   explicit LoadContext(std::string file) : file_(std::move(file)) {}
+  // A context already at `where` (a JSON path as Where() writes it), to report on a reference.
+  LoadContext(std::string file, const std::string& where) : file_(std::move(file)) {
+    if (where.size() > 1) path_.push_back(where.substr(1));
+  }
 
   const std::string& File() const { return file_; }
   // The JSON path of the value being read, e.g. $.objects[2].components[0].fields.life
@@ -47,6 +51,10 @@ class LoadContext {
   // Records the first fault; later ones are dropped so the message names the real cause.
   void Fail(const std::string& message);
   bool Failed() const { return !error_.empty(); }
+  // Takes over the fault another context found (its message already names file and place).
+  void Adopt(const LoadContext& other) {
+    if (error_.empty()) error_ = other.error_;
+  }
   const std::string& Error() const { return error_; }
 
   // Resolves `path` (object names from the file's roots joined by '/') once every object of the

@@ -582,8 +582,12 @@ GameObject* World::FindPath(const std::string& path) const {
       if (GameObject* f = SearchSuffix(r, parts)) return f;
     return nullptr;
   }
+  return FindPathIn(roots_, path);
+}
+
+GameObject* FindPathIn(const std::vector<GameObject*>& roots, const std::string& path) {
   const auto parts = SplitPath(path);
-  GameObject* cur = PickNamed(roots_, parts.front());
+  GameObject* cur = PickNamed(roots, parts.front());
   for (size_t i = 1; cur && i < parts.size(); ++i) cur = PickNamed(cur->Children(), parts[i]);
   return cur;
 }

@@ -254,6 +254,9 @@ class World {
   std::vector<EventRecord> events_;
 };
 
+// Resolves a PATH ("A/B[1]/C") among the given roots, as World::FindPath does for the scene.
+GameObject* FindPathIn(const std::vector<GameObject*>& roots, const std::string& path);
+
 // An engine subsystem living beside the objects: physics, screen and pointers, audio, render.
 class System {
  public:

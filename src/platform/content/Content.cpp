@@ -1,0 +1,419 @@
+// Reading content folders with overlays, building objects, the resource store.
+#include "platform/content/Content.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/content/AssetLoaders.h"
+#include "platform/core/ClassInfo.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+// --- asset loaders and settings ---
+
+namespace {
+std::map<std::string, AssetLoader>& LoaderTable() {
+  static std::map<std::string, AssetLoader> table;
+  return table;
+}
+Json& SettingsStorage() {
+  static Json settings = Json::object();
+  return settings;
+}
+}  // namespace
+
+bool RegisterAssetLoader(const std::string& folder, AssetLoader loader) {
+  LoaderTable()[folder] = std::move(loader);
+  return true;
+}
+
+const std::map<std::string, AssetLoader>& AssetLoaderTable() { return LoaderTable(); }
+
+const Json& ContentSettings() { return SettingsStorage(); }
+
+// --- resource store ---
+
+std::map<std::string, Handle<GameObject>>& ResourceStore::Resources() {
+  static std::map<std::string, Handle<GameObject>> m;
+  return m;
+}
+
+std::map<std::string, Handle<GameObject>>& ResourceStore::Templates() {
+  static std::map<std::string, Handle<GameObject>> m;
+  return m;
+}
+
+GameObject* ResourceStore::Load(const std::string& name) {
+  const auto it = Resources().find(name);
+  return it == Resources().end() ? nullptr : it->second.Get();
+}
+
+GameObject* ResourceStore::FindTemplate(const std::string& name) {
+  const auto it = Templates().find(name);
+  return it == Templates().end() ? nullptr : it->second.Get();
+}
+
+std::string ResourceStore::NameOf(const GameObject* templateRoot) {
+  for (const auto& [name, h] : Templates())
+    if (h.Get() == templateRoot) return name;
+  return {};
+}
+
+// --- files ---
+
+std::string Content::DefaultRoot(const char* argv0) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::absolute(argv0, ec);
+  for (const fs::path& candidate : {exe.parent_path() / "content", exe.parent_path().parent_path() / "content"}) {
+    if (fs::is_regular_file(candidate / "settings.json", ec)) return candidate.string();
+  }
+  return BARRAGE_SOURCE_CONTENT_DIR;
+}
+
+std::optional<std::string> Content::Resolve(const std::string& relative) const {
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) {
+    const fs::path p = fs::path(*it) / relative;
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p.string();
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> Content::List(const std::string& folder) const {
+  std::set<std::string> names;
+  for (const std::string& root : roots_) {
+    const fs::path dir = fs::path(root) / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) continue;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (!it->is_regular_file() || it->path().extension() != ".json") continue;
+      names.insert(fs::relative(it->path(), fs::path(root)).generic_string());
+    }
+  }
+  return {names.begin(), names.end()};
+}
+
+bool Content::Fail(const std::string& message) {
+  if (error_.empty()) error_ = message;
+  return false;
+}
+
+bool Content::ReadJson(const std::string& relative, Json& out) {
+  const auto path = Resolve(relative);
+  if (!path) return Fail(relative + ": file not found in the content folders");
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return Fail(*path + ": cannot be read");
+  std::stringstream buf;
+  buf << in.rdbuf();
+  try {
+    out = Json::parse(buf.str());
+  } catch (const Json::parse_error& e) {
+    // nlohmann's message carries the line and column of the fault.
+    std::string what = e.what();
+    const size_t pos = what.find("parse error");
+    return Fail(*path + ": $: " + (pos == std::string::npos ? what : what.substr(pos)));
+  }
+  return true;
+}
+
+// --- loading ---
+
+namespace {
+std::string StemOf(const std::string& relative, const std::string& folder) {
+  std::string name = relative.substr(folder.size() + 1);
+  return name.substr(0, name.size() - 5);  // ".json"
+}
+}  // namespace
+
+bool Content::Load(World& world) {
+  if (Resolve("settings.json")) {
+    if (!ReadJson("settings.json", settings_)) return false;
+    if (!settings_.is_object()) return Fail(*Resolve("settings.json") + ": $: expected an object");
+  }
+  SettingsStorage() = settings_;
+  if (settings_.contains("scenes")) {
+    const Json& scenes = settings_["scenes"];
+    std::vector<std::string> list;
+    bool ok = scenes.is_array();
+    for (const Json& s : scenes) ok = ok && s.is_string();
+    if (!ok) return Fail(*Resolve("settings.json") + ": $.scenes: expected an array of scene names");
+    for (const Json& s : scenes) list.push_back(s.get<std::string>());
+    world.SetSceneList(std::move(list));
+  }
+  for (const auto& [folder, loader] : AssetLoaderTable()) {
+    for (const std::string& rel : List(folder)) {
+      Json j;
+      if (!ReadJson(rel, j)) return false;
+      LoadContext ctx(*Resolve(rel));
+      if (!loader(j, StemOf(rel, folder), ctx) || ctx.Failed())
+        return Fail(ctx.Failed() ? ctx.Error() : ctx.File() + ": $: could not be loaded");
+    }
+  }
+  if (!LoadTemplates(world)) return false;
+  world.SetSceneLoader([this](World& w, const std::string& name) { return LoadScene(w, name); });
+  return true;
+}
+
+bool Content::LoadTemplates(World& world) {
+  ResourceStore::Resources().clear();
+  ResourceStore::Templates().clear();
+  struct Built {
+    GameObject* root;
+    std::unique_ptr<LoadContext> ctx;
+  };
+  std::vector<Built> built;
+  world.BeginBuild();
+  bool ok = true;
+  for (const char* folder : {"templates", "resources"}) {
+    for (const std::string& rel : List(folder)) {
+      Json j;
+      if (!ReadJson(rel, j)) {
+        ok = false;
+        break;
+      }
+      auto ctx = std::make_unique<LoadContext>(*Resolve(rel));
+      const std::string name = StemOf(rel, folder);
+      if (!j.is_object() || !j.contains("object") || j.size() != 1) {
+        ok = Fail(ctx->File() + ": $: expected {\"object\": {...}}");
+        break;
+      }
+      if (ResourceStore::Templates().count(name)) {
+        ok = Fail(ctx->File() + ": $: a template named '" + name + "' exists already");
+        break;
+      }
+      ctx->Push("object");
+      ObjectBuilder builder(world, *ctx, true);
+      GameObject* root = builder.Build(j["object"], nullptr);
+      ctx->Pop();
+      if (!root) {
+        ok = Fail(ctx->Error());
+        break;
+      }
+      ResourceStore::Templates()[name] = Handle<GameObject>(root);
+      if (std::string(folder) == "resources") ResourceStore::Resources()[name] = Handle<GameObject>(root);
+      built.push_back({root, std::move(ctx)});
+    }
+    if (!ok) break;
+  }
+  // References resolve once every template exists, so templates may name each other.
+  for (Built& b : built) {
+    if (!ok) break;
+    ObjectBuilder builder(world, *b.ctx, true);
+    if (!builder.ResolveReferences({b.root})) ok = Fail(b.ctx->Error());
+  }
+  world.EndBuild();
+  return ok;
+}
+
+bool Content::LoadScene(World& world, const std::string& name) {
+  const std::string rel = "scenes/" + name + ".json";
+  Json j;
+  if (!ReadJson(rel, j)) return false;
+  LoadContext ctx(*Resolve(rel));
+  if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+    return Fail(ctx.File() + ": $: expected {\"objects\": [...]}");
+  for (const auto& [key, value] : j.items())
+    if (key != "objects") return Fail(ctx.File() + ": $." + key + ": unknown key");
+  world.BeginBuild();
+  std::vector<GameObject*> roots;
+  ObjectBuilder builder(world, ctx, false);
+  ctx.Push("objects");
+  bool ok = true;
+  for (size_t i = 0; i < j["objects"].size() && ok; ++i) {
+    ctx.PushIndex(i);
+    GameObject* o = builder.Build(j["objects"][i], nullptr);
+    ctx.Pop();
+    if (o) roots.push_back(o);
+    else ok = false;
+  }
+  ctx.Pop();
+  ok = ok && builder.ResolveReferences(roots);
+  world.EndBuild();
+  if (!ok) {
+    world.ClearScene();
+    return Fail(ctx.Error());
+  }
+  for (GameObject* r : roots) world.AwakenTree(r);
+  return true;
+}
+
+std::vector<std::string> Content::SceneNames() const {
+  std::vector<std::string> out;
+  for (const std::string& rel : List("scenes")) out.push_back(StemOf(rel, "scenes"));
+  return out;
+}
+
+// --- objects ---
+
+GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
+  if (!j.is_object()) {
+    ctx_.Fail("expected an object, found " + JsonTypeName(j));
+    return nullptr;
+  }
+  if (!j.contains("name") || !j["name"].is_string()) {
+    ctx_.Fail("an object needs a \"name\" string");
+    return nullptr;
+  }
+  static const std::set<std::string> kKeys = {"name", "tag", "layer", "active", "position",
+                                              "rotation", "scale", "components", "children"};
+  for (const auto& [key, value] : j.items()) {
+    if (!kKeys.count(key)) {
+      ctx_.Push(key);
+      ctx_.Fail("unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+                "components, children)");
+      ctx_.Pop();
+      return nullptr;
+    }
+  }
+  const std::string name = j["name"].get<std::string>();
+  GameObject* o = templates_ ? world_.CreateTemplateObject(name, parent) : world_.CreateObject(name, parent);
+  auto field = [&](const char* key, auto& value) {
+    if (!j.contains(key)) return true;
+    ctx_.Push(key);
+    const bool ok = FieldCodec<std::remove_reference_t<decltype(value)>>::Load(j[key], value, ctx_);
+    ctx_.Pop();
+    return ok;
+  };
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool active = true;
+  Vector3 position, scale{1, 1, 1};
+  Quaternion rotation;
+  if (!field("tag", tag) || !field("layer", layer) || !field("active", active) || !field("position", position) ||
+      !field("rotation", rotation) || !field("scale", scale))
+    return nullptr;
+  if (layer < 0 || layer > 31) {
+    ctx_.Push("layer");
+    ctx_.Fail("a layer is 0..31, found " + std::to_string(layer));
+    ctx_.Pop();
+    return nullptr;
+  }
+  o->SetTag(tag);
+  o->SetLayer(layer);
+  o->SetLocalPosition(position);
+  o->SetLocalRotation(rotation);
+  o->SetLocalScale(scale);
+  if (!active) o->SetActive(false);
+  if (j.contains("components")) {
+    ctx_.Push("components");
+    const bool ok = BuildComponents(j["components"], o);
+    ctx_.Pop();
+    if (!ok) return nullptr;
+  }
+  if (j.contains("children")) {
+    const Json& children = j["children"];
+    ctx_.Push("children");
+    if (!children.is_array()) {
+      ctx_.Fail("expected an array of objects, found " + JsonTypeName(children));
+      return nullptr;
+    }
+    for (size_t i = 0; i < children.size(); ++i) {
+      ctx_.PushIndex(i);
+      GameObject* child = Build(children[i], o);
+      ctx_.Pop();
+      if (!child) return nullptr;
+    }
+    ctx_.Pop();
+  }
+  return o;
+}
+
+bool ObjectBuilder::BuildComponents(const Json& list, GameObject* o) {
+  if (!list.is_array()) {
+    ctx_.Fail("expected an array of components, found " + JsonTypeName(list));
+    return false;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    ctx_.PushIndex(i);
+    const bool ok = BuildComponent(list[i], o);
+    ctx_.Pop();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ObjectBuilder::BuildComponent(const Json& j, GameObject* o) {
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
+    ctx_.Fail("a component needs a \"type\" string");
+    return false;
+  }
+  for (const auto& [key, value] : j.items()) {
+    if (key != "type" && key != "enabled" && key != "fields") {
+      ctx_.Push(key);
+      ctx_.Fail("unknown key (a component has type, enabled, fields)");
+      ctx_.Pop();
+      return false;
+    }
+  }
+  const std::string type = j["type"].get<std::string>();
+  const ClassInfo* info = ClassRegistry::Find(type);
+  if (!info || !info->create) {
+    ctx_.Push("type");
+    ctx_.Fail(info ? "class '" + type + "' cannot be placed on an object" : "unknown class '" + type + "'");
+    ctx_.Pop();
+    return false;
+  }
+  Component* c = o->AddComponentByClass(type);
+  if (j.contains("enabled")) {
+    bool enabled = true;
+    ctx_.Push("enabled");
+    const bool ok = FieldCodec<bool>::Load(j["enabled"], enabled, ctx_);
+    ctx_.Pop();
+    if (!ok) return false;
+    c->SetEnabled(enabled);
+  }
+  if (!j.contains("fields")) return true;
+  const Json& fields = j["fields"];
+  ctx_.Push("fields");
+  if (!fields.is_object()) {
+    ctx_.Fail("expected an object of fields, found " + JsonTypeName(fields));
+    return false;
+  }
+  for (const auto& [key, value] : fields.items()) {
+    ctx_.Push(key);
+    const FieldInfo* f = info->FindField(key);
+    if (!f) {
+      ctx_.Fail("class '" + type + "' has no field '" + key + "'");
+      return false;
+    }
+    if (!f->content) {
+      ctx_.Fail("field '" + key + "' of '" + type + "' is run-time state, not content");
+      return false;
+    }
+    if (!f->load(*c, value, ctx_)) return false;
+    ctx_.Pop();
+  }
+  ctx_.Pop();
+  return true;
+}
+
+bool ObjectBuilder::ResolveReferences(const std::vector<GameObject*>& roots) {
+  auto pending = std::move(ctx_.PendingReferences());
+  ctx_.PendingReferences().clear();
+  for (LoadContext::Pending& p : pending) {
+    // Faults name the place of the reference, not where the file ended.
+    LoadContext at(ctx_.File(), p.where);
+    GameObject* target = p.isTemplate ? ResourceStore::FindTemplate(p.path) : FindPathIn(roots, p.path);
+    if (!target) {
+      at.Fail(p.isTemplate ? "unknown template '" + p.path + "'" : "no object at path '" + p.path + "' in this file");
+    } else {
+      p.assign(target, at);
+    }
+    if (at.Failed()) {
+      ctx_.Adopt(at);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform

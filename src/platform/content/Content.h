@@ -1,0 +1,95 @@
+// The game's content: settings, asset folders, templates, the resource store and scenes.
+//
+// Content lives in folders of JSON files. The built-in folder comes first; each --content DIR
+// is laid over it in order: a file at the same relative path replaces the earlier one, a new file
+// adds to it. Everything but scenes loads at start-up (Load); a scene is read when it is loaded.
+// Any fault stops the load with one line naming the file, the JSON path and what is wrong.
+//
+// Layout of a folder:
+//   settings.json          scene list, physics layers, service identifiers ...
+//   <asset folder>/*.json  sounds, clips, materials ... (see AssetLoaders.h)
+//   templates/*.json       {"object": OBJECT}: templates that content refers to by name
+//   resources/*.json       {"object": OBJECT}: the resource store (loaded and counted by name)
+//   scenes/*.json          {"objects": [OBJECT, ...]}
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/FieldCodec.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+class Content {
+ public:
+  // `roots`: the built-in folder first, then the overlays.
+  explicit Content(std::vector<std::string> roots) : roots_(std::move(roots)) {}
+
+  // Loads settings, assets, templates and the resource store into `world`. On a fault returns
+  // false and Error() holds the one-line report.
+  bool Load(World& world);
+  const std::string& Error() const { return error_; }
+
+  // Builds the scene `name` into `world` (used as the World's scene loader).
+  bool LoadScene(World& world, const std::string& name);
+  // Builds every object of a scene file without awakening it (the dump of content, tests).
+  const Json& Settings() const { return settings_; }
+  std::vector<std::string> SceneNames() const;
+
+  // The folder the built-in content is found in: beside the binary, else the source tree.
+  static std::string DefaultRoot(const char* argv0);
+
+  // The file a relative path resolves to after overlays, or nullopt.
+  std::optional<std::string> Resolve(const std::string& relative) const;
+  // Relative paths of every .json file under `folder` after overlays, sorted.
+  std::vector<std::string> List(const std::string& folder) const;
+
+ private:
+  bool ReadJson(const std::string& relative, Json& out);
+  bool LoadTemplates(World& world);
+  bool Fail(const std::string& message);
+
+  std::vector<std::string> roots_;
+  std::string error_;
+  Json settings_ = Json::object();
+};
+
+// Builds object trees from content JSON. References between the file's objects are resolved
+// after the whole file is built, so they may point forwards.
+class ObjectBuilder {
+ public:
+  ObjectBuilder(World& world, LoadContext& ctx, bool templates) : world_(world), ctx_(ctx), templates_(templates) {}
+
+  // Builds one OBJECT (with children) under `parent`; nullptr after ctx.Fail.
+  GameObject* Build(const Json& j, GameObject* parent);
+  // Resolves the pending references of ctx against `roots` (and the template library).
+  bool ResolveReferences(const std::vector<GameObject*>& roots);
+
+ private:
+  bool BuildComponents(const Json& list, GameObject* o);
+  bool BuildComponent(const Json& j, GameObject* o);
+
+  World& world_;
+  LoadContext& ctx_;
+  bool templates_;
+};
+
+// The resource store of the game: templates by name, and their count.
+class ResourceStore {
+ public:
+  static GameObject* Load(const std::string& name);
+  static int Count() { return static_cast<int>(Resources().size()); }
+  // Every template that content names with {"template": ...}, resources included.
+  static GameObject* FindTemplate(const std::string& name);
+  static std::string NameOf(const GameObject* templateRoot);
+
+ private:
+  friend class Content;
+  static std::map<std::string, Handle<GameObject>>& Resources();
+  static std::map<std::string, Handle<GameObject>>& Templates();
+};
+
+}  // namespace platform
