@@ -1,0 +1,212 @@
+// Content folders, overlays, the object builder's errors, templates, clones and the resource store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/content/Content.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Engine.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+class Crate : public Component {
+ public:
+  int life = 5;
+  float speed = 1.5f;
+  std::string label;
+  Color tint;
+  Handle<GameObject> target;
+  Handle<GameObject> prefab;
+  std::vector<Handle<GameObject>> parts;
+  int hits = 0;  // run-time state
+
+  void Hiting(int damage) { life -= damage; }
+
+  static void Describe(ClassBuilder<Crate>& c) {
+    c.Field("life", &Crate::life)
+        .Field("speed", &Crate::speed)
+        .Field("label", &Crate::label)
+        .Field("tint", &Crate::tint)
+        .Field("target", &Crate::target)
+        .Field("prefab", &Crate::prefab)
+        .Field("parts", &Crate::parts)
+        .State("hits", &Crate::hits)
+        .Operation("Hiting", &Crate::Hiting);
+  }
+};
+BARRAGE_COMPONENT(Crate);
+
+// A throwaway content folder with a file writer.
+class ContentFolder {
+ public:
+  explicit ContentFolder(const std::string& name)
+      : root_(fs::temp_directory_path() / ("barrage-content-" + name + "-" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  ~ContentFolder() { fs::remove_all(root_); }
+  void Write(const std::string& relative, const std::string& text) const {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative) << text;
+  }
+  std::string Root() const { return root_.string(); }
+  std::string File(const std::string& relative) const { return (root_ / relative).string(); }
+
+ private:
+  fs::path root_;
+};
+
+class ContentTest : public ::testing::Test {
+ protected:
+  ContentFolder base{"base"};
+  World world;
+
+  // Loads `base` with a scene "Main" holding `objects` and returns the load error, or "".
+  std::string LoadScene(const std::string& objects) {
+    base.Write("scenes/Main.json", "{\"objects\": " + objects + "}");
+    Content content({base.Root()});
+    if (!content.Load(world) || !content.LoadScene(world, "Main")) return content.Error();
+    return "";
+  }
+};
+
+TEST_F(ContentTest, BuildsObjectsWithFieldsAndForwardReferences) {
+  ASSERT_EQ(LoadScene(R"([
+    {"name": "Box", "tag": "WoodenBox", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0],
+     "components": [{"type": "Crate", "fields": {"life": 9, "speed": 2, "label": "big",
+                      "tint": "#ff000080", "target": "Yard/Spot", "parts": ["Yard", "Yard/Spot"]}}]},
+    {"name": "Yard", "children": [{"name": "Spot", "active": false}]}
+  ])"), "");
+  GameObject* box = world.FindPath("Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Tag(), "WoodenBox");
+  EXPECT_EQ(box->Layer(), 8);
+  EXPECT_NEAR(box->Position().z, 3, 1e-6);
+  EXPECT_NEAR(box->EulerAngles().y, 90, 1e-3);
+  const Crate* crate = box->GetComponent<Crate>();
+  ASSERT_NE(crate, nullptr);
+  EXPECT_EQ(crate->life, 9);
+  EXPECT_FLOAT_EQ(crate->speed, 2);
+  EXPECT_EQ(crate->label, "big");
+  EXPECT_NEAR(crate->tint.a, 128 / 255.0, 1e-3);
+  EXPECT_EQ(crate->target.Get(), world.FindPath("Yard/Spot"));
+  ASSERT_EQ(crate->parts.size(), 2u);
+  EXPECT_EQ(crate->parts[0].Get(), world.FindPath("Yard"));
+  EXPECT_FALSE(world.FindPath("Yard/Spot")->ActiveSelf());
+}
+
+// Each bad input stops the load with one line naming the file, the JSON path and the fault.
+TEST_F(ContentTest, BadInputNamesFilePlaceAndFault) {
+  struct Case {
+    const char* objects;
+    const char* where;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {R"([{"name": "A", "components": [{"type": "Nope"}]}])", "$.objects[0].components[0].type",
+       "unknown class 'Nope'"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"lives": 1}}]}])",
+       "$.objects[0].components[0].fields.lives", "class 'Crate' has no field 'lives'"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"hits": 1}}]}])",
+       "$.objects[0].components[0].fields.hits", "field 'hits' of 'Crate' is run-time state, not content"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"life": "ten"}}]}])",
+       "$.objects[0].components[0].fields.life", "expected an integer, found a string"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"life": 1.5}}]}])",
+       "$.objects[0].components[0].fields.life", "expected an integer, found a number"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"target": "B/C"}}]}])",
+       "$.objects[0].components[0].fields.target", "no object at path 'B/C' in this file"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"prefab": {"template": "Ghost"}}}]}])",
+       "$.objects[0].components[0].fields.prefab", "unknown template 'Ghost'"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"tint": "#12"}}]}])",
+       "$.objects[0].components[0].fields.tint", "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"#12\""},
+      {R"([{"name": "A", "colour": 1}])", "$.objects[0].colour",
+       "unknown key (an object has name, tag, layer, active, position, rotation, scale, components, children)"},
+      {R"([{"name": "A", "layer": 32}])", "$.objects[0].layer", "a layer is 0..31, found 32"},
+      {R"([{"tag": "x"}])", "$.objects[0]", "an object needs a \"name\" string"},
+      {R"([{"name": "A", "children": [{"name": "B", "position": [1, 2]}]}])",
+       "$.objects[0].children[0].position", "expected [x, y, z], found an array of 2"},
+      {R"([{"name": "A", "components": [{"type": "Crate", "enable": false}]}])",
+       "$.objects[0].components[0].enable", "unknown key (a component has type, enabled, fields)"},
+  };
+  for (const Case& c : cases) {
+    World fresh;
+    ContentFolder folder("bad");
+    folder.Write("scenes/Main.json", std::string("{\"objects\": ") + c.objects + "}");
+    Content content({folder.Root()});
+    ASSERT_TRUE(content.Load(fresh)) << content.Error();
+    EXPECT_FALSE(content.LoadScene(fresh, "Main")) << c.objects;
+    EXPECT_EQ(content.Error(), folder.File("scenes/Main.json") + ": " + c.where + ": " + c.fault) << c.objects;
+    EXPECT_TRUE(fresh.Roots().empty()) << "a failed scene is not half-loaded: " << c.objects;
+  }
+}
+
+TEST_F(ContentTest, SyntaxErrorNamesLineAndColumn) {
+  base.Write("scenes/Main.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}");
+  Content content({base.Root()});
+  ASSERT_TRUE(content.Load(world));
+  EXPECT_FALSE(content.LoadScene(world, "Main"));
+  EXPECT_EQ(content.Error().rfind(base.File("scenes/Main.json") + ": $: parse error at line 2, column 16", 0), 0u)
+      << content.Error();
+}
+
+TEST_F(ContentTest, OverlayReplacesAndAddsFiles) {
+  ContentFolder mod("mod");
+  base.Write("settings.json", R"({"scenes": ["Main", "Other"]})");
+  base.Write("scenes/Main.json", R"({"objects": [{"name": "Original"}]})");
+  mod.Write("scenes/Main.json", R"({"objects": [{"name": "Modded"}]})");
+  mod.Write("resources/Models9.json", R"({"object": {"name": "Models9"}})");
+  Content content({base.Root(), mod.Root()});
+  ASSERT_TRUE(content.Load(world)) << content.Error();
+  ASSERT_TRUE(content.LoadScene(world, "Main")) << content.Error();
+  EXPECT_NE(world.FindPath("Modded"), nullptr);
+  EXPECT_EQ(world.FindPath("Original"), nullptr);
+  EXPECT_EQ(ResourceStore::Count(), 1);
+  EXPECT_NE(ResourceStore::Load("Models9"), nullptr);
+  EXPECT_EQ((std::vector<std::string>{"Main", "Other"}), world.SceneList());
+}
+
+TEST_F(ContentTest, CloneIsNamedAndReferencesPointIntoIt) {
+  base.Write("resources/Level.json", R"({"object": {"name": "Level", "components": [
+      {"type": "Crate", "fields": {"life": 3, "target": "Level/Inner", "prefab": {"template": "Shard"}}}],
+      "children": [{"name": "Inner"}]}})");
+  base.Write("templates/Shard.json", R"({"object": {"name": "Shard"}})");
+  base.Write("scenes/Main.json", R"({"objects": [{"name": "Here"}]})");
+  Content content({base.Root()});
+  ASSERT_TRUE(content.Load(world)) << content.Error();
+  ASSERT_TRUE(content.LoadScene(world, "Main"));
+  EXPECT_EQ(ResourceStore::Count(), 1) << "only resources count, not templates";
+  GameObject* level = ResourceStore::Load("Level");
+  ASSERT_NE(level, nullptr);
+  GameObject* clone = world.Instantiate(level, Vector3{5, 0, 0}, Quaternion::Identity());
+  EXPECT_EQ(clone->Name(), "Level(Clone)");
+  const Crate* crate = clone->GetComponent<Crate>();
+  EXPECT_EQ(crate->life, 3);
+  EXPECT_EQ(crate->target.Get(), clone->Find("Inner")) << "a reference inside the tree points into the clone";
+  EXPECT_EQ(crate->prefab.Get(), ResourceStore::FindTemplate("Shard")) << "a reference outside stays";
+  EXPECT_NEAR(clone->Find("Inner")->Position().x, 5, 1e-6);
+  // The template itself is not in the scene and takes no hits.
+  SendMessage(clone, "Hiting", Value(int32_t{2}));
+  EXPECT_EQ(clone->GetComponent<Crate>()->life, 1);
+  EXPECT_EQ(level->GetComponent<Crate>()->life, 3);
+}
+
+TEST_F(ContentTest, MissingSceneAndBadSettingsAreReported) {
+  base.Write("settings.json", R"({"scenes": "Main"})");
+  Content bad({base.Root()});
+  EXPECT_FALSE(bad.Load(world));
+  EXPECT_EQ(bad.Error(), base.File("settings.json") + ": $.scenes: expected an array of scene names");
+
+  base.Write("settings.json", R"({"scenes": ["Main"]})");
+  Content content({base.Root()});
+  ASSERT_TRUE(content.Load(world));
+  EXPECT_FALSE(content.LoadScene(world, "Main"));
+  EXPECT_EQ(content.Error(), "scenes/Main.json: file not found in the content folders");
+}
+
+}  // namespace
+}  // namespace platform
