@@ -1,2 +1,19 @@
-// Entry point of the game.
-int main() { return 0; }
+// Entry point of the game: reads the command line and runs the game.
+#include <iostream>
+
+#include "app/App.h"
+#include "app/CommandLine.h"
+
+int main(int argc, char** argv) {
+  barrage::Options options;
+  std::string error;
+  if (!barrage::ParseCommandLine(argc, argv, options, error)) {
+    std::cerr << "barrage: " << error << "\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << barrage::UsageText();
+    return 0;
+  }
+  return barrage::RunGame(options, argv[0]);
+}

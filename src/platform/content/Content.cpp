@@ -214,7 +214,15 @@ bool Content::LoadTemplates(World& world) {
   return ok;
 }
 
-bool Content::LoadScene(World& world, const std::string& name) {
+bool Content::LoadScene(World& world, const std::string& name) { return BuildScene(world, name, true); }
+
+bool Content::CheckScene(World& world, const std::string& name) {
+  const bool ok = BuildScene(world, name, false);
+  world.ClearScene();
+  return ok;
+}
+
+bool Content::BuildScene(World& world, const std::string& name, bool awaken) {
   const std::string rel = "scenes/" + name + ".json";
   Json j;
   if (!ReadJson(rel, j)) return false;
@@ -242,7 +250,8 @@ bool Content::LoadScene(World& world, const std::string& name) {
     world.ClearScene();
     return Fail(ctx.Error());
   }
-  for (GameObject* r : roots) world.AwakenTree(r);
+  if (awaken)
+    for (GameObject* r : roots) world.AwakenTree(r);
   return true;
 }
 

@@ -35,7 +35,9 @@ class Content {
 
   // Builds the scene `name` into `world` (used as the World's scene loader).
   bool LoadScene(World& world, const std::string& name);
-  // Builds every object of a scene file without awakening it (the dump of content, tests).
+  // Builds the scene `name` without running any of its components, then clears the scene again:
+  // start-up finds a broken scene before the player walks into it.
+  bool CheckScene(World& world, const std::string& name);
   const Json& Settings() const { return settings_; }
   std::vector<std::string> SceneNames() const;
 
@@ -49,6 +51,7 @@ class Content {
 
  private:
   bool ReadJson(const std::string& relative, Json& out);
+  bool BuildScene(World& world, const std::string& name, bool awaken);
   bool LoadTemplates(World& world);
   bool Fail(const std::string& message);
 

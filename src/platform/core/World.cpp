@@ -307,9 +307,12 @@ void World::RunUpdates(std::vector<Component*>& list, void (Component::*callback
 
 // --- frames ---
 
-void World::RunFrame(double clockDelta) {
+void World::RunFrame(double clockDelta) { RunFrameAt(frame_ < 0 ? clockTime_ : clockTime_ + clockDelta); }
+
+void World::RunFrameAt(double clockTime) {
   ++frame_;
-  if (frame_ > 0) clockTime_ += clockDelta;
+  const double clockDelta = frame_ > 0 ? clockTime - clockTime_ : 0.0;
+  clockTime_ = clockTime;
   for (auto& hook : frameHooks_) hook(*this);
   std::vector<InputEvent> input;
   input.swap(inputQueue_);

@@ -117,6 +117,8 @@ class World {
   // --- frames and time ---
   // Runs one frame that advances the clock by `clockDelta` seconds.
   void RunFrame(double clockDelta);
+  // Runs one frame at clock time `clockTime` (the headless clock: frame n at exactly n/60).
+  void RunFrameAt(double clockTime);
   double GameTime() const { return gameTime_; }
   double ClockTime() const { return clockTime_; }
   // Frame time seen by callbacks: the fixed step inside the fixed phase.

@@ -1,0 +1,105 @@
+// One run of the game: saved progress, content, the first scene, the script and the frame loop.
+#include "app/App.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "platform/automation/Dump.h"
+#include "platform/automation/Script.h"
+#include "platform/backend/Backend.h"
+#include "platform/content/Content.h"
+#include "platform/core/World.h"
+#include "platform/storage/KeyValueStore.h"
+
+namespace barrage {
+namespace {
+
+int BadInput(const std::string& line) {
+  std::cerr << "barrage: " << line << "\n";
+  return 2;
+}
+
+// The scene to start in: a name, or a position in the scene list.
+bool ResolveScene(const platform::World& world, const std::string& given, std::string& name) {
+  const auto& list = world.SceneList();
+  if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos) {
+    const size_t index = std::stoul(given);
+    if (index >= list.size()) return false;
+    name = list[index];
+    return true;
+  }
+  name = given;
+  return true;
+}
+
+platform::ScriptHooks MakeScriptHooks() {
+  platform::ScriptHooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+int RunGame(const Options& options, const char* argv0) {
+  platform::World world;
+  world.SetScreenSize(options.screenWidth, options.screenHeight);
+  world.Random().Seed(options.seed);
+
+  platform::KeyValueStore store;
+  store.Open(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+  world.SetPrefs(&store);
+
+  std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};
+  for (const std::string& dir : options.contentDirs) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return BadInput("--content: '" + dir + "' is not a folder");
+    roots.push_back(dir);
+  }
+  platform::Content content(roots);
+  if (!content.Load(world)) return BadInput(content.Error());
+  for (const std::string& scene : content.SceneNames())
+    if (!content.CheckScene(world, scene)) return BadInput(content.Error());
+
+  const platform::ScriptHooks hooks = MakeScriptHooks();
+  std::unique_ptr<platform::ScriptRunner> runner;
+  if (options.script) {
+    platform::Script script;
+    std::string error;
+    if (!platform::Script::Load(*options.script, hooks, script, error)) return BadInput(error);
+    runner = std::make_unique<platform::ScriptRunner>(world, std::move(script), hooks);
+  }
+
+  std::string scene;
+  const std::string wanted =
+      options.scene ? *options.scene : (options.headless ? "Gatling" : (world.SceneList().empty() ? "" : "0"));
+  if (!ResolveScene(world, wanted, scene)) return BadInput("--scene: no scene at list position " + wanted);
+  if (!content.Resolve("scenes/" + scene + ".json")) return BadInput("--scene: no scene named '" + scene + "'");
+  if (!world.LoadSceneNow(scene)) return BadInput(content.Error());
+
+  platform::RunSettings settings;
+  settings.until = options.until;
+  settings.script = runner.get();
+  settings.screenshotAt = options.screenshotAt;
+  settings.screenshotFile = options.screenshotFile;
+  platform::RunResult result;
+  if (options.headless) {
+    result = platform::RunHeadless(world, settings);
+  } else if (auto backend = platform::MakeWindowBackend()) {
+    result = backend->Run(world, settings);
+  } else {
+    return BadInput("this build has no window backend; run it with --headless");
+  }
+  if (result.status != 0) std::cerr << "barrage: " << result.error << "\n";
+  // The dump is written after a failed event too: it shows the state the event met.
+  if (options.dump) {
+    std::string error;
+    if (!platform::WriteDump(world, *options.dump, error)) {
+      std::cerr << "barrage: " << error << "\n";
+      if (result.status == 0) result.status = 2;
+    }
+  }
+  store.Sync();
+  return result.status;
+}
+
+}  // namespace barrage

@@ -1,0 +1,45 @@
+// Backends drive the frame loop: headless (no window, the exact 1/60 s clock) or a window
+// backend (desktop, later the web) that registers itself when it is built into the binary.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class World;
+class ScriptRunner;
+
+// How a run ends and what it records on the way.
+struct RunSettings {
+  std::optional<double> until;         // run the frames with time <= until
+  ScriptRunner* script = nullptr;      // may be null
+  std::optional<double> screenshotAt;  // window backends: capture the frame at this time
+  std::string screenshotFile;
+  bool fixedClock = false;             // window backends: advance 1/60 s per frame
+};
+
+// The result of a run: the exit status and, when it is not 0, the one line that says why.
+struct RunResult {
+  int status = 0;
+  std::string error;
+};
+
+// The headless loop: frame n runs at clock time n/60. Without `until` it stops once the script
+// has run its last event, or after 10 s without a script.
+RunResult RunHeadless(World& world, const RunSettings& settings);
+
+class WindowBackend {
+ public:
+  virtual ~WindowBackend() = default;
+  virtual RunResult Run(World& world, const RunSettings& settings) = 0;
+};
+
+using WindowBackendFactory = std::function<std::unique_ptr<WindowBackend>()>;
+bool RegisterWindowBackend(WindowBackendFactory factory);
+// The registered window backend, or null in a build without one.
+std::unique_ptr<WindowBackend> MakeWindowBackend();
+
+}  // namespace platform
