@@ -1,0 +1,145 @@
+// The game binary as tools drive it: exit statuses, the one-line errors, the dump file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// Runs the game binary with `args` (no shell) and collects its exit status and standard error.
+Outcome RunGame(const std::vector<std::string>& args) {
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFd[1], 2);
+    close(pipeFd[0]);
+    close(pipeFd[1]);
+    std::vector<char*> argv;
+    std::string bin = BARRAGE_BINARY;
+    argv.push_back(bin.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  Outcome r;
+  std::array<char, 4096> buf{};
+  for (ssize_t n; (n = read(pipeFd[0], buf.data(), buf.size())) > 0;) r.err.append(buf.data(), n);
+  close(pipeFd[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return r;
+}
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("barrage-runner-" + std::to_string(getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string Write(const std::string& name, const std::string& text) const {
+    const fs::path p = dir / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+    return p.string();
+  }
+  std::vector<std::string> Base() const {
+    return {"--headless", "--scene", "Start", "--data-dir", (dir / "data").string()};
+  }
+  static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  fs::path dir;
+};
+
+TEST_F(RunnerTest, HelpAndBadOptions) {
+  const Outcome help = RunGame({"--help"});
+  EXPECT_EQ(help.status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"--speed"}, "barrage: unknown option '--speed' (see --help)\n"},
+      {{"--until", "soon"}, "barrage: --until: 'soon' is not a number of seconds\n"},
+      {{"--screen", "100"}, "barrage: --screen: '100' is not WIDTHxHEIGHT in pixels\n"},
+      {{"--ads", "loud"}, "barrage: --ads: 'loud' is not one of none demo scripted\n"},
+      {{"--seed"}, "barrage: --seed needs a value\n"},
+      {{"--headless", "--scene", "Nowhere"}, "barrage: --scene: no scene named 'Nowhere'\n"},
+      {{"--headless", "--scene", "7"}, "barrage: --scene: no scene at list position 7\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = RunGame(With({"--data-dir", (dir / "data").string()}, c.args));
+    EXPECT_EQ(r.status, 2) << c.args[0];
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(RunnerTest, BadContentInAnOverlayExitsTwoNamingFileAndPlace) {
+  const std::string mod = (dir / "mod").string();
+  const std::string scene = Write("mod/scenes/Start.json", R"({"objects": [{"name": "X", "components": [{"type": "Gizmo"}]}]})");
+  const Outcome r = RunGame(With(Base(), {"--content", mod, "--until", "0"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "barrage: " + scene + ": $.objects[0].components[0].type: unknown class 'Gizmo'\n");
+
+  const Outcome missing = RunGame(With(Base(), {"--content", (dir / "absent").string()}));
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("is not a folder"), std::string::npos) << missing.err;
+}
+
+TEST_F(RunnerTest, ScriptSyntaxIsTwoAndAFailingEventIsThree) {
+  const std::string bad = Write("bad.script", "0 tap StartRoot\n1 wiggle\n");
+  const Outcome syntax = RunGame(With(Base(), {"--script", bad}));
+  EXPECT_EQ(syntax.status, 2);
+  EXPECT_EQ(syntax.err, "barrage: " + bad + ":2: unknown verb 'wiggle'\n");
+
+  const std::string failing = Write("fail.script", "0.5 call StartRoot/Nothing Thing Do\n");
+  const std::string dump = (dir / "fail.json").string();
+  const Outcome run = RunGame(With(Base(), {"--script", failing, "--dump", dump}));
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "barrage: " + failing + ":1: no object at PATH 'StartRoot/Nothing'\n");
+  std::ifstream in(dump);
+  ASSERT_TRUE(in) << "the dump is written after a failed event too";
+  EXPECT_EQ(nlohmann::json::parse(in)["frame"], 30);
+}
+
+TEST_F(RunnerTest, UntilAndDumpWriteTheState) {
+  const std::string dump = (dir / "out.json").string();
+  const Outcome r = RunGame(With(Base(), {"--until", "2", "--dump", dump, "--seed", "5"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(dump);
+  const nlohmann::json j = nlohmann::json::parse(in);
+  for (const char* key : {"time", "frame", "scene", "prefs", "statics", "objects", "events"})
+    EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_EQ(j["frame"], 120);
+  EXPECT_EQ(j["time"], 2.0);
+  EXPECT_EQ(j["scene"], "Start");
+  EXPECT_EQ(j["objects"][0]["path"], "StartRoot");
+  EXPECT_TRUE(fs::exists(dir / "data" / "store.log")) << "saves live in --data-dir";
+}
+
+}  // namespace
