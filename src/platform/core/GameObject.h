@@ -133,6 +133,7 @@ class GameObject final : public Entity {
   bool activeInHierarchy_ = true;
   bool isTemplate_ = false;
   bool markedForRemoval_ = false;
+  bool released_ = false;  // its removal callbacks ran; it is freed at the end of the flush
   bool awakened_ = false;  // creation steps of its components have run
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -106,8 +106,9 @@ GameObject* World::CreateTemplateObject(const std::string& name, GameObject* par
 
 void World::DetachFromParent(GameObject* o) {
   auto& list = o->parent_ ? o->parent_->children_ : (o->isTemplate_ ? templateRoots_ : roots_);
-  const auto it = std::find(list.begin(), list.end(), o);
-  if (it != list.end()) list.erase(it);
+  // From the back: a scene is cleared last root first, so each removal is at the end.
+  const auto it = std::find(list.rbegin(), list.rend(), o);
+  if (it != list.rend()) list.erase(std::next(it).base());
   o->parent_ = nullptr;
 }
 
@@ -405,14 +406,29 @@ void World::FlushRemovals() {
     for (Removal& r : removals_) (r.due <= gameTime_ + kTimeEpsilon ? due : later).push_back(r);
     if (due.empty()) break;
     removals_ = std::move(later);
+    // Trees are released one by one and freed together: one compaction of the update lists
+    // per pass, however many objects go.
+    std::vector<GameObject*> doomed;
     for (const Removal& r : due) {
-      if (GameObject* o = r.object.Get()) RemoveNow(o);
-      else if (Component* c = r.component.Get()) RemoveComponentNow(c);
+      if (GameObject* o = r.object.Get()) {
+        if (!IsReleased(o)) ReleaseTree(o, doomed);
+      } else if (Component* c = r.component.Get()) {
+        RemoveComponentNow(c);
+      }
     }
+    FreeObjects(doomed);
   }
 }
 
+bool World::IsReleased(const GameObject* o) const { return o->released_; }
+
 void World::RemoveNow(GameObject* object) {
+  std::vector<GameObject*> doomed;
+  ReleaseTree(object, doomed);
+  FreeObjects(doomed);
+}
+
+void World::ReleaseTree(GameObject* object, std::vector<GameObject*>& doomed) {
   std::vector<GameObject*> subtree;
   CollectSubtree(object, subtree);
   std::vector<Handle<Component>> comps;
@@ -437,7 +453,8 @@ void World::RemoveNow(GameObject* object) {
   // Objects created under the subtree by the callbacks above go too.
   subtree.clear();
   CollectSubtree(object, subtree);
-  for (GameObject* o : subtree)
+  for (GameObject* o : subtree) {
+    o->released_ = true;
     for (auto& c : o->components_) {
       if (!c->removed_) {
         c->removed_ = true;
@@ -445,8 +462,9 @@ void World::RemoveNow(GameObject* object) {
         StopRoutines(c.get());
       }
     }
+  }
   DetachFromParent(object);
-  FreeObjects(subtree);
+  doomed.insert(doomed.end(), subtree.begin(), subtree.end());
 }
 
 void World::RemoveComponentNow(Component* c) {
@@ -496,9 +514,11 @@ void World::RequestScene(int listPosition) {
 }
 
 void World::ClearScene() {
-  for (GameObject* r : std::vector<GameObject*>(roots_)) {
-    if (owned_.count(r)) RemoveNow(r);
-  }
+  const std::vector<GameObject*> roots = roots_;
+  std::vector<GameObject*> doomed;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+    if (owned_.count(*it) && !IsReleased(*it)) ReleaseTree(*it, doomed);
+  FreeObjects(doomed);
   removals_.clear();
   pendingStart_.clear();
   for (auto& s : systems_) s->OnSceneUnloaded();

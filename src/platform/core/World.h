@@ -187,6 +187,9 @@ class World {
   void FreeJob(uint32_t slot);
   void FlushRemovals();
   void RemoveNow(GameObject* object);
+  // Runs the removal callbacks of a tree and detaches it; the objects join `doomed`, to be freed.
+  void ReleaseTree(GameObject* object, std::vector<GameObject*>& doomed);
+  bool IsReleased(const GameObject* o) const;
   void RemoveComponentNow(Component* c);
   void AwakenComponent(Component* c);
   void EnableComponent(Component* c);

@@ -1,0 +1,76 @@
+// Cost of one frame of the engine's loop: objects with an update each, routines waiting game
+// seconds and delayed calls pending in the scheduler. Arg = load multiplier (1 and 10):
+// 10,000 updates, 1,000 routines and 1,000 delayed calls per unit.
+#include <benchmark/benchmark.h>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Engine.h"
+
+namespace {
+
+using namespace platform;
+
+// A per-frame behaviour of the usual size: reads its transform, keeps a running value.
+class Spinner : public Component {
+ public:
+  float angle = 0;
+  void Update() override {
+    angle += 90.0f * static_cast<float>(Time::deltaTime());
+    if (angle > 360) angle -= 360;
+    benchmark::DoNotOptimize(gameObject()->LocalPosition());
+  }
+  static void Describe(ClassBuilder<Spinner>& c) { c.Field("angle", &Spinner::angle); }
+};
+BARRAGE_COMPONENT(Spinner);
+
+// Keeps one delayed call pending at all times: each run schedules the next.
+class Ticker : public Component {
+ public:
+  int runs = 0;
+  float delay = 0.5f;
+  void Start() override { Invoke("Tick", delay); }
+  void Tick() {
+    ++runs;
+    Invoke("Tick", delay);
+  }
+  static void Describe(ClassBuilder<Ticker>& c) { c.Operation("Tick", &Ticker::Tick); }
+};
+BARRAGE_COMPONENT(Ticker);
+
+// A routine that waits a few tenths of a second again and again.
+class Waiter : public Component {
+ public:
+  float wait = 0.3f;
+  int wakes = 0;
+  void Start() override { StartCoroutine(Loop(wait)); }
+  Routine Loop(float seconds) {
+    for (;;) {
+      co_await WaitForSeconds(seconds);
+      ++wakes;
+    }
+  }
+  static void Describe(ClassBuilder<Waiter>&) {}
+};
+BARRAGE_COMPONENT(Waiter);
+
+void FrameLoop(benchmark::State& state) {
+  const int load = static_cast<int>(state.range(0));
+  World world;
+  RandomGenerator rng(1);
+  for (int i = 0; i < 10000 * load; ++i) world.CreateObject("s")->AddComponent<Spinner>();
+  for (int i = 0; i < 1000 * load; ++i) {
+    GameObject* o = world.CreateObject("t");
+    o->AddComponent<Ticker>()->delay = rng.Range(0.1f, 1.0f);
+    o->AddComponent<Waiter>()->wait = rng.Range(0.05f, 0.5f);
+  }
+  for (int i = 0; i < 60; ++i) world.RunFrame(1.0 / 60);  // starts done, queues warm
+  for (auto _ : state) world.RunFrame(1.0 / 60);
+  state.counters["updates"] = 10000.0 * load;
+  state.counters["routines"] = 1000.0 * load;
+  state.counters["delayed_calls"] = static_cast<double>(world.PendingJobCount());
+}
+BENCHMARK(FrameLoop)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
