@@ -201,3 +201,48 @@ TEST_F(SchedulerTest, GameTimeStopsOutOfFocusWhileTheClockRuns) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Removes its targets from a delayed call or a routine; the removal lands at the end of the frame.
+class Remover : public Component {
+ public:
+  std::vector<Handle<GameObject>> targets;
+  std::vector<bool> aliveAfterCall;
+  void RemoveAll() {
+    for (auto& t : targets) Destroy(t.Get());
+    for (auto& t : targets) aliveAfterCall.push_back(static_cast<bool>(t));
+  }
+  Routine RemoveLater() {
+    co_await WaitForSeconds(0.1);
+    RemoveAll();
+  }
+  static void Describe(ClassBuilder<Remover>& c) { c.Operation("RemoveAll", &Remover::RemoveAll); }
+};
+BARRAGE_COMPONENT(Remover);
+
+TEST(RemovalFromCallbacks, DelayedCallAndRoutineRemoveAtTheEndOfTheFrame) {
+  for (const bool fromRoutine : {false, true}) {
+    World world;
+    GameObject* parent = world.CreateObject("parent");
+    GameObject* child = world.CreateObject("child", parent);
+    GameObject* other = world.CreateObject("other");
+    auto* remover = world.CreateObject("remover")->AddComponent<Remover>();
+    // The child and its parent both listed: one tree, released once.
+    remover->targets = {Handle<GameObject>(child), Handle<GameObject>(parent), Handle<GameObject>(other)};
+    world.RunFrame(1.0 / 60);
+    if (fromRoutine) remover->StartCoroutine(remover->RemoveLater());
+    else remover->Invoke("RemoveAll", 0.1f);
+    const Handle<GameObject> hc(child), hp(parent), ho(other);
+    for (int i = 0; i < 6 && remover->aliveAfterCall.empty(); ++i) world.RunFrame(1.0 / 60);
+    ASSERT_EQ(remover->aliveAfterCall, (std::vector<bool>{true, true, true})) << "alive until the frame ends";
+    EXPECT_FALSE(hc);
+    EXPECT_FALSE(hp);
+    EXPECT_FALSE(ho);
+    EXPECT_EQ(world.Roots().size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace platform
