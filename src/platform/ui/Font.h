@@ -1,0 +1,22 @@
+// Fonts by name, as labels name them.
+//
+// content/fonts/NAME.json describes one font: {"file": "OpenSans-Bold.ttf"} (the file is what a
+// renderer opens; headless runs need only the name). A label without a font uses the default one.
+#pragma once
+
+#include <string>
+
+#include "platform/core/Asset.h"
+
+namespace platform {
+
+struct Font : Asset {
+  std::string file;
+};
+
+template <>
+struct AssetKind<Font> {
+  static const char* Name() { return "font"; }
+};
+
+}  // namespace platform
