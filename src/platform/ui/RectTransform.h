@@ -79,6 +79,8 @@ class RectTransform : public Component {
   }
 
  private:
+  friend class Canvas;  // sizes and places its own rectangle to the screen
+
   // The anchor box point at this element's pivot, in the parent's own space.
   Vector2 AnchorReference() const;
 
