@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
+#include "platform/core/FieldCodec.h"
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -63,6 +64,9 @@ class AnimatedColorTarget {
   virtual ~AnimatedColorTarget() = default;
   virtual void SetAnimatedColor(const Color& color) = 0;
 };
+
+// Reads one clip file (the JSON above) into Assets<AnimationClip>; false after ctx.Fail.
+bool LoadAnimationClip(const Json& file, const std::string& name, LoadContext& ctx);
 
 // The length in seconds of the clip named `name`, 0 when there is none.
 float ClipLength(const std::string& name);

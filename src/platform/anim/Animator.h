@@ -48,14 +48,14 @@ class Animator : public Component {
   // The state playing now ("" without a controller) and how long it has played, in seconds of
   // state time (scaled by the state's speed).
   const std::string& CurrentState() const { return state_; }
-  float StateTime() const { return stateTime_; }
+  float StateTime() const { return static_cast<float>(stateTime_); }
   bool IsInState(const std::string& state) const { return state_ == state; }
   // The length of the clip of `state` in this controller, 0 when it has none.
   float StateLength(const std::string& state) const;
 
   // Advances by `dt` seconds, takes due transitions and applies the pose (the late phase calls
   // it with the frame's time; tests may call it directly).
-  void Advance(float dt);
+  void Advance(double dt);
 
   void Awake() override;
   void LateUpdate() override;
@@ -63,15 +63,16 @@ class Animator : public Component {
   static void Describe(ClassBuilder<Animator>& c);
 
  private:
+  bool EnsureController();
   void Enter(const AnimatorState* state);
   void TakeTransitions();
   void ApplyPose();
 
   std::string state_;
-  float stateTime_ = 0;
+  double stateTime_ = 0;
   AnimatorParameters parameters_;
   const AnimatorState* current_ = nullptr;
-  bool initialised_ = false;
+  const AnimatorController* entered_ = nullptr;  // the controller the state belongs to
 };
 
 }  // namespace platform

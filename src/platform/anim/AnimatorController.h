@@ -1,5 +1,5 @@
 // Animation controllers: named states that play clips, boolean parameters, and transitions
-// between states. Controllers are assets from content/animators/NAME.json:
+// between states. Controllers are assets from content/controllers/NAME.json (read after content/clips):
 //
 //   {"defaultState": "idle",
 //    "parameters": {"ToNewState": false},
@@ -21,6 +21,7 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/core/Asset.h"
+#include "platform/core/FieldCodec.h"
 
 namespace platform {
 
@@ -46,6 +47,9 @@ struct AnimatorController : Asset {
 
   const AnimatorState* FindState(const std::string& state) const;
 };
+
+// Reads one controller file (the JSON above) into Assets<AnimatorController>; false after ctx.Fail.
+bool LoadAnimatorController(const Json& file, const std::string& name, LoadContext& ctx);
 
 template <>
 struct AssetKind<AnimatorController> {

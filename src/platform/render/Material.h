@@ -24,6 +24,10 @@ struct Material : Asset {
   std::string texture;           // picture by content name, may be empty
   std::map<std::string, float> floats;
   std::map<std::string, Color> colors;
+  // Set on a renderer's own copy: the shared material it was made from (may be null).
+  Material* instanceOf = nullptr;
+  bool IsInstance() const { return isInstance; }
+  bool isInstance = false;
 
   void SetColor(const Color& c) { color = c; }
   // "_Color" is the main colour; any other name is a colour parameter.

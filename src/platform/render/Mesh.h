@@ -14,7 +14,8 @@ struct Mesh : Asset {
   std::vector<Vector3> vertices;
   std::vector<Vector3> normals;  // one per vertex
   std::vector<Vector2> uvs;      // one per vertex, may be empty
-  std::vector<uint32_t> indices; // three per triangle, clockwise seen from outside (left-handed)
+  std::vector<uint32_t> indices; // three per triangle, clockwise seen from outside:
+                                 // Cross(b - a, c - a) points outwards
 };
 
 template <>

@@ -96,6 +96,10 @@ class ParticleSystem : public Component {
 
   static void Describe(ClassBuilder<ParticleSystem>& c);
 
+  // Play() and Stop() with their defaults, as named operations for content bindings.
+  void PlayAll();
+  void StopAll();
+
  private:
   void EmitOne();
   std::vector<ParticleSystem*> WithChildren(bool withChildren);

@@ -29,6 +29,16 @@ namespace platform {
 // A renderer's own material instances by slot, for the dump (null where the slot has none).
 struct MaterialInstances {
   std::vector<std::unique_ptr<Material>> slots;
+
+  MaterialInstances() = default;
+  // A copy holds copies of the instances, never the same ones.
+  MaterialInstances(const MaterialInstances& o) { *this = o; }
+  MaterialInstances& operator=(const MaterialInstances& o) {
+    if (this == &o) return *this;
+    slots.clear();
+    for (const auto& m : o.slots) slots.push_back(m ? std::make_unique<Material>(*m) : nullptr);
+    return *this;
+  }
 };
 
 template <>

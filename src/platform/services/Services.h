@@ -13,8 +13,9 @@
 //   interstitial-closed               the interstitial on screen closes
 //   rewarded-closed                   the rewarded video on screen closes
 //   rewarded-reward                   the rewarded video on screen grants its reward
-// "-loaded true" also marks a load asked for later as loaded at once. Notifications from these
-// lines reach the game at the start of the next frame, like a real service's.
+// "-loaded true|false" sets every load already asked for and every later one. Notifications from
+// these lines reach the game in the same frame, before its updates, where a real service's
+// notifications arrive too.
 #pragma once
 
 #include <optional>
@@ -52,5 +53,8 @@ struct ServiceOverlay {
 std::optional<ServiceOverlay> CurrentServiceOverlay();
 // The player closed the display (click or Escape in a window).
 void DismissServiceOverlay();
+
+// How long the demo advertisements take to load and stay on screen, in seconds of real time.
+void SetDemoAdTiming(double loadSeconds, double showSeconds);
 
 }  // namespace platform

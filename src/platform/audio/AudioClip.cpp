@@ -1,0 +1,189 @@
+// Sound synthesis: recipes of oscillators, noise, envelopes and filters rendered to samples at
+// load, and the "sounds" content folder.
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/anim/JsonReader.h"
+#include "platform/content/AssetLoaders.h"
+#include "platform/core/Random.h"
+
+namespace platform {
+namespace {
+
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kMaxLength = 600;  // seconds; a longer recipe is a typing error
+
+enum class Wave { Sine, Square, Saw, Triangle, Noise };
+
+struct Envelope {
+  float attack = 0, decay = 0, sustain = 1, release = 0;
+
+  // Attack, decay and sustain alone, at `t` seconds.
+  float Held(float t) const {
+    if (t < attack) return t / attack;
+    if (t < attack + decay) return 1.0f + (sustain - 1.0f) * ((t - attack) / decay);
+    return sustain;
+  }
+  // Gain at `t` seconds into a layer of `length` seconds: the release fades from the level it
+  // reached down to 0 at the layer's end.
+  float At(float t, float length) const {
+    const float releaseStart = length - release;
+    if (release > 0 && t > releaseStart)
+      return Held(std::max(0.0f, releaseStart)) * std::max(0.0f, (length - t) / release);
+    return Held(t);
+  }
+};
+
+struct Layer {
+  Wave wave = Wave::Sine;
+  float start = 0, length = -1;
+  float frequency = 440, frequencyEnd = -1;
+  float amplitude = 1, duty = 0.5f;
+  float lowpass = 0, highpass = 0;
+  Envelope envelope;
+};
+
+bool ParseWave(const std::string& s, Wave& out) {
+  static const std::pair<const char*, Wave> kWaves[] = {
+      {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw},
+      {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
+  for (const auto& [name, w] : kWaves)
+    if (s == name) {
+      out = w;
+      return true;
+    }
+  return false;
+}
+
+bool LoadEnvelope(const Json& j, Envelope& out, LoadContext& ctx) {
+  JsonReader r(j, ctx, {"attack", "decay", "sustain", "release"});
+  return r.Number("attack", out.attack, 0, kMaxLength) && r.Number("decay", out.decay, 0, kMaxLength) &&
+         r.Number("sustain", out.sustain, 0, 1) && r.Number("release", out.release, 0, kMaxLength);
+}
+
+bool LoadLayer(const Json& j, Layer& out, LoadContext& ctx) {
+  JsonReader r(j, ctx, {"wave", "start", "length", "frequency", "frequencyEnd", "amplitude", "duty",
+                        "lowpass", "highpass", "envelope"});
+  std::string wave;
+  if (!r.Required("wave", wave)) return false;
+  if (!ParseWave(wave, out.wave)) {
+    ctx.Push("wave");
+    ctx.Fail("unknown wave '" + wave + "' (known: sine, square, saw, triangle, noise)");
+    return false;
+  }
+  if (!r.Number("start", out.start, 0, kMaxLength) || !r.Number("length", out.length, 0, kMaxLength) ||
+      !r.Number("frequency", out.frequency, 0, 24000) ||
+      !r.Number("frequencyEnd", out.frequencyEnd, 0, 24000) ||
+      !r.Number("amplitude", out.amplitude, 0, 4) || !r.Number("duty", out.duty, 0.01f, 0.99f) ||
+      !r.Number("lowpass", out.lowpass, 0, 24000) || !r.Number("highpass", out.highpass, 0, 24000))
+    return false;
+  if (r.Has("envelope")) {
+    ctx.Push("envelope");
+    if (!LoadEnvelope(j["envelope"], out.envelope, ctx)) return false;
+    ctx.Pop();
+  }
+  return true;
+}
+
+float Oscillator(Wave wave, float phase, float duty, RandomGenerator& noise) {
+  switch (wave) {
+    case Wave::Sine: return std::sin(kTwoPi * phase);
+    case Wave::Square: return phase < duty ? 1.0f : -1.0f;
+    case Wave::Saw: return 2.0f * phase - 1.0f;
+    case Wave::Triangle: return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
+    case Wave::Noise: return noise.Range(-1.0f, 1.0f);
+  }
+  return 0;
+}
+
+// Adds one layer into `mix` (the clip's samples, mono).
+void RenderLayer(const Layer& layer, float clipLength, int rate, RandomGenerator& noise,
+                 std::vector<float>& mix) {
+  const float length = layer.length >= 0 ? layer.length : std::max(0.0f, clipLength - layer.start);
+  const int64_t first = static_cast<int64_t>(std::llround(layer.start * rate));
+  const int64_t count = static_cast<int64_t>(std::llround(length * rate));
+  const float f1 = layer.frequencyEnd >= 0 ? layer.frequencyEnd : layer.frequency;
+  const float dt = 1.0f / static_cast<float>(rate);
+  // One-pole filters: y += a (x - y) for the low-pass; the high-pass keeps x - lowpassed(x).
+  const float lpA = layer.lowpass > 0 ? 1.0f - std::exp(-kTwoPi * layer.lowpass * dt) : 1.0f;
+  const float hpA = layer.highpass > 0 ? 1.0f - std::exp(-kTwoPi * layer.highpass * dt) : 0.0f;
+  double phase = 0;
+  float lp = 0, hpLow = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t at = first + i;
+    if (at >= static_cast<int64_t>(mix.size())) break;
+    const float t = static_cast<float>(i) * dt;
+    const float u = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
+    const float freq = layer.frequency + (f1 - layer.frequency) * u;
+    float x = Oscillator(layer.wave, static_cast<float>(phase), layer.duty, noise);
+    phase += freq * dt;
+    phase -= std::floor(phase);
+    lp += lpA * (x - lp);
+    x = lp;
+    if (hpA > 0) {
+      hpLow += hpA * (x - hpLow);
+      x -= hpLow;
+    }
+    mix[static_cast<size_t>(at)] += x * layer.amplitude * layer.envelope.At(t, length);
+  }
+}
+
+}  // namespace
+
+bool RenderSoundRecipe(const Json& recipe, AudioClip& out, LoadContext& ctx) {
+  JsonReader r(recipe, ctx, {"sampleRate", "length", "seed", "gain", "layers"});
+  int rate = 44100, seed = 1;
+  float length = -1, gain = 1;
+  if (!r.Optional("sampleRate", rate) || !r.Number("length", length, 0, kMaxLength) ||
+      !r.Optional("seed", seed) || !r.Number("gain", gain, 0, 16))
+    return false;
+  if (rate < 8000 || rate > 192000) {
+    ctx.Push("sampleRate");
+    ctx.Fail("sample rate " + std::to_string(rate) + " is outside 8000..192000");
+    return false;
+  }
+  if (!r.Has("layers") || !recipe["layers"].is_array() || recipe["layers"].empty()) {
+    ctx.Push("layers");
+    ctx.Fail("expected a non-empty array of layers");
+    return false;
+  }
+  std::vector<Layer> layers;
+  ctx.Push("layers");
+  for (size_t i = 0; i < recipe["layers"].size(); ++i) {
+    ctx.PushIndex(i);
+    Layer l;
+    if (!LoadLayer(recipe["layers"][i], l, ctx)) return false;
+    layers.push_back(l);
+    ctx.Pop();
+  }
+  ctx.Pop();
+  float end = 0;
+  for (const Layer& l : layers) end = std::max(end, l.start + std::max(0.0f, l.length));
+  const float clipLength = length >= 0 ? length : end;
+  if (clipLength <= 0) {
+    ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
+    return false;
+  }
+  out.sampleRate = rate;
+  out.channels = 1;
+  out.samples.assign(static_cast<size_t>(std::llround(clipLength * rate)), 0.0f);
+  RandomGenerator noise(static_cast<uint64_t>(seed));
+  for (const Layer& l : layers) RenderLayer(l, clipLength, rate, noise, out.samples);
+  for (float& s : out.samples) s = std::clamp(s * gain, -1.0f, 1.0f);
+  return true;
+}
+
+namespace {
+bool LoadSound(const Json& j, const std::string& name, LoadContext& ctx) {
+  auto clip = std::make_unique<AudioClip>();
+  clip->name = name;
+  if (!RenderSoundRecipe(j, *clip, ctx)) return false;
+  Assets<AudioClip>::Add(std::move(clip));
+  return true;
+}
+const bool soundsRegistered = RegisterAssetLoader("sounds", LoadSound);
+}  // namespace
+
+}  // namespace platform

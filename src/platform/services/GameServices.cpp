@@ -1,0 +1,258 @@
+// Game services: sign-in, leaderboards and achievements, behind the none and local backends.
+//
+// The local profile keeps its file "leaderboard.json" in the data folder:
+//   {"player": "Player",
+//    "leaderboards": {"ID": [12, 9, 3]},           best first, at most kKeptScores
+//    "achievements": {"ID": {"progress": 100, "steps": 0}}}
+// A damaged file never stops the game: it is set aside as leaderboard.json.damaged and the
+// profile starts empty, with a message on standard error.
+#include "platform/services/GameServices.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/services/ServiceHub.h"
+#include "platform/services/Services.h"
+#include "platform/storage/PosixFile.h"
+
+namespace platform {
+namespace {
+
+using Json = nlohmann::json;
+constexpr size_t kKeptScores = 10;
+
+class GameServicesBackend {
+ public:
+  virtual ~GameServicesBackend() = default;
+  virtual bool Authenticated() const = 0;
+  virtual bool Authenticate() = 0;
+  virtual bool ReportScore(int64_t score, const std::string& board) = 0;
+  virtual void ShowLeaderboard() = 0;
+  virtual bool ReportProgress(const std::string& id, double progress) = 0;
+  virtual bool Increment(const std::string& id, int steps) = 0;
+  virtual void ShowAchievements() = 0;
+};
+
+class NoGameServices final : public GameServicesBackend {
+ public:
+  bool Authenticated() const override { return false; }
+  bool Authenticate() override { return false; }
+  bool ReportScore(int64_t, const std::string&) override { return false; }
+  void ShowLeaderboard() override {}
+  bool ReportProgress(const std::string&, double) override { return false; }
+  bool Increment(const std::string&, int) override { return false; }
+  void ShowAchievements() override {}
+};
+
+class LocalGameServices final : public GameServicesBackend {
+ public:
+  explicit LocalGameServices(std::string dataDir)
+      : dir_(std::move(dataDir)), path_(dir_ + "/leaderboard.json") {
+    Read();
+  }
+
+  bool Authenticated() const override { return signedIn_; }
+  bool Authenticate() override { return signedIn_ = true; }
+
+  bool ReportScore(int64_t score, const std::string& board) override {
+    if (!signedIn_) return false;
+    auto& scores = boards_[board];
+    scores.push_back(score);
+    std::sort(scores.begin(), scores.end(), std::greater<>());
+    if (scores.size() > kKeptScores) scores.resize(kKeptScores);
+    return Write();
+  }
+  void ShowLeaderboard() override {
+    ServiceOverlay o{"Leaderboard", {}, false};
+    if (boards_.empty()) o.lines.push_back("No scores yet");
+    for (const auto& [board, scores] : boards_) {
+      o.lines.push_back(board);
+      for (size_t i = 0; i < scores.size(); ++i)
+        o.lines.push_back(std::to_string(i + 1) + ". " + player_ + "  " + std::to_string(scores[i]));
+    }
+    services::ShowOverlay(std::move(o));
+  }
+  bool ReportProgress(const std::string& id, double progress) override {
+    if (!signedIn_) return false;
+    Achievement& a = achievements_[id];
+    a.progress = std::max(a.progress, std::clamp(progress, 0.0, 100.0));
+    return Write();
+  }
+  bool Increment(const std::string& id, int steps) override {
+    if (!signedIn_) return false;
+    achievements_[id].steps += std::max(0, steps);
+    return Write();
+  }
+  void ShowAchievements() override {
+    ServiceOverlay o{"Achievements", {}, false};
+    if (achievements_.empty()) o.lines.push_back("No achievements yet");
+    for (const auto& [id, a] : achievements_) {
+      std::string line = id + "  " + std::to_string(static_cast<int>(a.progress)) + "%";
+      if (a.steps > 0) line += "  " + std::to_string(a.steps) + " steps";
+      o.lines.push_back(line);
+    }
+    services::ShowOverlay(std::move(o));
+  }
+
+ private:
+  struct Achievement {
+    double progress = 0;
+    int64_t steps = 0;
+  };
+
+  void Read() {
+    std::string text, error;
+    const auto status = PosixFile::ReadAll(path_, text, error);
+    if (status == PosixFile::ReadStatus::Missing) return;
+    if (status == PosixFile::ReadStatus::Failed) {
+      LogError(path_ + ": " + error + "; the local leaderboard starts empty");
+      return;
+    }
+    if (!Parse(text)) {
+      boards_.clear();
+      achievements_.clear();
+      std::error_code ec;
+      std::filesystem::rename(path_, path_ + ".damaged", ec);
+      LogError(path_ + ": damaged, set aside as leaderboard.json.damaged; the local leaderboard starts empty");
+    }
+  }
+
+  bool Parse(const std::string& text) {
+    const Json j = Json::parse(text, nullptr, false);
+    if (!j.is_object()) return false;
+    if (j.contains("player")) {
+      if (!j["player"].is_string()) return false;
+      player_ = j["player"].get<std::string>();
+    }
+    if (j.contains("leaderboards")) {
+      if (!j["leaderboards"].is_object()) return false;
+      for (const auto& [board, scores] : j["leaderboards"].items()) {
+        if (!scores.is_array()) return false;
+        for (const Json& s : scores) {
+          if (!s.is_number_integer()) return false;
+          boards_[board].push_back(s.get<int64_t>());
+        }
+      }
+    }
+    if (j.contains("achievements")) {
+      if (!j["achievements"].is_object()) return false;
+      for (const auto& [id, a] : j["achievements"].items()) {
+        if (!a.is_object() || !a.value("progress", Json(0)).is_number() || !a.value("steps", Json(0)).is_number_integer())
+          return false;
+        achievements_[id] = {a.value("progress", 0.0), a.value("steps", int64_t{0})};
+      }
+    }
+    return true;
+  }
+
+  // The whole file to a temporary one, synced, then renamed over the old one.
+  bool Write() {
+    Json j = {{"player", player_}, {"leaderboards", Json::object()}, {"achievements", Json::object()}};
+    for (const auto& [board, scores] : boards_) j["leaderboards"][board] = scores;
+    for (const auto& [id, a] : achievements_) j["achievements"][id] = {{"progress", a.progress}, {"steps", a.steps}};
+    std::string error;
+    std::error_code ec;
+    std::filesystem::create_directories(dir_, ec);
+    const std::string tmp = path_ + ".tmp";
+    PosixFile f = PosixFile::Create(tmp, false, error);
+    bool ok = f.IsOpen() && f.WriteAll(j.dump(2) + "\n", error) && f.Sync(error);
+    f.Close();
+    if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) {
+      error = "cannot rename " + tmp;
+      ok = false;
+    }
+    if (ok) PosixFile::SyncDirectory(dir_, error);
+    if (!ok) LogOnce(path_, "the local leaderboard cannot be written: " + error);
+    return ok;
+  }
+
+  std::string dir_, path_;
+  std::string player_ = "Player";
+  bool signedIn_ = false;
+  std::map<std::string, std::vector<int64_t>> boards_;
+  std::map<std::string, Achievement> achievements_;
+};
+
+struct ServicesState {
+  std::string name = "none";
+  std::unique_ptr<GameServicesBackend> backend = std::make_unique<NoGameServices>();
+};
+
+ServicesState& State() {
+  static ServicesState state;
+  return state;
+}
+
+// Hands a result to its caller at the next frame boundary, as a real service answers later.
+void Answer(Component* owner, GameServices::Done done, bool success) {
+  if (!done) return;
+  services::OwnedHandler<bool> handler(owner, std::move(done));
+  services::PostToMainLoop([handler, success] { handler(success); });
+}
+
+}  // namespace
+
+bool GameServices::IsAuthenticated() { return State().backend->Authenticated(); }
+
+void GameServices::Activate() { services::Record("services", "activate"); }
+
+void GameServices::Authenticate(Component* owner, Done done) {
+  services::Record("services", "authenticate");
+  Answer(owner, std::move(done), State().backend->Authenticate());
+}
+
+void GameServices::ReportScore(int64_t score, const std::string& leaderboardId, Component* owner, Done done) {
+  services::Record("services", "reportScore", Json::array({leaderboardId, score}));
+  Answer(owner, std::move(done), State().backend->ReportScore(score, leaderboardId));
+}
+
+void GameServices::ShowLeaderboard() {
+  services::Record("services", "showLeaderboard");
+  State().backend->ShowLeaderboard();
+}
+
+void GameServices::ReportProgress(const std::string& achievementId, double progress, Component* owner,
+                                  Done done) {
+  services::Record("services", "reportProgress", Json::array({achievementId, progress}));
+  Answer(owner, std::move(done), State().backend->ReportProgress(achievementId, progress));
+}
+
+void GameServices::IncrementAchievement(const std::string& achievementId, int steps, Component* owner,
+                                        Done done) {
+  services::Record("services", "incrementAchievement", Json::array({achievementId, steps}));
+  Answer(owner, std::move(done), State().backend->Increment(achievementId, steps));
+}
+
+void GameServices::ShowAchievements() {
+  services::Record("services", "showAchievements");
+  State().backend->ShowAchievements();
+}
+
+bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err) {
+  std::unique_ptr<GameServicesBackend> backend;
+  if (name == "none") {
+    backend = std::make_unique<NoGameServices>();
+  } else if (name == "local") {
+    if (dataDir.empty()) {
+      err = "the local game services need a data folder";
+      return false;
+    }
+    backend = std::make_unique<LocalGameServices>(dataDir);
+  } else {
+    err = "unknown game services backend '" + name + "' (none or local)";
+    return false;
+  }
+  State().backend = std::move(backend);
+  State().name = name;
+  return true;
+}
+
+const std::string& GameServicesBackendName() { return State().name; }
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// The main-loop hand-over of the outside services and their on-screen display.
+#include "platform/services/ServiceHub.h"
+
+#include <mutex>
+#include <vector>
+
+#include "platform/core/World.h"
+
+namespace platform {
+namespace services {
+namespace {
+
+// Kept for the whole process (never destroyed), so a service thread still running at exit never
+// meets a destroyed queue.
+struct Hub {
+  std::mutex mutex;
+  std::vector<std::function<void()>> posted;
+  std::optional<ServiceOverlay> overlay;
+  std::function<void()> onDismiss;
+  uint64_t token = 0;
+};
+
+Hub& TheHub() {
+  static Hub* hub = new Hub;
+  return *hub;
+}
+
+}  // namespace
+
+void PostToMainLoop(std::function<void()> fn) {
+  Hub& hub = TheHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  hub.posted.push_back(std::move(fn));
+}
+
+void DeliverPosted() {
+  Hub& hub = TheHub();
+  std::vector<std::function<void()>> run;
+  {
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    run.swap(hub.posted);
+  }
+  for (auto& fn : run) fn();
+}
+
+void Record(const std::string& kind, const std::string& name, nlohmann::json args) {
+  if (World* w = World::CurrentOrNull()) w->RecordEvent(kind, nullptr, name, std::move(args));
+}
+
+void ShowOverlay(ServiceOverlay overlay, std::function<void()> onDismiss) {
+  Hub& hub = TheHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  hub.overlay = std::move(overlay);
+  hub.onDismiss = std::move(onDismiss);
+  ++hub.token;
+}
+
+void ClearOverlay(uint64_t token) {
+  Hub& hub = TheHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  if (token != 0 && token != hub.token) return;
+  hub.overlay.reset();
+  hub.onDismiss = nullptr;
+}
+
+uint64_t OverlayToken() {
+  Hub& hub = TheHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  return hub.token;
+}
+
+}  // namespace services
+
+std::optional<ServiceOverlay> CurrentServiceOverlay() {
+  services::Hub& hub = services::TheHub();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  return hub.overlay;
+}
+
+void DismissServiceOverlay() {
+  std::function<void()> action;
+  {
+    services::Hub& hub = services::TheHub();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    if (!hub.overlay) return;
+    hub.overlay.reset();
+    action = std::move(hub.onDismiss);
+    hub.onDismiss = nullptr;
+  }
+  if (action) action();
+}
+
+namespace {
+// Hands what the services' threads posted to the game at the start of each frame's updates.
+class ServicesSystem final : public System {
+ public:
+  using System::System;
+  void BeforeUpdate() override { services::DeliverPosted(); }
+};
+BARRAGE_SYSTEM(ServicesSystem, 20);
+}  // namespace
+
+}  // namespace platform
