@@ -8,6 +8,7 @@
 #include "UiTestSupport.h"
 #include "platform/automation/Dump.h"
 #include "platform/automation/Script.h"
+#include "platform/input/Input.h"
 
 namespace platform {
 namespace {
@@ -93,6 +94,13 @@ TEST_F(ScriptedScreenTest, ATapOnAHiddenButtonReachesNothing) {
   world.FindPath("UI/Buy")->SetActive(false);
   const Json dump = Play("0.1 tap UI/Buy\n");
   EXPECT_EQ(Fields(dump, "Bank")["total"], 0);
+}
+
+TEST_F(ScriptedScreenTest, TheKeyVerbFeedsTheKeyboardAxesAndButtons) {
+  Play("0 key down d\n0.1 key down UP\n0.2 key down space\n0.3 key up Up\n");
+  EXPECT_EQ(Input::GetAxis("Horizontal"), 1);
+  EXPECT_EQ(Input::GetAxis("Vertical"), 0);
+  EXPECT_TRUE(Input::GetButton("Jump"));
 }
 
 }  // namespace
