@@ -15,6 +15,7 @@ GameObject::~GameObject() = default;
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are 0..31");
   layer_ = std::clamp(layer, 0, 31);
+  ++transformEpoch_;
 }
 
 void GameObject::SetActive(bool active) {
@@ -125,6 +126,7 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 // --- transform ---
 
 void GameObject::InvalidateWorld() {
+  ++transformEpoch_;
   worldDirty_ = true;
   ++transformVersion_;
   for (GameObject* child : children_) child->InvalidateWorld();

@@ -93,6 +93,9 @@ class GameObject final : public Entity {
 
   // Grows whenever this object's world placement changes (its own or an ancestor's).
   uint64_t TransformVersion() const { return transformVersion_; }
+  // Grows whenever any object's world placement or layer changes (physics skips its sync while
+  // it stays the same).
+  static uint64_t TransformEpoch() { return transformEpoch_; }
 
   // --- components ---
   template <class T>
@@ -143,6 +146,7 @@ class GameObject final : public Entity {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   uint64_t transformVersion_ = 1;
+  static inline uint64_t transformEpoch_ = 1;
 
   mutable bool worldDirty_ = true;
   mutable Vector3 worldPosition_{};

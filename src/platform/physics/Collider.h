@@ -38,6 +38,7 @@ class Rigidbody;
 struct Mesh;
 
 namespace phys {
+struct Impl;
 struct ColliderRec;
 }  // namespace phys
 class PhysicsSystem;
@@ -74,6 +75,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend struct phys::Impl;
   uint64_t creationOrder_ = 0;
   phys::ColliderRec* rec_ = nullptr;  // set while the collider is in the simulation
 };

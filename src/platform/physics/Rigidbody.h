@@ -26,6 +26,7 @@
 namespace platform {
 
 namespace phys {
+struct Impl;
 struct BodyRec;
 }  // namespace phys
 class PhysicsSystem;
@@ -117,6 +118,7 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsSystem;
+  friend struct phys::Impl;
 
   float mass_ = 1;
   float drag_ = 0;

@@ -1,0 +1,223 @@
+// Inside the physics system: Bullet objects, the records that tie them to components, and the
+// system's state. Only physics sources include this (it pulls in Bullet).
+//
+// Ownership: the system's Impl owns every record; a record owns its Bullet objects and shapes.
+// Components point at their record (rec_) while they are in the simulation; the record points back.
+// Every Bullet collision object's user pointer is the ObjRec that says what it is.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/PhysicsSystem.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace platform::phys {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform PoseOf(const GameObject* o) { return btTransform(ToBt(o->Rotation()), ToBt(o->Position())); }
+
+struct BodyRec;
+struct ColliderRec;
+
+enum class ObjKind {
+  Body,        // a Rigidbody's btRigidBody (its solid colliders, or its triggers if it has none)
+  Static,      // a collider without a body
+  Follower,    // a trigger collider of a body that also has solid colliders; follows the body
+  Controller,  // a capsule mover
+};
+
+// What a Bullet collision object stands for (its user pointer).
+struct ObjRec {
+  ObjKind kind = ObjKind::Static;
+  BodyRec* body = nullptr;          // Body, Follower
+  ColliderRec* collider = nullptr;  // the one collider, or nullptr for a compound body
+  int layer = 0;                    // the layer pairs are filtered by
+  bool trigger = false;
+  bool ghost = false;               // a body with no collider: takes part in nothing
+  bool moved = false;               // a static collider whose transform has moved
+};
+
+// The shape of one collider at its current scale, in its own frame.
+struct ShapeDims {
+  Collider::Shape kind = Collider::Shape::Box;
+  btVector3 half{0.5, 0.5, 0.5};  // box half extents
+  btScalar radius = 0.5;          // sphere, capsule, controller
+  btScalar halfSegment = 0.5;     // capsule/controller: half the length of the straight part
+  int axis = 1;                   // capsule axis 0..2 (controller: 1)
+  bool triangles = false;         // mesh used as triangles (static/kinematic)
+};
+
+struct ColliderRec {
+  Collider* collider = nullptr;
+  GameObject* object = nullptr;
+  uint64_t order = 0;
+  PhysicsSystem* system = nullptr;
+  BodyRec* body = nullptr;        // the body it is part of, or nullptr
+  int part = -1;                  // index in body->shapeParts (compound child), or -1
+  bool pending = false;           // waiting in Impl::pendingColliders
+  bool lost = false;              // unregistered while a dispatch still names it
+
+  ShapeDims dims;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btTriangleMesh> triangles;   // kept alive for a triangle mesh shape
+  btTransform frameInObject;                   // collider frame in its body's (or own) object frame
+  btTransform frameInBody;                     // collider frame in the body frame (parts)
+  btTransform world;                           // current world frame of the collider
+  Vector3 scale{1, 1, 1};
+
+  std::unique_ptr<btCollisionObject> own;      // Static, Follower, Controller
+  ObjRec obj;
+  uint64_t version = 0;                        // object's TransformVersion last synced
+  size_t ownIndex = SIZE_MAX;                  // index in Impl::owned (Static, Controller)
+
+  // Controller only: colliders of dynamic bodies its last Move touched.
+  std::vector<Handle<Collider>> touched;
+};
+
+struct BodyRec {
+  Rigidbody* rb = nullptr;
+  GameObject* object = nullptr;
+  PhysicsSystem* system = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCollisionShape> compound;     // when the body has several shape parts
+  std::unique_ptr<btCollisionShape> placeholder;  // when it has no collider
+  std::vector<ColliderRec*> parts;                // every collider of the body, creation order
+  std::vector<ColliderRec*> shapeParts;           // those in the body's shape (compound order)
+  std::vector<ColliderRec*> followers;            // triggers that follow the body
+  btTransform frameInObject;                      // body frame (centre of mass) in the object frame
+  ObjRec obj;
+  uint64_t version = 0;
+  size_t index = SIZE_MAX;                        // in Impl::bodies
+  bool dirty = false;
+  bool inWorld = false;
+  bool wasActive = true;
+};
+
+// btDiscreteDynamicsWorld with a hook between collision detection and contact resolution.
+class SteppedWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  struct Hook {
+    virtual ~Hook() = default;
+    virtual void AfterCollisionDetection() = 0;
+  };
+  Hook* hook = nullptr;
+  bool stepping = false;
+  void performDiscreteCollisionDetection() override {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    if (stepping && hook) hook->AfterCollisionDetection();
+  }
+};
+
+// Decides which pairs Bullet looks at: layers, bodies' own parts, triggers, static pairs.
+struct PairFilter : btOverlapFilterCallback {
+  const uint32_t* ignoreRows = nullptr;  // 32 rows of 32 bits: layer a ignores layer b
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// A contact or trigger entry found during a step, dispatched after it.
+struct PendingEntry {
+  bool trigger = false;
+  Handle<Collider> a, b;
+  btVector3 va{0, 0, 0}, vb{0, 0, 0};  // velocities before contact resolution
+  struct Point {
+    btVector3 onA, onB, normalOnB;  // normalOnB points from b towards a
+    btScalar distance;
+  };
+  std::vector<Point> points;
+};
+
+struct Impl : SteppedWorld::Hook {
+  explicit Impl(PhysicsSystem& self);
+  ~Impl() override;
+
+  PhysicsSystem& self;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
+  PairFilter filter;
+  uint32_t ignore[32] = {};
+  btVector3 gravity{0, btScalar(-9.81), 0};
+  std::string appliedSettings = "\x01";  // the settings text last applied
+
+  std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodyRecs;
+  std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliderRecs;
+  std::vector<BodyRec*> bodies;          // every body, for syncing
+  std::vector<ColliderRec*> owned;       // Static and Controller colliders, for syncing
+  std::vector<ColliderRec*> pendingColliders;
+  std::vector<BodyRec*> dirtyBodies;
+  uint64_t syncedEpoch = 0;
+  bool structureDirty = false;
+  bool aabbsStale = false;  // bodies moved in the last step; queries refresh their bounds first
+
+  // contacts
+  double stepDt = 0;
+  std::vector<uint64_t> touching;        // sorted pair keys touching after the last step
+  std::vector<uint64_t> scratchKeys;
+  std::vector<PendingEntry> pending;     // found in this step, dispatched after it
+  std::vector<PendingEntry> dispatching;
+  std::unordered_map<uint64_t, size_t> newIndex;
+
+  void AfterCollisionDetection() override;
+
+  // --- sync and building (PhysicsSystem.cpp) ---
+  void Sync();
+  void SyncStructure();
+  void SyncTransforms();
+  void AssignCollider(ColliderRec* rec);
+  void BuildBody(BodyRec* b);
+  void BuildOwn(ColliderRec* rec);
+  void DestroyOwn(ColliderRec* rec);
+  void MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody);
+  void PlaceFollowers(BodyRec* b);
+  void TeleportBody(BodyRec* b);
+  void WriteBack();
+  void ApplyDrag(btScalar dt);
+  void Refilter(btCollisionObject* co);
+  // Wakes the dynamic bodies near an object about to leave or change (they may rest on it).
+  void WakeAround(btCollisionObject* co);
+  void MarkDirty(BodyRec* b);
+  void QueueCollider(ColliderRec* rec);
+  void ForgetPairs(uint64_t order);
+  BodyRec* OwnerOf(const Collider* c) const;
+  btVector3 VelocityOf(const ObjRec* o, bool beforeSolve) const;
+
+  // --- queries (PhysicsQueries.cpp) ---
+  void PrepareQuery();
+  ColliderRec* ColliderAt(const btCollisionObject* co, int childIndex) const;
+  bool Passes(const ColliderRec* rec, int32_t mask, QueryTriggers triggers) const;
+  btScalar QueryLimit(const btVector3& origin, btScalar maxDistance) const;
+};
+
+inline uint64_t PairKey(uint64_t a, uint64_t b) {
+  return a < b ? (a << 32) | (b & 0xffffffffu) : (b << 32) | (a & 0xffffffffu);
+}
+
+// Exact geometry of the primitive shapes, in the collider's own frame (Geometry.cpp).
+namespace geom {
+// First hit of the ray o + t·d (d unit) with 0 ≤ t ≤ maxT; the outward normal at the hit.
+bool RayShape(const ShapeDims& s, const btCollisionShape* shape, const btTransform& world,
+              const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n);
+// Signed distance from p to the shape's surface (negative inside); triangle meshes: unsigned.
+btScalar Distance(const ShapeDims& s, const btCollisionShape* shape, const btTransform& world,
+                  const btVector3& p, btScalar within);
+// Closest point on the segment [a, b] to p.
+btVector3 ClosestOnSegment(const btVector3& a, const btVector3& b, const btVector3& p);
+}  // namespace geom
+
+}  // namespace platform::phys

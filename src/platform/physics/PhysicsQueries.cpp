@@ -1,0 +1,230 @@
+// Ray casts, sphere overlaps and sphere casts. The broadphase finds candidates; each candidate
+// collider is then tested exactly (Geometry.cpp) with the query's mask, trigger choice and the
+// starts-inside rule.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/physics/PhysicsInternal.h"
+
+namespace platform {
+namespace phys {
+namespace {
+
+const ObjRec* ObjOf(const btCollisionObject* co) { return static_cast<const ObjRec*>(co->getUserPointer()); }
+
+btTransform WorldOf(const ColliderRec* r) {
+  if (r->own) return r->own->getWorldTransform();
+  if (r->body) return r->body->body->getWorldTransform() * r->frameInBody;
+  return r->world;
+}
+
+// Every collider a Bullet object stands for.
+template <class F>
+void ForEachCollider(const btCollisionObject* co, F&& f) {
+  const ObjRec* o = ObjOf(co);
+  if (!o || o->ghost) return;
+  if (o->collider) {
+    f(o->collider);
+    return;
+  }
+  if (o->kind == ObjKind::Body)
+    for (ColliderRec* p : o->body->shapeParts) f(p);
+}
+
+void FillHit(RaycastHit& hit, ColliderRec* rec, const btVector3& point, const btVector3& normal, btScalar distance) {
+  hit.point = FromBt(point);
+  hit.normal = FromBt(normal);
+  hit.distance = static_cast<float>(distance);
+  hit.collider = rec->collider;
+  hit.gameObject = rec->object;
+  hit.rigidbody = rec->body ? rec->body->rb : nullptr;
+}
+
+// Whether a sphere at p overlaps the collider (for a triangle mesh: reaches across its surface).
+bool StartsInside(const ColliderRec* rec, const btTransform& t, const btVector3& p, btScalar radius) {
+  return geom::Distance(rec->dims, rec->shape.get(), t, p, radius) < radius;
+}
+
+}  // namespace
+
+ColliderRec* Impl::ColliderAt(const btCollisionObject* co, int childIndex) const {
+  const ObjRec* o = ObjOf(co);
+  if (!o || o->ghost) return nullptr;
+  if (o->collider) return o->collider;
+  if (o->kind == ObjKind::Body && childIndex >= 0 && childIndex < static_cast<int>(o->body->shapeParts.size()))
+    return o->body->shapeParts[static_cast<size_t>(childIndex)];
+  return nullptr;
+}
+
+bool Impl::Passes(const ColliderRec* rec, int32_t mask, QueryTriggers triggers) const {
+  if (!rec || !rec->shape) return false;
+  if (!((static_cast<uint32_t>(mask) >> rec->object->Layer()) & 1u)) return false;
+  return !(triggers == QueryTriggers::Ignore && rec->collider->IsTrigger());
+}
+
+void Impl::PrepareQuery() {
+  if (!aabbsStale) return;
+  world.updateAabbs();
+  aabbsStale = false;
+}
+
+// How far a query can find anything: maxDistance, or past the farthest corner of everything.
+btScalar Impl::QueryLimit(const btVector3& origin, btScalar maxDistance) const {
+  if (std::isfinite(maxDistance) && maxDistance < btScalar(1e7)) return maxDistance;
+  btVector3 lo, hi;
+  broadphase.getBroadphaseAabb(lo, hi);
+  btScalar farthest = 0;
+  for (int corner = 0; corner < 8; ++corner) {
+    const btVector3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(), (corner & 4) ? hi.z() : lo.z());
+    farthest = std::max(farthest, (p - origin).length());
+  }
+  return std::min(farthest + 1, std::isfinite(maxDistance) ? maxDistance : farthest + 1);
+}
+
+}  // namespace phys
+
+using phys::ColliderRec;
+
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                            int32_t layerMask, QueryTriggers triggers) {
+  phys::Impl& m = *impl_;
+  m.Sync();
+  m.PrepareQuery();
+  const btVector3 o = phys::ToBt(origin);
+  btVector3 d = phys::ToBt(direction);
+  if (d.length2() < btScalar(1e-16) || !(maxDistance > 0)) return false;
+  d.normalize();
+  const btScalar maxT = m.QueryLimit(o, maxDistance);
+
+  struct Visitor : btBroadphaseRayCallback {
+    const phys::Impl* impl;
+    btVector3 o, d;
+    btScalar maxT;
+    int32_t mask;
+    QueryTriggers triggers;
+    btScalar best = std::numeric_limits<btScalar>::max();
+    ColliderRec* hitRec = nullptr;
+    btVector3 normal{0, 0, 0};
+    bool process(const btBroadphaseProxy* proxy) override {
+      phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
+        if (!impl->Passes(rec, mask, triggers)) return;
+        const btTransform t = phys::WorldOf(rec);
+        btScalar at = 0;
+        btVector3 n;
+        if (!phys::geom::RayShape(rec->dims, rec->shape.get(), t, o, d, std::min(maxT, best), at, n)) return;
+        if (at >= best) return;
+        if (!rec->dims.triangles && phys::geom::Distance(rec->dims, rec->shape.get(), t, o, 0) < 0) return;
+        best = at;
+        hitRec = rec;
+        normal = n;
+      });
+      return true;
+    }
+  } v;
+  v.impl = &m;
+  v.o = o;
+  v.d = d;
+  v.maxT = maxT;
+  v.mask = layerMask;
+  v.triggers = triggers;
+  for (int i = 0; i < 3; ++i) {
+    v.m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
+    v.m_signs[i] = v.m_rayDirectionInverse[i] < 0;
+  }
+  v.m_lambda_max = maxT;
+  m.broadphase.rayTest(o, o + d * maxT, v);
+  if (!v.hitRec) return false;
+  if (hit) phys::FillHit(*hit, v.hitRec, o + d * v.best, v.normal, v.best);
+  return true;
+}
+
+std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int32_t layerMask,
+                                                    QueryTriggers triggers) {
+  phys::Impl& m = *impl_;
+  m.Sync();
+  m.PrepareQuery();
+  std::vector<Collider*> out;
+  if (!(radius >= 0)) return out;
+  const btVector3 c = phys::ToBt(center);
+  struct Visitor : btBroadphaseAabbCallback {
+    const phys::Impl* impl;
+    btVector3 c;
+    btScalar r;
+    int32_t mask;
+    QueryTriggers triggers;
+    std::vector<ColliderRec*> found;
+    bool process(const btBroadphaseProxy* proxy) override {
+      phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
+        if (!impl->Passes(rec, mask, triggers)) return;
+        if (phys::geom::Distance(rec->dims, rec->shape.get(), phys::WorldOf(rec), c, r) <= r) found.push_back(rec);
+      });
+      return true;
+    }
+  } v;
+  v.impl = &m;
+  v.c = c;
+  v.r = radius;
+  v.mask = layerMask;
+  v.triggers = triggers;
+  const btVector3 reach(radius, radius, radius);
+  m.broadphase.aabbTest(c - reach, c + reach, v);
+  std::sort(v.found.begin(), v.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->order < b->order; });
+  v.found.erase(std::unique(v.found.begin(), v.found.end()), v.found.end());
+  out.reserve(v.found.size());
+  for (ColliderRec* rec : v.found) out.push_back(rec->collider);
+  return out;
+}
+
+bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
+                               float maxDistance, int32_t layerMask, QueryTriggers triggers) {
+  phys::Impl& m = *impl_;
+  m.Sync();
+  m.PrepareQuery();
+  const btVector3 o = phys::ToBt(origin);
+  btVector3 d = phys::ToBt(direction);
+  if (d.length2() < btScalar(1e-16) || !(maxDistance > 0) || !(radius > 0)) return false;
+  d.normalize();
+  const btScalar maxT = m.QueryLimit(o, maxDistance);
+
+  struct Callback : btCollisionWorld::ConvexResultCallback {
+    const phys::Impl* impl;
+    btVector3 o;
+    btScalar radius;
+    int32_t mask;
+    QueryTriggers triggers;
+    ColliderRec* hitRec = nullptr;
+    btVector3 point{0, 0, 0}, normal{0, 0, 0};
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      const auto* obj = static_cast<const phys::ObjRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+      return obj && !obj->ghost;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+      const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+      ColliderRec* rec = impl->ColliderAt(r.m_hitCollisionObject, child);
+      if (!impl->Passes(rec, mask, triggers) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+      if (phys::StartsInside(rec, phys::WorldOf(rec), o, radius)) return m_closestHitFraction;
+      m_closestHitFraction = r.m_hitFraction;
+      hitRec = rec;
+      point = r.m_hitPointLocal;
+      normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      return r.m_hitFraction;
+    }
+  } cb;
+  cb.impl = &m;
+  cb.o = o;
+  cb.radius = radius;
+  cb.mask = layerMask;
+  cb.triggers = triggers;
+  const btSphereShape sphere(radius);
+  m.world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), o),
+                          btTransform(btQuaternion::getIdentity(), o + d * maxT), cb, 0);
+  if (!cb.hitRec) return false;
+  btVector3 n = cb.normal.length2() > 0 ? cb.normal.normalized() : -d;
+  if (n.dot(d) > 0) n = -n;
+  if (hit) phys::FillHit(*hit, cb.hitRec, cb.point, n, cb.m_closestHitFraction * maxT);
+  return true;
+}
+
+}  // namespace platform
