@@ -10,7 +10,10 @@
 #include "platform/backend/Backend.h"
 #include "platform/content/Content.h"
 #include "platform/core/World.h"
+#include "platform/services/AppServices.h"
+#include "platform/services/Services.h"
 #include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Screen.h"
 
 namespace barrage {
 namespace {
@@ -33,8 +36,11 @@ bool ResolveScene(const platform::World& world, const std::string& given, std::s
   return true;
 }
 
-platform::ScriptHooks MakeScriptHooks() {
+platform::ScriptHooks MakeScriptHooks(bool scriptedAds) {
   platform::ScriptHooks hooks;
+  hooks.elementCenter = [](const platform::GameObject& o) { return platform::ScreenCenterOf(o); };
+  hooks.parseAds = platform::ParseAdsScript;
+  if (scriptedAds) hooks.runAds = platform::HandleAdsScript;
   return hooks;
 }
 
@@ -45,9 +51,20 @@ int RunGame(const Options& options, const char* argv0) {
   world.SetScreenSize(options.screenWidth, options.screenHeight);
   world.Random().Seed(options.seed);
 
+  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   platform::KeyValueStore store;
-  store.Open(options.dataDir.empty() ? DefaultDataDir() : options.dataDir);
+  store.Open(dataDir);
   world.SetPrefs(&store);
+
+  // Headless runs reach no outside service unless told to; windowed runs get the local stand-ins.
+  const std::string ads = options.ads.value_or(options.headless ? "none" : "demo");
+  const std::string services = options.services.value_or(options.headless ? "none" : "local");
+  std::string serviceError;
+  if (!platform::SelectAdsBackend(ads, serviceError) ||
+      !platform::SelectGameServicesBackend(services, dataDir, serviceError))
+    return BadInput(serviceError);
+  if (options.language) platform::SetLanguageOverride(*options.language);
+  platform::SetAddressLaunching(!options.headless);
 
   std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};
   for (const std::string& dir : options.contentDirs) {
@@ -60,7 +77,7 @@ int RunGame(const Options& options, const char* argv0) {
   for (const std::string& scene : content.SceneNames())
     if (!content.CheckScene(world, scene)) return BadInput(content.Error());
 
-  const platform::ScriptHooks hooks = MakeScriptHooks();
+  const platform::ScriptHooks hooks = MakeScriptHooks(ads == "scripted");
   std::unique_ptr<platform::ScriptRunner> runner;
   if (options.script) {
     platform::Script script;
