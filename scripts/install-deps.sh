@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev nlohmann-json3-dev libsqlite3-dev
-  libsdl2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
+  libsdl2-dev libpng-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   fonttools fonts-noto-core fonts-noto-cjk fonts-open-sans
   xdg-utils

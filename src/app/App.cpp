@@ -77,7 +77,13 @@ int RunGame(const Options& options, const char* argv0) {
   for (const std::string& scene : content.SceneNames())
     if (!content.CheckScene(world, scene)) return BadInput(content.Error());
 
-  const platform::ScriptHooks hooks = MakeScriptHooks(ads == "scripted");
+  // A window run takes its `screenshot` lines through the window backend.
+  std::unique_ptr<platform::WindowBackend> backend = options.headless ? nullptr : platform::MakeWindowBackend();
+  platform::ScriptHooks hooks = MakeScriptHooks(ads == "scripted");
+  if (backend)
+    hooks.screenshot = [window = backend.get()](platform::World& w, const std::string& file, std::string& error) {
+      return window->RequestScreenshot(w, file, error);
+    };
   std::unique_ptr<platform::ScriptRunner> runner;
   if (options.script) {
     platform::Script script;
@@ -101,7 +107,7 @@ int RunGame(const Options& options, const char* argv0) {
   platform::RunResult result;
   if (options.headless) {
     result = platform::RunHeadless(world, settings);
-  } else if (auto backend = platform::MakeWindowBackend()) {
+  } else if (backend) {
     result = backend->Run(world, settings);
   } else {
     return BadInput("this build has no window backend; run it with --headless");

@@ -35,6 +35,12 @@ class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
   virtual RunResult Run(World& world, const RunSettings& settings) = 0;
+  // The script's `screenshot FILE`: captures the frame it is asked in once that frame is drawn.
+  // False with `error` when the picture cannot be taken or written.
+  virtual bool RequestScreenshot(World& world, const std::string& file, std::string& error) {
+    error = "this window backend takes no screenshots";
+    return false;
+  }
 };
 
 using WindowBackendFactory = std::function<std::unique_ptr<WindowBackend>()>;

@@ -1,0 +1,271 @@
+// The desktop window backend: SDL2 window, GL context, input, audio device and the frame loop.
+//
+// Sections: the session (SDL, window, context, device, released in reverse order); the run
+// loop; screenshots; registration.
+#include "platform/backend/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/automation/Script.h"
+#include "platform/backend/sdl/FrameClock.h"
+#include "platform/backend/sdl/PngFile.h"
+#include "platform/backend/sdl/SdlInput.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/RenderSystem.h"
+
+namespace platform {
+namespace {
+
+constexpr double kTimeEpsilon = 1e-9;
+constexpr double kRunWithoutScript = 10.0;
+
+void* LoadGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+// Pulls the mixed sound from the world's audio system on SDL's audio thread.
+void FeedAudio(void* user, Uint8* stream, int len) {
+  auto* audio = static_cast<AudioSystem*>(user);
+  auto* out = reinterpret_cast<float*>(stream);
+  const size_t samples = static_cast<size_t>(len) / sizeof(float);
+  audio->ReadDevice(out, samples / AudioSystem::kChannels);
+  for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+// Everything SDL hands out for one run, given back in reverse order.
+struct Session {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  SDL_AudioDeviceID audio = 0;
+  AudioSystem* audioSystem = nullptr;
+  gl::RenderSystem* renderSystem = nullptr;
+  std::unique_ptr<gl::GlRenderer> renderer;
+
+  ~Session() {
+    if (audio) SDL_CloseAudioDevice(audio);
+    if (audioSystem) audioSystem->AttachDevice(false);
+    if (renderSystem) renderSystem->Attach(nullptr);
+    renderer.reset();  // needs the context
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+bool IsOffscreenDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// The window's size: the world's screen on an offscreen driver; on a display, the same shape
+// shrunk to fit nine tenths of the usable area.
+void WindowSize(const World& world, bool offscreen, int& w, int& h) {
+  w = world.ScreenWidth();
+  h = world.ScreenHeight();
+  SDL_Rect usable;
+  if (offscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  const double fit = std::min({1.0, 0.9 * usable.w / w, 0.9 * usable.h / h});
+  w = std::max(320, static_cast<int>(w * fit));
+  h = std::max(180, static_cast<int>(h * fit));
+}
+
+// An OpenGL 3.3 core context, else OpenGL ES 3.0.
+bool MakeContext(Session& s, gl::Flavor& flavor, std::string& error) {
+  struct Attempt {
+    int profile, major, minor;
+    gl::Flavor flavor;
+  };
+  for (const Attempt a : {Attempt{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, gl::Flavor::Desktop33},
+                          Attempt{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, gl::Flavor::Es30}}) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+    s.context = SDL_GL_CreateContext(s.window);
+    if (s.context) {
+      flavor = a.flavor;
+      return true;
+    }
+    error = SDL_GetError();
+  }
+  error = "no OpenGL 3.3 or OpenGL ES 3.0 context: " + error;
+  return false;
+}
+
+bool OpenWindow(World& world, Session& s, bool offscreen, std::string& error) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL's video: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  int w = 0, h = 0;
+  WindowSize(world, offscreen, w, h);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  s.window = SDL_CreateWindow("Barrage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!s.window) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  gl::Flavor flavor = gl::Flavor::Desktop33;
+  if (!MakeContext(s, flavor, error)) return false;
+  SDL_GL_MakeCurrent(s.window, s.context);
+  SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
+  s.renderer = gl::GlRenderer::Create(LoadGlFunction, flavor, error);
+  if (!s.renderer) {
+    error = "the renderer cannot start: " + error;
+    return false;
+  }
+  s.renderSystem = world.GetSystem<gl::RenderSystem>();
+  if (s.renderSystem) s.renderSystem->Attach(s.renderer.get());
+  return true;
+}
+
+void OpenAudio(World& world, Session& s) {
+  s.audioSystem = world.GetSystem<AudioSystem>();
+  if (!s.audioSystem) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    LogOnce("audio", std::string("no sound: ") + SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = AudioSystem::kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = AudioSystem::kChannels;
+  want.samples = 1024;
+  want.callback = FeedAudio;
+  want.userdata = s.audioSystem;
+  s.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!s.audio) {
+    LogOnce("audio", std::string("no sound device: ") + SDL_GetError());
+    return;
+  }
+  s.audioSystem->AttachDevice(true);
+  SDL_PauseAudioDevice(s.audio, 0);
+}
+
+// Keeps the world's screen and the input's scale equal to the drawable's size.
+void SyncSizes(World& world, const Session& s, SdlInput& input) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(s.window, &ww, &wh);
+  SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+  input.SetSizes(ww, wh, dw, dh);
+  if (dw > 0 && dh > 0 && (dw != world.ScreenWidth() || dh != world.ScreenHeight())) world.SetScreenSize(dw, dh);
+}
+
+bool WriteScreen(const Session& s, const World& world, const std::string& file, std::string& error) {
+  const int w = world.ScreenWidth(), h = world.ScreenHeight();
+  return WritePng(file, w, h, s.renderer->ReadPixels(w, h), error);
+}
+
+bool FolderExists(const std::string& file) {
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  std::error_code ec;
+  return parent.empty() || std::filesystem::is_directory(parent, ec);
+}
+
+}  // namespace
+
+// --- the run loop ---
+
+RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
+  if (settings.screenshotAt && !FolderExists(settings.screenshotFile))
+    return {2, "--screenshot-at: no folder for '" + settings.screenshotFile + "'"};
+  Session s;
+  std::string error;
+  const bool offscreenHint = [] {
+    const char* d = SDL_getenv("SDL_VIDEODRIVER");
+    return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
+  }();
+  if (!OpenWindow(world, s, offscreenHint, error)) return {2, error + " (run with --headless to play without one)"};
+  const bool offscreen = IsOffscreenDriver();
+  OpenAudio(world, s);
+
+  SdlInput input;
+  SyncSizes(world, s, input);
+  FrameClock clock(settings.fixedClock || offscreen || settings.screenshotAt.has_value());
+  // Offscreen, only the frames that are captured are drawn.
+  if (s.renderSystem) s.renderSystem->SetDrawEveryFrame(!offscreen);
+  bool shotTaken = false;
+  bool focused = true;
+  Uint64 frameStart = SDL_GetPerformanceCounter();
+  const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+
+  for (;;) {
+    bool closed = false;
+    for (SDL_Event e; SDL_PollEvent(&e);) {
+      if (e.type == SDL_QUIT) closed = true;
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncSizes(world, s, input);
+      for (const InputEvent& ev : input.Translate(e)) {
+        if (ev.kind == InputEvent::Kind::Focus) focused = ev.focused;
+        world.QueueInput(ev);
+      }
+    }
+    if (closed) break;
+    if (s.audio) SDL_PauseAudioDevice(s.audio, focused ? 0 : 1);
+
+    // Frames no closer than the shortest step; the clock reads the real time between starts.
+    double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
+    if (const double wait = clock.WaitBefore(elapsed); wait > 0) {
+      SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+      elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
+    }
+    const double t = clock.Peek(elapsed);
+    if (settings.until && t > *settings.until + kTimeEpsilon) break;
+    if (offscreen && !settings.until && !settings.script && !settings.screenshotAt && t > kRunWithoutScript + kTimeEpsilon)
+      break;
+    const bool shotDue = settings.screenshotAt && !shotTaken && t >= *settings.screenshotAt - kTimeEpsilon;
+    if (shotDue && s.renderSystem) s.renderSystem->RequestDraw();
+    frameStart = SDL_GetPerformanceCounter();
+    world.RunFrameAt(clock.Next(elapsed));
+
+    // A paused game runs no late phase: the window still shows the scene as it stands.
+    const bool wanted = !offscreen || shotDue || !pendingShots_.empty();
+    if (wanted && s.renderSystem && s.renderSystem->LastDrawnFrame() != world.FrameCount()) s.renderSystem->RenderNow();
+    for (const std::string& file : pendingShots_)
+      if (!WriteScreen(s, world, file, error)) return {3, "screenshot " + error};
+    pendingShots_.clear();
+    if (shotDue) {
+      if (!WriteScreen(s, world, settings.screenshotFile, error)) return {2, "--screenshot-at: " + error};
+      shotTaken = true;
+    }
+    if (wanted) SDL_GL_SwapWindow(s.window);
+
+    if (settings.script) {
+      if (settings.script->Failed()) return {3, settings.script->Error()};
+      if (settings.script->QuitRequested()) break;
+    }
+    const bool scriptDone = !settings.script || settings.script->Finished();
+    if (shotTaken && !settings.until && scriptDone) break;
+    if (offscreen && !settings.until && !settings.screenshotAt && settings.script && scriptDone) break;
+  }
+  return {};
+}
+
+// --- screenshots ---
+
+bool SdlBackend::RequestScreenshot(World& world, const std::string& file, std::string& error) {
+  if (!FolderExists(file)) {
+    error = "no folder for '" + file + "'";
+    return false;
+  }
+  pendingShots_.push_back(file);
+  if (auto* rs = world.GetSystem<gl::RenderSystem>()) rs->RequestDraw();
+  return true;
+}
+
+// --- registration ---
+
+namespace {
+const bool kRegistered = RegisterWindowBackend([] { return std::make_unique<SdlBackend>(); });
+}  // namespace
+
+}  // namespace platform

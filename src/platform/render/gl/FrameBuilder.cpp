@@ -1,0 +1,435 @@
+// The CPU half of the renderer: camera, culling, instanced batches, lights and particle quads.
+//
+// Sections: surfaces by shader name; camera and environment; the walk over the scene; mesh
+// batches; lights; particles.
+#include "platform/render/gl/FrameBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/ParticleSystemRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
+
+namespace platform::gl {
+
+// --- surfaces ---
+
+bool SurfaceForShader(const std::string& shader, bool particles, Surface& out) {
+  out = Surface{};
+  if (shader == "standard") return true;
+  if (shader == "transparent") {
+    out.blend = Blend::Alpha;
+  } else if (shader == "unlit") {
+    out.shading = Shading::Unlit;
+  } else if (shader == "unlit/transparent" || shader == "particles/alpha") {
+    out.shading = Shading::Unlit;
+    out.blend = Blend::Alpha;
+  } else if (shader == "additive" || shader == "particles/additive") {
+    out.shading = Shading::Unlit;
+    out.blend = Blend::Additive;
+  } else if (shader == "distortion" && particles) {
+    out.shading = Shading::Distortion;
+    out.blend = Blend::Alpha;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void RenderFrame::Reset() {
+  hasCamera = false;
+  instances.clear();
+  meshBatches.clear();
+  particleVertices.clear();
+  particleBatches.clear();
+  uiVertices.clear();
+  uiBatches.clear();
+  lighting = FrameLighting{};
+  fog = FrameFog{};
+  stats = FrameStats{};
+}
+
+bool RenderFrame::NeedsScreenCopy() const {
+  return std::any_of(particleBatches.begin(), particleBatches.end(),
+                     [](const ParticleBatch& b) { return b.surface.shading == Shading::Distortion; });
+}
+
+namespace {
+
+Vector3 Rgb(const Color& c, float scale = 1) { return {c.r * scale, c.g * scale, c.b * scale}; }
+
+Surface SurfaceOf(const Material* m, bool particles, TextureTable& textures) {
+  Surface s;
+  if (particles) {
+    s.shading = Shading::Unlit;
+    s.blend = Blend::Additive;
+  }
+  if (!m) {
+    if (particles) s.texture = textures.Id("disc_soft");
+    return s;
+  }
+  if (!SurfaceForShader(m->shader, particles, s)) {
+    LogOnce("renderer", "material '" + m->name + "' asks for shader '" + m->shader +
+                            "', which the renderer does not have; drawn as " +
+                            (particles ? "particles/additive" : "standard"));
+    SurfaceForShader(particles ? "particles/additive" : "standard", particles, s);
+  }
+  s.texture = textures.Id(m->texture.empty() && particles ? std::string("disc_soft") : m->texture);
+  return s;
+}
+
+float FloatOr(const Material& m, const char* name, float fallback) {
+  const auto it = m.floats.find(name);
+  return it == m.floats.end() ? fallback : it->second;
+}
+
+}  // namespace
+
+FrameBuilder::FrameBuilder() = default;
+
+void FrameBuilder::Build(const World& world, int width, int height, RenderFrame& out) {
+  out.Reset();
+  out.width = std::max(1, width);
+  out.height = std::max(1, height);
+  out.time = static_cast<float>(world.GameTime());
+  items_.clear();
+  unsorted_.clear();
+  emitters_.clear();
+  lights_.clear();
+
+  SetUpCamera(world, out);
+  SetUpEnvironment(world, out);
+  if (out.hasCamera) {
+    Walk(world, out);
+    BuildMeshBatches(out);
+    BuildLights(out);
+    BuildParticles(out);
+  }
+  canvas_.Build(world, out);
+
+  FrameStats& s = out.stats;
+  s.drawCalls = (out.drawSky && out.hasCamera ? 1 : 0) + static_cast<int>(out.meshBatches.size()) +
+                static_cast<int>(out.particleBatches.size()) + static_cast<int>(out.uiBatches.size());
+  s.triangles = (out.drawSky && out.hasCamera ? 1 : 0) + 2 * static_cast<int64_t>(s.particles) + s.uiTriangles;
+  for (const MeshBatch& b : out.meshBatches)
+    s.triangles += static_cast<int64_t>(InfoOf(*b.mesh).triangles) * b.instanceCount;
+  s.instances = static_cast<int>(out.instances.size());
+}
+
+// --- camera and environment ---
+
+void FrameBuilder::SetUpCamera(const World& world, RenderFrame& out) {
+  const Camera* cam = Camera::MainIn(world);
+  if (!cam) return;
+  const GameObject& o = *cam->gameObject();
+  FrameCamera& c = out.camera;
+  c.position = o.Position();
+  const Quaternion rot = o.Rotation();
+  c.forward = rot * Vector3::Forward();
+  c.right = rot * Vector3::Right();
+  c.up = rot * Vector3::Up();
+  c.aspect = static_cast<float>(out.width) / static_cast<float>(out.height);
+  c.nearPlane = std::max(cam->nearClipPlane, 0.001f);
+  c.farPlane = std::max(cam->farClipPlane, c.nearPlane * 2);
+  const float fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+  c.tanHalfFov = std::tan(fov * kDeg2Rad * 0.5f);
+  c.view = Mat4::View(c.position, rot);
+  c.projection = Mat4::Perspective(fov, c.aspect, c.nearPlane, c.farPlane);
+  c.viewProjection = c.projection * c.view;
+  out.hasCamera = true;
+  out.drawSky = cam->clearFlags == CameraClearFlags::Skybox;
+  out.clearColor = cam->backgroundColor;
+
+  // Frustum planes (a, b, c, d) with the inside positive, from the rows of view-projection.
+  const Mat4& m = c.viewProjection;
+  for (int i = 0; i < 3; ++i)
+    for (int sign = 0; sign < 2; ++sign) {
+      float* p = planes_[i * 2 + sign];
+      const float s = sign ? -1.0f : 1.0f;
+      for (int k = 0; k < 4; ++k) p[k] = m.At(3, k) + s * m.At(i, k);
+      const float n = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      for (int k = 0; k < 4; ++k) p[k] /= n;
+    }
+}
+
+void FrameBuilder::SetUpEnvironment(const World& world, RenderFrame& out) const {
+  static const RenderSettings kDefaults;
+  const RenderSettings* found = RenderSettings::Find(world);
+  const RenderSettings& rs = found ? *found : kDefaults;
+  out.skyColor = Rgb(rs.skyColor);
+  out.horizonColor = Rgb(rs.horizonColor);
+  out.groundColor = Rgb(rs.groundColor);
+  out.lighting.ambientSky = Rgb(rs.ambientSkyColor, rs.ambientIntensity);
+  out.lighting.ambientEquator = Rgb(rs.ambientEquatorColor, rs.ambientIntensity);
+  out.lighting.ambientGround = Rgb(rs.ambientGroundColor, rs.ambientIntensity);
+  if (rs.fog) {
+    out.fog.mode = rs.fogMode == FogMode::Linear ? 1 : 2;
+    out.fog.color = Rgb(rs.fogColor);
+    out.fog.start = rs.fogStartDistance;
+    out.fog.end = std::max(rs.fogEndDistance, rs.fogStartDistance + 0.01f);
+    out.fog.density = rs.fogDensity;
+  }
+}
+
+// --- the walk ---
+
+void FrameBuilder::Walk(const World& world, RenderFrame& out) {
+  struct Entry {
+    const GameObject* object;
+    Mat4 parent;
+  };
+  std::vector<Entry> stack;
+  for (auto it = world.Roots().rbegin(); it != world.Roots().rend(); ++it) stack.push_back({*it, Mat4{}});
+  while (!stack.empty()) {
+    const Entry e = stack.back();
+    stack.pop_back();
+    const GameObject& o = *e.object;
+    if (!o.ActiveInHierarchy() || o.GetComponent<platform::Canvas>()) continue;
+    const Mat4 world = e.parent * Mat4::Trs(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    for (const auto& c : o.Components()) {
+      if (!c->Enabled()) continue;
+      if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+        if (const Mesh* mesh = mr->DrawnMesh(); mesh && !mesh->indices.empty()) {
+          const Material* m = mr->InstanceOf(0);
+          AddMesh(o, world, *mesh, m ? m : mr->sharedMaterial(), out);
+        }
+      } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+        if (!ps->Particles().empty()) AddEmitter(*ps, out);
+      } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+        if (light->intensity > 0) lights_.push_back({light, o.Position(), o.Forward()});
+      }
+    }
+    for (auto it = o.Children().rbegin(); it != o.Children().rend(); ++it) stack.push_back({*it, world});
+  }
+}
+
+void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mesh, const Material* material,
+                           RenderFrame& out) {
+  const MeshInfo& info = InfoOf(mesh);
+  const Vector3 center = world.TransformPoint(info.center);
+  const float scale = std::sqrt(std::max({world.At(0, 0) * world.At(0, 0) + world.At(1, 0) * world.At(1, 0) + world.At(2, 0) * world.At(2, 0),
+                                          world.At(0, 1) * world.At(0, 1) + world.At(1, 1) * world.At(1, 1) + world.At(2, 1) * world.At(2, 1),
+                                          world.At(0, 2) * world.At(0, 2) + world.At(1, 2) * world.At(1, 2) + world.At(2, 2) * world.At(2, 2)}));
+  if (!Visible(center, info.radius * scale)) {
+    ++out.stats.culled;
+    return;
+  }
+  InstanceData d{};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) d.model[row * 4 + col] = world.At(row, col);
+  Item item;
+  item.surface = SurfaceOf(material, false, textures_);
+  item.surface.mirrored = world.Determinant3() < 0;
+  const Color color = material ? material->color : Color::White();
+  if (item.surface.blend == Blend::Opaque && color.a < 0.999f) item.surface.blend = Blend::Alpha;
+  const Color emission = material ? material->GetColor("_EmissionColor") : Color::Clear();
+  const float gloss = material ? FloatOr(*material, "_Glossiness", 0.25f) : 0.25f;
+  const float c[4] = {color.r, color.g, color.b, color.a};
+  const float em[4] = {emission.r, emission.g, emission.b, gloss};
+  const float uv[4] = {material ? FloatOr(*material, "_TilingX", 1) : 1, material ? FloatOr(*material, "_TilingY", 1) : 1,
+                       material ? FloatOr(*material, "_OffsetX", 0) : 0, material ? FloatOr(*material, "_OffsetY", 0) : 0};
+  std::memcpy(d.color, c, sizeof c);
+  std::memcpy(d.emission, em, sizeof em);
+  std::memcpy(d.uvTransform, uv, sizeof uv);
+  item.mesh = &mesh;
+  item.depth = Vector3::Dot(center - out.camera.position, out.camera.forward);
+  item.instance = static_cast<uint32_t>(unsorted_.size());
+  item.key = (static_cast<uint64_t>(item.surface.Key()) << 32) | info.id;
+  unsorted_.push_back(d);
+  items_.push_back(item);
+}
+
+const FrameBuilder::MeshInfo& FrameBuilder::InfoOf(const Mesh& mesh) {
+  const auto it = meshes_.find(&mesh);
+  if (it != meshes_.end()) return it->second;
+  MeshInfo info;
+  info.id = static_cast<uint32_t>(meshes_.size());
+  info.triangles = static_cast<uint32_t>(mesh.indices.size() / 3);
+  if (!mesh.vertices.empty()) {
+    Vector3 lo = mesh.vertices[0], hi = lo;
+    for (const Vector3& v : mesh.vertices)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], v[k]);
+        hi[k] = std::max(hi[k], v[k]);
+      }
+    info.center = (lo + hi) * 0.5f;
+    for (const Vector3& v : mesh.vertices) info.radius = std::max(info.radius, Vector3::Distance(v, info.center));
+  }
+  return meshes_[&mesh] = info;
+}
+
+bool FrameBuilder::Visible(const Vector3& c, float radius) const {
+  for (const auto& p : planes_)
+    if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+  return true;
+}
+
+// --- mesh batches ---
+
+void FrameBuilder::BuildMeshBatches(RenderFrame& out) {
+  // Opaque: by surface and mesh. Blended: groups of one surface and mesh drawn far to near, each
+  // group sorted far to near inside (instancing keeps a group in one call).
+  std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.surface.blend != Blend::Opaque ? a.depth > b.depth : a.depth < b.depth;
+  });
+  struct Group {
+    size_t first, count;
+    float farthest;
+    Blend blend;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < items_.size();) {
+    size_t j = i;
+    while (j < items_.size() && items_[j].key == items_[i].key) ++j;
+    groups.push_back({i, j - i, items_[i].depth, items_[i].surface.blend});
+    i = j;
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    if (a.blend != b.blend) return a.blend < b.blend;
+    return a.blend == Blend::Alpha && a.farthest > b.farthest;
+  });
+  out.instances.reserve(items_.size());
+  for (const Group& g : groups) {
+    MeshBatch batch;
+    batch.mesh = items_[g.first].mesh;
+    batch.surface = items_[g.first].surface;
+    batch.firstInstance = static_cast<uint32_t>(out.instances.size());
+    batch.instanceCount = static_cast<uint32_t>(g.count);
+    for (size_t k = g.first; k < g.first + g.count; ++k) out.instances.push_back(unsorted_[items_[k].instance]);
+    out.meshBatches.push_back(batch);
+  }
+}
+
+// --- lights ---
+
+void FrameBuilder::BuildLights(RenderFrame& out) {
+  FrameLighting& L = out.lighting;
+  const Light* sun = nullptr;
+  Vector3 sunForward;
+  std::vector<std::pair<float, PointLightData>> points;
+  for (const LightItem& item : lights_) {
+    const Light& light = *item.light;
+    if (light.type == "Directional") {
+      if (!sun || light.intensity > sun->intensity) {
+        sun = &light;
+        sunForward = item.forward;
+      }
+      continue;
+    }
+    if (!Visible(item.position, light.range)) continue;
+    PointLightData p;
+    p.position = item.position;
+    p.range = std::max(light.range, 0.01f);
+    p.color = Rgb(light.color, light.intensity);
+    if (light.type == "Spot") {
+      p.spotDirection = item.forward;
+      p.spotCosine = std::cos(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+    }
+    // Nearest to the view first; a light the camera stands in comes before any other.
+    const float distance = std::max(0.0f, Vector3::Distance(item.position, out.camera.position) - p.range);
+    points.emplace_back(distance / std::max(light.intensity, 0.01f), p);
+  }
+  if (sun) {
+    L.sunDirection = sunForward.Normalized();
+    L.sunColor = Rgb(sun->color, sun->intensity);
+  }
+  std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  L.pointCount = static_cast<int>(std::min<size_t>(points.size(), kMaxPointLights));
+  for (int i = 0; i < L.pointCount; ++i) L.points[i] = points[static_cast<size_t>(i)].second;
+}
+
+// --- particles ---
+
+void FrameBuilder::AddEmitter(const ParticleSystem& ps, RenderFrame& out) {
+  Emitter e;
+  e.system = &ps;
+  e.look = ps.gameObject()->GetComponent<ParticleSystemRenderer>();
+  const Material* m = nullptr;
+  if (e.look && !e.look->Enabled()) return;
+  if (e.look) m = e.look->InstanceOf(0) ? e.look->InstanceOf(0) : e.look->sharedMaterial();
+  e.surface = SurfaceOf(m, true, textures_);
+  e.tint = m ? m->color : Color::White();
+  e.depth = Vector3::Dot(ps.gameObject()->Position() - out.camera.position, out.camera.forward);
+  emitters_.push_back(e);
+}
+
+void FrameBuilder::BuildParticles(RenderFrame& out) {
+  // Alpha first far to near, then additive, then distortion (which needs the finished picture).
+  auto pass = [](const Surface& s) { return s.shading == Shading::Distortion ? 2 : (s.blend == Blend::Alpha ? 0 : 1); };
+  std::stable_sort(emitters_.begin(), emitters_.end(), [&](const Emitter& a, const Emitter& b) {
+    if (pass(a.surface) != pass(b.surface)) return pass(a.surface) < pass(b.surface);
+    if (pass(a.surface) == 0 && a.depth != b.depth) return a.depth > b.depth;
+    return a.surface.Key() < b.surface.Key();
+  });
+  const FrameCamera& cam = out.camera;
+  for (const Emitter& e : emitters_) {
+    const auto& particles = e.system->Particles();
+    order_.resize(particles.size());
+    for (uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    if (e.surface.blend == Blend::Alpha)
+      std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        return Vector3::Dot(particles[a].position - cam.position, cam.forward) >
+               Vector3::Dot(particles[b].position - cam.position, cam.forward);
+      });
+    if (out.particleBatches.empty() || !(out.particleBatches.back().surface == e.surface)) {
+      ParticleBatch b;
+      b.surface = e.surface;
+      b.firstQuad = static_cast<uint32_t>(out.particleVertices.size() / 4);
+      out.particleBatches.push_back(b);
+    }
+    const bool stretch = e.look && e.look->renderMode == ParticleRenderMode::Stretch;
+    const float endSize = e.look ? e.look->endSize : 1.0f;
+    const Color endColor = e.look ? e.look->endColor : Color{1, 1, 1, 0};
+    for (uint32_t index : order_) {
+      const Particle& p = particles[index];
+      const float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+      const float size = p.size * (1 + (endSize - 1) * t);
+      if (size <= 0) continue;
+      const Color over = Color::Lerp(Color::White(), endColor, t);
+      const float color[4] = {p.color.r * e.tint.r * over.r, p.color.g * e.tint.g * over.g,
+                              p.color.b * e.tint.b * over.b, p.color.a * e.tint.a * over.a};
+      if (color[3] <= 0.002f) continue;
+      Vector3 axisA = cam.right * (size * 0.5f), axisB = cam.up * (size * 0.5f), center = p.position;
+      if (stretch) {
+        const Vector3 along = Vector3::ProjectOnPlane(p.velocity, cam.forward);
+        if (along.SqrMagnitude() > 1e-8f) {
+          const Vector3 dir = along.Normalized();
+          const float length = size * e.look->lengthScale + p.velocity.Magnitude() * e.look->velocityScale;
+          axisA = dir * (length * 0.5f);
+          axisB = Vector3::Cross(cam.forward, dir).Normalized() * (size * 0.5f);
+          center = p.position - dir * (length * 0.5f);  // the streak trails behind the particle
+        }
+      }
+      const Vector3 corners[4] = {center - axisA - axisB, center + axisA - axisB, center + axisA + axisB,
+                                  center - axisA + axisB};
+      static constexpr float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+      for (int k = 0; k < 4; ++k) {
+        ParticleVertex v{};
+        v.position[0] = corners[k].x;
+        v.position[1] = corners[k].y;
+        v.position[2] = corners[k].z;
+        v.uv[0] = kUv[k][0];
+        v.uv[1] = kUv[k][1];
+        std::memcpy(v.color, color, sizeof color);
+        out.particleVertices.push_back(v);
+      }
+      ++out.particleBatches.back().quadCount;
+      ++out.stats.particles;
+    }
+    if (out.particleBatches.back().quadCount == 0) out.particleBatches.pop_back();
+  }
+}
+
+}  // namespace platform::gl

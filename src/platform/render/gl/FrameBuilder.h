@@ -1,0 +1,88 @@
+// Turns the world into a RenderFrame: the CPU half of the renderer.
+//
+// Per frame: find the main camera, walk the active objects once (world matrices down the tree),
+// cull mesh renderers against the view, group what is left by mesh and surface so that each
+// group is one instanced draw, gather the sun and the point lights nearest the view, build the
+// particle quads, and hand the screen canvases to the CanvasBuilder. Objects under a canvas are
+// screen elements and are drawn only by the canvas pass.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl/CanvasBuilder.h"
+#include "platform/render/gl/RenderFrame.h"
+#include "platform/render/gl/Textures.h"
+
+namespace platform {
+class World;
+class GameObject;
+struct Material;
+class ParticleSystem;
+class ParticleSystemRenderer;
+class Light;
+}  // namespace platform
+
+namespace platform::gl {
+
+class FrameBuilder {
+ public:
+  FrameBuilder();
+
+  // Builds the frame for a `width` x `height` pixel screen into `out` (reset first).
+  void Build(const World& world, int width, int height, RenderFrame& out);
+
+  TextureTable& Textures() { return textures_; }
+  CanvasBuilder& Canvas() { return canvas_; }
+
+ private:
+  struct MeshInfo {
+    uint32_t id = 0;
+    Vector3 center;
+    float radius = 0;
+    uint32_t triangles = 0;
+  };
+  struct Item {
+    uint64_t key = 0;
+    float depth = 0;
+    uint32_t instance = 0;
+    const Mesh* mesh = nullptr;
+    Surface surface;
+  };
+  struct Emitter {
+    const ParticleSystem* system = nullptr;
+    const ParticleSystemRenderer* look = nullptr;
+    Surface surface;
+    Color tint;
+    float depth = 0;
+  };
+  struct LightItem {
+    const Light* light = nullptr;
+    Vector3 position, forward;
+  };
+
+  void SetUpCamera(const World& world, RenderFrame& out);
+  void SetUpEnvironment(const World& world, RenderFrame& out) const;
+  void Walk(const World& world, RenderFrame& out);
+  void AddMesh(const GameObject& o, const Mat4& world, const Mesh& mesh, const Material* material,
+               RenderFrame& out);
+  void AddEmitter(const ParticleSystem& ps, RenderFrame& out);
+  void BuildMeshBatches(RenderFrame& out);
+  void BuildLights(RenderFrame& out);
+  void BuildParticles(RenderFrame& out);
+  const MeshInfo& InfoOf(const Mesh& mesh);
+  bool Visible(const Vector3& center, float radius) const;
+
+  TextureTable textures_;
+  CanvasBuilder canvas_;
+  std::unordered_map<const Mesh*, MeshInfo> meshes_;
+  std::vector<Item> items_;
+  std::vector<InstanceData> unsorted_;
+  std::vector<Emitter> emitters_;
+  std::vector<LightItem> lights_;
+  std::vector<uint32_t> order_;
+  float planes_[6][4] = {};
+};
+
+}  // namespace platform::gl

@@ -1,0 +1,113 @@
+// The GPU half of the renderer: draws a RenderFrame with OpenGL 3.3 core or OpenGL ES 3.0.
+//
+//   std::string error;
+//   auto gl = GlRenderer::Create(SDL_GL_GetProcAddress, Flavor::Desktop33, error);
+//   builder.Build(world, w, h, frame);
+//   gl->Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
+//   std::vector<uint8_t> rgba = gl->ReadPixels(w, h);   // before the buffers are swapped
+//
+// The scene is drawn into a multisampled framebuffer of the renderer's own (4 samples where the
+// context has them) and resolved into the window's framebuffer at the end of Draw, so edges are
+// smooth in the window and in screenshots alike. Without multisampling it draws straight into the
+// window's framebuffer.
+//
+// The context must be current on the calling thread for the renderer's whole life. Meshes are
+// uploaded the first time a frame draws them and kept; pictures likewise; the per-frame lists
+// (instances, particle quads, canvas triangles) stream through buffers reused every frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/gl/GlApi.h"
+#include "platform/render/gl/RenderFrame.h"
+#include "platform/render/gl/Shaders.h"
+#include "platform/render/gl/Textures.h"
+
+namespace platform {
+class GlyphAtlas;
+}
+
+namespace platform::gl {
+
+class GlRenderer {
+ public:
+  // Loads the functions, compiles the programs and makes the buffers; nullptr with `error` when
+  // the context lacks a function or a shader does not compile.
+  // `samples` is the multisampling wanted (clamped to what the context has; 0 or 1: none).
+  static std::unique_ptr<GlRenderer> Create(ProcLoader loader, Flavor flavor, std::string& error, int samples = 4);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures, GlyphAtlas* glyphs);
+  // The framebuffer's pixels, RGBA, rows from the top of the screen.
+  std::vector<uint8_t> ReadPixels(int width, int height);
+
+  // What the last Draw issued (draw calls and triangles counted at the GL calls).
+  const FrameStats& LastStats() const { return stats_; }
+  // GL_RENDERER and GL_VERSION of the context.
+  const std::string& Description() const { return description_; }
+  // Samples per pixel of the scene's framebuffer (0 when drawing straight to the window).
+  int Samples() const { return target_.samples; }
+
+ private:
+  struct Program {
+    GLuint id = 0;
+    std::unordered_map<std::string, GLint> uniforms;
+    GLint U(const char* name);
+  };
+  struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+    size_t vertexCount = 0;
+  };
+
+  // The multisampled framebuffer and the single-sampled one its picture is resolved into for the
+  // distortion pass.
+  struct Target {
+    GLuint fbo = 0, color = 0, depth = 0, resolveFbo = 0;
+    int width = 0, height = 0, samples = 0;
+  };
+
+  GlRenderer() = default;
+  bool EnsureTarget(int width, int height);
+  void ReleaseTarget();
+  bool Init(ProcLoader loader, Flavor flavor, std::string& error);
+  bool Compile(const ShaderProgramSource& src, const std::string& defines, Program& out, std::string& error);
+  GpuMesh& MeshFor(const Mesh& mesh);
+  GLuint TextureFor(uint16_t id, const TextureTable& textures);
+  void UploadPictures(UiAtlas& pictures);
+  void UploadGlyphs(GlyphAtlas& glyphs);
+  void SetSurfaceState(const Surface& s);
+  void SetFrameUniforms(Program& p, const RenderFrame& frame);
+  void DrawSky(const RenderFrame& frame);
+  void DrawMeshes(const RenderFrame& frame, const TextureTable& textures);
+  void DrawParticles(const RenderFrame& frame, const TextureTable& textures, bool distortion);
+  void CopyScreen(const RenderFrame& frame);
+  void DrawCanvas(const RenderFrame& frame);
+  void Stream(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& capacity);
+
+  Functions gl;
+  Flavor flavor_ = Flavor::Desktop33;
+  std::string description_;
+  Program meshLit_, meshUnlit_, meshAdditive_, sky_, particles_, distortion_, canvas_;
+  std::unordered_map<const Mesh*, GpuMesh> meshes_;
+  std::unordered_map<uint16_t, GLuint> textures_;
+  GLuint white_ = 0, pictures_ = 0, screenCopy_ = 0;
+  int screenCopyWidth_ = 0, screenCopyHeight_ = 0;
+  std::vector<GLuint> glyphPages_;
+  GLuint emptyVao_ = 0;
+  GLuint instanceBuffer_ = 0, particleVao_ = 0, particleBuffer_ = 0, quadIndices_ = 0, canvasVao_ = 0,
+         canvasBuffer_ = 0;
+  size_t instanceCapacity_ = 0, particleCapacity_ = 0, canvasCapacity_ = 0, quadIndexCapacity_ = 0;
+  FrameStats stats_;
+  int wantedSamples_ = 4;
+  bool targetFailed_ = false;
+  Target target_;
+};
+
+}  // namespace platform::gl

@@ -1,0 +1,49 @@
+// The render system: the frame built and drawn in the late phase.
+#include "platform/render/gl/RenderSystem.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/text/FontSet.h"
+#include "platform/text/GlyphAtlas.h"
+#include "platform/text/Typesetter.h"
+
+namespace platform::gl {
+
+// After the screen layout (20) and every other late-phase system.
+BARRAGE_SYSTEM(RenderSystem, 1000);
+
+RenderSystem::RenderSystem(World& world) : System(world) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::Attach(GlRenderer* renderer) {
+  renderer_ = renderer;
+  if (renderer_ && !fontsTried_) LoadFonts();
+}
+
+void RenderSystem::LoadFonts() {
+  fontsTried_ = true;
+  std::string error;
+  fonts_ = FontSet::Load(BARRAGE_FONT_DIR, error);
+  if (!fonts_) {
+    LogOnce("renderer", "labels are not drawn: " + error);
+    return;
+  }
+  glyphs_ = std::make_unique<GlyphAtlas>();
+  typesetter_ = std::make_unique<Typesetter>(*fonts_, glyphs_.get());
+  builder_.Canvas().SetTypesetter(typesetter_.get(), glyphs_.get());
+}
+
+void RenderSystem::LatePhase() {
+  if (renderer_ && (drawEveryFrame_ || drawRequested_)) RenderNow();
+}
+
+void RenderSystem::RenderNow() {
+  if (!renderer_) return;
+  World& world = GetWorld();
+  builder_.Build(world, world.ScreenWidth(), world.ScreenHeight(), frame_);
+  renderer_->Draw(frame_, builder_.Textures(), builder_.Canvas().Atlas(), builder_.Canvas().Glyphs());
+  lastDrawn_ = world.FrameCount();
+  drawRequested_ = false;
+}
+
+}  // namespace platform::gl
