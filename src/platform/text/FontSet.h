@@ -40,6 +40,7 @@ enum class WritingSystem {
   Kana,
   Hangul,
 };
+constexpr int kWritingSystemCount = 7;
 
 class FontSet {
  public:

@@ -145,7 +145,7 @@ class FacePicker {
 
   const ShapeRequest& request_;
   FaceRole cjk_;
-  std::vector<const FontFace*> chains_[7];
+  std::vector<const FontFace*> chains_[kWritingSystemCount];
 };
 
 void Shape(std::u32string_view text, TextRun& run, hb_script_t script, const char* language,
