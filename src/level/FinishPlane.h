@@ -1,0 +1,71 @@
+// The level controller: places the stored level, runs its five-minute countdown, decides the
+// level once, and carries out the result screen's choices.
+//
+// It sits on the object that also carries the advertisement controller (AdsScr) and the
+// leaderboard controller (GameCenterManager) and finds both there. Anything that ends a level
+// calls ResultV (false lost, true won) or isNuclearBombing; only the first result of a level
+// counts. `isRuning` and `OpenStorePageInx` are shared by the whole run and outlive scenes.
+//
+// Levels are the resource store's templates "Models0", "Models1" ...; each has a direct child
+// "DynamicObjects" whose direct children are the level's counted targets. The highest level
+// ever placed is the store's template count minus 2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/core/Engine.h"
+
+namespace platform {
+class Text;
+class Light;
+}  // namespace platform
+
+namespace barrage {
+
+class FinishPlane : public platform::Component {
+ public:
+  using GameObject = platform::GameObject;
+  template <class T>
+  using Handle = platform::Handle<T>;
+
+  static bool isRuning;             // a level is in play
+  static int32_t OpenStorePageInx;  // the page the store opens with; negative: gold recharge
+
+  Handle<GameObject> CanvaR;               // the canvas the result screen goes on
+  Handle<GameObject> ResultUIR;            // the result-screen template
+  Handle<platform::Text> Text_Countdown;
+  Handle<platform::Text> Text_Lv;
+  Handle<GameObject> fpController;         // the player's movement controller
+  Handle<GameObject> ResultUIClone;
+  int32_t lv = 0;                          // zero-based level in play
+  int32_t ResourcesLength = 0;
+  int32_t Minute = 5;
+  int32_t Second = 0;
+  Handle<GameObject> ModClone;             // the placed level
+  Handle<GameObject> ModelsDynamicObjectsT;
+  bool isNuclearBomb = false;
+  Handle<platform::Light> DirLig;
+
+  void Start() override;
+
+  void LoadLevels();
+  // One countdown tick, once a second.
+  void ModelCount();
+  // Ends the level with this outcome; a level has one result only.
+  void ResultV(bool isSucceed);
+  // Ends the level by the nuclear explosion.
+  void isNuclearBombing();
+  platform::Routine OverForDirectionalLight();
+  void OpenStore(int32_t pageInx);
+  // A result-screen action: 3 leaderboard, 4 store page 1, 5 the store listing, else a level
+  // offset (0 the same level, 1 the next).
+  void ResultUIOnClick(int32_t i);
+
+  // "MM' SS", each at least two digits.
+  static std::string CountdownText(int32_t minute, int32_t second);
+
+  static void Describe(platform::ClassBuilder<FinishPlane>& c);
+};
+
+}  // namespace barrage

@@ -1,0 +1,49 @@
+// The result screen: the rate entry, the delayed button actions and the loss state.
+#include "level/ResultUI.h"
+
+#include "core/Main_Camera.h"
+#include "core/SavedProgress.h"
+#include "level/FinishPlane.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace barrage {
+
+namespace {
+constexpr float kClickDelay = 0.1f;
+
+platform::GameObject* Entry(const std::vector<platform::Handle<platform::GameObject>>& objs, size_t i) {
+  return i < objs.size() ? objs[i].Get() : nullptr;
+}
+}  // namespace
+
+void ResultUI::Describe(platform::ClassBuilder<ResultUI>& c) {
+  c.Field("LevelText", &ResultUI::LevelText)
+      .Field("rateG", &ResultUI::rateG)
+      .Field("objs", &ResultUI::objs)
+      .Operation("OnClick", &ResultUI::OnClick)
+      .Operation("isGameOver", &ResultUI::isGameOver);
+}
+
+BARRAGE_COMPONENT(ResultUI);
+
+void ResultUI::Awake() {
+  if (platform::Prefs::HasKey(saved::kCommented)) platform::Destroy(rateG);
+}
+
+void ResultUI::OnClick(int32_t i) { StartCoroutine(ClickAfterDelay(i)); }
+
+platform::Routine ResultUI::ClickAfterDelay(int32_t i) {
+  co_await platform::WaitForSeconds(kClickDelay);
+  const Main_Camera* controller = Main_Camera::mCameraScr.Get();
+  if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr) level->ResultUIOnClick(i);
+}
+
+void ResultUI::isGameOver() {
+  if (platform::GameObject* won = Entry(objs, 0)) won->SetActive(false);
+  if (platform::GameObject* lost = Entry(objs, 1)) lost->SetActive(true);
+  if (platform::GameObject* next = Entry(objs, 2))
+    if (auto* button = next->GetComponentInChildren<platform::Button>(true)) button->interactable = false;
+}
+
+}  // namespace barrage

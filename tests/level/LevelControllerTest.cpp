@@ -1,0 +1,419 @@
+// The level controller on the real game scene: the countdown and its edges, one result per
+// level, the stored level after wins and result-screen choices, the level limit, the nuclear
+// explosion and the calls into the result screen, the advertisements and the leaderboard.
+#include <gtest/gtest.h>
+
+#include "core/Main_Camera.h"
+#include "core/SavedProgress.h"
+#include "core/WeaponStandIn.h"
+#include "level/FinishPlane.h"
+#include "level/ResultUI.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/content/Content.h"
+#include "platform/render/Light.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
+#include "support/GameScene.h"
+
+namespace barrage {
+namespace {
+
+using platform::GameObject;
+using platform::Handle;
+using test::GameScene;
+
+constexpr int kLevels = 3;  // Models0 .. Models2
+
+class LevelTest : public testing::Test {
+ protected:
+  // A new game scene in place of the last one (one World exists at a time).
+  GameScene& Fresh() {
+    scene_.reset();
+    scene_ = std::make_unique<GameScene>();
+    return *scene_;
+  }
+  GameScene& game() { return *scene_; }
+  void Start(int32_t storedLv = -1) {
+    Fresh();
+    if (storedLv >= 0) game().Prefs().Set(saved::kLv, storedLv);
+    game().Load();
+    game().RunUntil(0.0);
+  }
+  FinishPlane* Level() { return game().Get<FinishPlane>("LevelController"); }
+  // Removes every counted target of the level now (they go at the end of the frame).
+  void ClearTargets() {
+    for (GameObject* target : Level()->ModelsDynamicObjectsT->Children()) platform::Destroy(target);
+  }
+  GameObject* ResultScreen() { return game().World().FindPath("Canvas/ResultUI(Clone)"); }
+  int ResultScreens() {
+    int n = 0;
+    for (GameObject* child : game().Find("Canvas")->Children())
+      if (child->Name() == "ResultUI(Clone)") ++n;
+    return n;
+  }
+  void Tap(const std::string& path) {
+    auto* ui = game().World().GetSystem<platform::UiSystem>();
+    GameObject* element = game().World().FindPath(path);
+    ASSERT_NE(element, nullptr) << path;
+    const auto centre = platform::ScreenCenterOf(*element);
+    ASSERT_TRUE(centre);
+    ui->PointerDown(0, *centre);
+    ui->PointerUp(0, *centre);
+  }
+  // Wins the level at the next tick.
+  void Win() {
+    ClearTargets();
+    const FinishPlane* level = Level();
+    while (FinishPlane::isRuning && level) game().Frame();
+  }
+  bool LostState(GameObject* screen) {
+    return !screen->Find("Won")->ActiveSelf() && screen->Find("Lost")->ActiveSelf() &&
+           !screen->Find("Next")->GetComponent<platform::Button>()->interactable;
+  }
+
+  std::unique_ptr<GameScene> scene_;
+};
+
+TEST_F(LevelTest, ResourceStoreHoldsEveryLevelAndOneMore) {
+  Fresh();
+  EXPECT_EQ(platform::ResourceStore::Count(), kLevels + 1);
+  for (int i = 0; i < kLevels; ++i) {
+    const GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(i));
+    ASSERT_NE(level, nullptr) << i;
+    EXPECT_NE(level->Find("DynamicObjects"), nullptr) << i;
+    EXPECT_GT(level->Find("DynamicObjects")->ChildCount(), 0) << i;
+  }
+}
+
+TEST_F(LevelTest, StoredLevelIsPlacedAndTheHighestIsTheLimit) {
+  struct Case {
+    int32_t stored;
+    const char* label;
+    const char* placed;
+  };
+  const Case cases[] = {{0, "Lv 1", "Models0(Clone)"}, {1, "Lv 2", "Models1(Clone)"},
+                        {2, "Lv 3", "Models2(Clone)"}, {3, "Lv 4", "Models2(Clone)"},
+                        {7, "Lv 8", "Models2(Clone)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    GameScene& scene = Fresh();
+    scene.Prefs().Set(saved::kLv, c.stored);
+    scene.Load();
+    scene.RunUntil(0.0);
+    auto* level = scene.Get<FinishPlane>("LevelController");
+    EXPECT_EQ(scene.TextAt("Canvas/Level"), c.label) << "the stored number before the limit";
+    ASSERT_TRUE(level->ModClone);
+    EXPECT_EQ(level->ModClone->Name(), c.placed);
+    EXPECT_EQ(level->ModClone->Position(), platform::Vector3::Zero());
+    EXPECT_EQ(level->ModelsDynamicObjectsT->Parent(), level->ModClone.Get());
+    EXPECT_EQ(level->ResourcesLength, kLevels + 1);
+    EXPECT_EQ(scene.Prefs().Get(saved::kLv), c.stored) << "not rewritten until a result";
+    EXPECT_TRUE(FinishPlane::isRuning);
+    EXPECT_EQ(platform::AudioListener::volume, 1.0f);
+  }
+}
+
+TEST_F(LevelTest, CountdownRunsFiveMinutesAndTheThreeHundredFirstTickLoses) {
+  Start();
+  const struct {
+    double at;
+    const char* label;
+  } labels[] = {{0.5, "05' 00"}, {1.0, "04' 59"}, {59.0, "04' 01"}, {60.0, "04' 00"},
+                {61.0, "03' 59"}, {293.0, "00' 07"}, {299.0, "00' 01"}, {300.0, "00' 00"}};
+  for (const auto& l : labels) {
+    game().RunUntil(l.at);
+    EXPECT_EQ(game().TextAt("Canvas/Countdown"), l.label) << l.at;
+  }
+  EXPECT_TRUE(FinishPlane::isRuning) << "the 300th tick still tests the targets";
+  game().RunUntil(300.99);
+  EXPECT_TRUE(FinishPlane::isRuning);
+  game().RunUntil(301.0);
+  EXPECT_FALSE(FinishPlane::isRuning);
+  EXPECT_EQ(game().TextAt("Canvas/Countdown"), "00' 00");
+  ASSERT_NE(ResultScreen(), nullptr);
+  EXPECT_TRUE(LostState(ResultScreen()));
+  EXPECT_FALSE(game().Prefs().Has(saved::kLv));
+  EXPECT_EQ(platform::AudioListener::volume, 0.0f);
+  game().RunUntil(310.0);
+  EXPECT_EQ(game().TextAt("Canvas/Countdown"), "00' 00") << "the tick was cancelled";
+}
+
+TEST_F(LevelTest, LastTargetBeforeTheZeroTickWinsAfterItLoses) {
+  struct Case {
+    double cleared;
+    bool won;
+  };
+  for (const Case& c : {Case{299.5, true}, Case{300.5, false}}) {
+    SCOPED_TRACE(c.cleared);
+    GameScene& scene = Fresh();
+    scene.Load();
+    scene.RunUntil(c.cleared);
+    auto* level = scene.Get<FinishPlane>("LevelController");
+    for (GameObject* target : level->ModelsDynamicObjectsT->Children()) platform::Destroy(target);
+    scene.RunUntil(c.won ? 300.0 : 301.0);
+    EXPECT_FALSE(FinishPlane::isRuning);
+    EXPECT_EQ(scene.Prefs().Has(saved::kLv), c.won);
+    GameObject* screen = scene.World().FindPath("Canvas/ResultUI(Clone)");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->Find("Lost")->ActiveSelf(), !c.won);
+  }
+}
+
+TEST_F(LevelTest, EmptyLevelIsWonAtTheFirstTick) {
+  Start();
+  ClearTargets();
+  game().RunUntil(0.99);
+  EXPECT_TRUE(FinishPlane::isRuning);
+  game().RunUntil(1.0);
+  EXPECT_FALSE(FinishPlane::isRuning);
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 1);
+  GameObject* screen = ResultScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetComponent<ResultUI>()->LevelText->text, "Level: 1");
+  EXPECT_FALSE(LostState(screen));
+  EXPECT_FALSE(Level()->ModClone) << "the level goes with everything in it";
+  EXPECT_EQ(screen->Parent(), game().Find("Canvas"));
+  EXPECT_EQ(screen->LocalPosition(), platform::Vector3::Zero());
+}
+
+TEST_F(LevelTest, OneResultPerLevel) {
+  Start();
+  ClearTargets();
+  game().RunUntil(1.0);
+  ASSERT_EQ(game().Prefs().Get(saved::kLv), 1);
+  Level()->ResultV(false);
+  Level()->ResultV(true);
+  game().Frame();
+  EXPECT_EQ(ResultScreens(), 1);
+  EXPECT_FALSE(LostState(ResultScreen()));
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 1);
+}
+
+TEST_F(LevelTest, LevelEndStopsTheWeaponInHand) {
+  Start();
+  game().RunUntil(0.1);
+  auto* gun = Main_Camera::mCameraScr->BarrelG->GetComponent<WeaponStandIn>();
+  Main_Camera::mCameraScr->OnFireEvent(true);
+  ASSERT_TRUE(gun->isFireDown);
+  Level()->ResultV(false);
+  EXPECT_FALSE(gun->isFireDown) << "FireInterrupt";
+}
+
+// The switch gap has no weapon in hand; the level still ends in every respect.
+TEST_F(LevelTest, ResultWithNoWeaponInHandCarriesOutEveryStep) {
+  Start(1);
+  game().RunUntil(0.1);
+  Main_Camera::mCameraScr->SwitchWeapons(1);
+  game().Frame();
+  ASSERT_FALSE(Main_Camera::mCameraScr->BarrelG);
+  ClearTargets();
+  Level()->ResultV(true);
+  EXPECT_FALSE(FinishPlane::isRuning);
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 2);
+  ASSERT_NE(ResultScreen(), nullptr);
+  EXPECT_EQ(ResultScreen()->GetComponent<ResultUI>()->LevelText->text, "Level: 2");
+  EXPECT_FALSE(game().Events("services").empty());
+}
+
+TEST_F(LevelTest, WinIsReportedToTheLeaderboard) {
+  Start(1);
+  const size_t before = game().Events("services").size();
+  Win();
+  const auto services = game().Events("services");
+  ASSERT_GT(services.size(), before);
+  bool reported = false;
+  for (size_t i = before; i < services.size(); ++i)
+    for (const auto& arg : services[i].args)
+      if (arg == 2) reported = true;
+  EXPECT_TRUE(reported) << "the score is the level just won, counted from 1";
+}
+
+TEST_F(LevelTest, ResultScreenChoicesStoreTheLevelAndReload) {
+  struct Case {
+    int32_t stored;
+    bool win;
+    const char* button;
+    int32_t storedAfter;  // after the press
+    const char* label;    // of the reloaded scene
+    const char* placed;
+  };
+  const Case cases[] = {
+      {0, true, "Next", 1, "Lv 2", "Models1(Clone)"},
+      {1, false, "Replay", 1, "Lv 2", "Models1(Clone)"},
+      {0, false, "Replay", 0, "Lv 1", "Models0(Clone)"},
+      {2, true, "Next", 3, "Lv 4", "Models2(Clone)"},  // the last level again, one number up
+      {1, true, "Replay", 1, "Lv 2", "Models1(Clone)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored << " " << c.button);
+    GameScene& scene = Fresh();
+    scene.Prefs().Set(saved::kLv, c.stored);
+    scene.Load();
+    scene.RunUntil(0.5);
+    auto* level = scene.Get<FinishPlane>("LevelController");
+    if (c.win) {
+      for (GameObject* target : level->ModelsDynamicObjectsT->Children()) platform::Destroy(target);
+      scene.RunUntil(1.0);
+    } else {
+      level->ResultV(false);
+    }
+    ASSERT_FALSE(FinishPlane::isRuning);
+    auto* ui = scene.World().GetSystem<platform::UiSystem>();
+    GameObject* button = scene.World().FindPath(std::string("Canvas/ResultUI(Clone)/") + c.button);
+    ASSERT_NE(button, nullptr);
+    const auto centre = platform::ScreenCenterOf(*button);
+    ASSERT_TRUE(centre);
+    ui->PointerDown(0, *centre);
+    ui->PointerUp(0, *centre);
+    const double pressed = scene.Now();
+    const Handle<FinishPlane> before(level);
+    scene.RunUntil(pressed + 0.09);
+    EXPECT_TRUE(before) << "a button acts 0.1 s after the press";
+    scene.RunUntil(pressed + 0.1);
+    EXPECT_EQ(scene.Prefs().Get(saved::kLv), c.storedAfter);
+    scene.Frame();
+    EXPECT_FALSE(before) << "the game scene was loaded again";
+    EXPECT_TRUE(FinishPlane::isRuning);
+    EXPECT_EQ(scene.TextAt("Canvas/Level"), c.label);
+    EXPECT_EQ(scene.Get<FinishPlane>("LevelController")->ModClone->Name(), c.placed);
+    EXPECT_EQ(scene.TextAt("Canvas/Countdown"), "05' 00") << "a fresh clock";
+  }
+}
+
+TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
+  Start(2);
+  FinishPlane* level = Level();
+  level->ResultV(true);
+  ASSERT_EQ(game().Prefs().Get(saved::kLv), 3);
+  level->ResultUIOnClick(2);  // 4 is not below the count of the store
+  game().Frame();
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 3);
+  EXPECT_EQ(level->lv, 4) << "the in-memory number keeps the sum";
+  EXPECT_EQ(game().World().FindPath("LevelController")->GetComponent<FinishPlane>(), level);
+  level->ResultUIOnClick(-1);
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 3);
+  game().RunFrames(2);  // the switch at the end of the first, the new start in the second
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv 4");
+
+  GameScene& low = Fresh();
+  low.Load();
+  low.RunUntil(0.0);
+  auto* first = low.Get<FinishPlane>("LevelController");
+  first->ResultV(false);
+  first->ResultUIOnClick(-3);
+  EXPECT_EQ(low.Prefs().Get(saved::kLv), 0) << "below 0 plays level 0";
+}
+
+TEST_F(LevelTest, LevelAboveTheLastIsReplayedAsTheLast) {
+  Start(7);
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv 8");
+  Win();
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 3);
+  EXPECT_EQ(ResultScreen()->GetComponent<ResultUI>()->LevelText->text, "Level: 3");
+}
+
+TEST_F(LevelTest, NuclearExplosionLosesWithItsOwnResultScreenAndFlash) {
+  Start();
+  auto* light = game().Get<platform::Light>("DirectionalLight");
+  const float intensity = light->intensity;
+  GameObject* explosion = game().Find("Player/MainCamera/NuclearBombing");
+  ASSERT_FALSE(explosion->ActiveSelf());
+  Level()->isNuclearBombing();
+  const double at = game().Now();
+  EXPECT_TRUE(explosion->ActiveSelf());
+  EXPECT_FALSE(FinishPlane::isRuning);
+  GameObject* screen = ResultScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(LostState(screen));
+  EXPECT_EQ(screen->GetComponent<platform::Image>()->color, platform::Color(0, 0, 0, 0));
+  EXPECT_FALSE(screen->Find("halo")->ActiveSelf());
+
+  game().RunUntil(at + 0.14);
+  EXPECT_EQ(light->intensity, intensity);
+  game().RunUntil(at + 0.15);
+  EXPECT_EQ(light->intensity, intensity + 15);
+  EXPECT_EQ(light->color, platform::Color(1, 0.84f, 0.84f, 1));
+  game().RunUntil(at + 0.30);
+  EXPECT_EQ(light->intensity, intensity + 30);
+  EXPECT_EQ(light->color, platform::Color(1, 0.62f, 0.62f, 1));
+  game().RunUntil(at + 1);
+  EXPECT_EQ(light->intensity, intensity + 30) << "never restored";
+}
+
+TEST_F(LevelTest, NuclearExplosionAfterTheLevelEndedLeavesTheResult) {
+  Start();
+  Win();
+  GameObject* screen = ResultScreen();
+  ASSERT_NE(screen, nullptr);
+  const platform::Color background = screen->GetComponent<platform::Image>()->color;
+  auto* light = game().Get<platform::Light>("DirectionalLight");
+  const float intensity = light->intensity;
+  Level()->isNuclearBombing();
+  Level()->isNuclearBombing();
+  game().RunUntil(game().Now() + 0.5);
+  EXPECT_TRUE(Level()->isNuclearBomb);
+  EXPECT_TRUE(game().Find("Player/MainCamera/NuclearBombing")->ActiveSelf());
+  EXPECT_EQ(light->intensity, intensity + 60) << "each call flashes again";
+  EXPECT_EQ(ResultScreens(), 1);
+  EXPECT_FALSE(LostState(screen));
+  EXPECT_TRUE(screen->Find("halo")->ActiveSelf());
+  EXPECT_EQ(screen->GetComponent<platform::Image>()->color, background);
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), 1);
+}
+
+TEST_F(LevelTest, ResultScreenDropsItsRateEntryOnceRated) {
+  for (bool rated : {false, true}) {
+    SCOPED_TRACE(rated);
+    GameScene& scene = Fresh();
+    if (rated) scene.Prefs().Set(saved::kCommented, 1);
+    scene.Load();
+    scene.RunUntil(0.0);
+    scene.Get<FinishPlane>("LevelController")->ResultV(false);
+    scene.Frame();
+    EXPECT_EQ(scene.World().FindPath("Canvas/ResultUI(Clone)/Rate") != nullptr, !rated);
+  }
+}
+
+TEST_F(LevelTest, StoreListingLeaderboardAndStoreActions) {
+  Start();
+  FinishPlane* level = Level();
+  level->ResultV(false);
+  const size_t services = game().Events("services").size();
+  level->ResultUIOnClick(3);
+  EXPECT_GT(game().Events("services").size(), services) << "the leaderboard display";
+  level->ResultUIOnClick(5);
+  const auto opened = game().Events("open");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_NE(opened[0].name.find("details?id="), std::string::npos) << opened[0].name;
+  EXPECT_EQ(game().Prefs().Has(saved::kLv), false);
+  level->ResultUIOnClick(4);
+  EXPECT_EQ(FinishPlane::OpenStorePageInx, 1);
+  game().Frame();
+  EXPECT_EQ(game().World().SceneName(), "Store");
+}
+
+TEST_F(LevelTest, InterstitialIsRequestedAtStartAndDecidedAfterTheLevel) {
+  Start();
+  EXPECT_FALSE(game().Events("ads").empty()) << "the request at the start";
+  GameObject* panel = game().Find("Canvas/NoAds");
+  // Within the first 25 seconds a level end shows nothing.
+  Level()->ResultV(false);
+  game().RunUntil(game().Now() + 0.3);
+  EXPECT_FALSE(panel->ActiveSelf());
+
+  GameScene& later = Fresh();
+  later.Load();
+  later.RunUntil(30.0);
+  later.Get<FinishPlane>("LevelController")->ResultV(false);
+  const double ended = later.Now();
+  later.RunUntil(ended + 0.24);
+  EXPECT_FALSE(later.Find("Canvas/NoAds")->ActiveSelf());
+  later.RunUntil(ended + 0.25);
+  EXPECT_TRUE(later.Find("Canvas/NoAds")->ActiveSelf()) << "nothing loaded, nothing ready: the panel";
+}
+
+}  // namespace
+}  // namespace barrage

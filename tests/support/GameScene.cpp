@@ -1,0 +1,80 @@
+// Scenario tests' game scene.
+#include "support/GameScene.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Main_Camera.h"
+#include "level/FinishPlane.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Text.h"
+#include "services/AdsScr.h"
+
+namespace barrage::test {
+
+void ResetGameStatics() {
+  Main_Camera::Gold = 100;
+  Main_Camera::mCameraScr = nullptr;
+  FinishPlane::isRuning = false;
+  FinishPlane::OpenStorePageInx = 0;
+  AdsScr::isOnGameInit = true;
+  AdsScr::nextAd = 25;
+  AdsScr::countTime = 0;
+  platform::AudioListener::volume = 1;
+}
+
+GameScene::GameScene(uint64_t seed) {
+  ResetGameStatics();
+  std::string error;
+  EXPECT_TRUE(platform::SelectAdsBackend("none", error)) << error;
+  EXPECT_TRUE(platform::SelectGameServicesBackend("none", "", error)) << error;
+  world_ = std::make_unique<platform::World>();
+  world_->Random().Seed(seed);
+  content_ = std::make_unique<platform::Content>(std::vector<std::string>{BARRAGE_SOURCE_CONTENT_DIR});
+  EXPECT_TRUE(content_->Load(*world_)) << content_->Error();
+}
+
+GameScene::~GameScene() {
+  world_.reset();
+  ResetGameStatics();
+}
+
+void GameScene::Load(const std::string& scene) {
+  ASSERT_TRUE(world_->LoadSceneNow(scene)) << content_->Error();
+}
+
+void GameScene::Frame() {
+  world_->RunFrameAt(static_cast<double>(nextFrame_) / 60.0);
+  ++nextFrame_;
+}
+
+void GameScene::RunUntil(double seconds) {
+  // Frame n is due when n/60 <= seconds; n*1 <= seconds*60 compared in integers where exact.
+  while (static_cast<double>(nextFrame_) <= seconds * 60.0 + 1e-9) Frame();
+}
+
+void GameScene::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Frame();
+}
+
+double GameScene::Now() const { return nextFrame_ > 0 ? static_cast<double>(nextFrame_ - 1) / 60.0 : 0.0; }
+
+platform::GameObject* GameScene::Find(const std::string& path) {
+  platform::GameObject* o = world_->FindPath(path);
+  EXPECT_NE(o, nullptr) << "no object at " << path;
+  return o;
+}
+
+std::string GameScene::TextAt(const std::string& path) {
+  const auto* label = Get<platform::Text>(path);
+  return label ? label->text : std::string();
+}
+
+std::vector<platform::EventRecord> GameScene::Events(const std::string& kind) const {
+  std::vector<platform::EventRecord> out;
+  for (const auto& e : world_->Events())
+    if (e.kind == kind) out.push_back(e);
+  return out;
+}
+
+}  // namespace barrage::test
