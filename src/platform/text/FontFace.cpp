@@ -41,7 +41,8 @@ std::unique_ptr<FontFace> FontFace::Open(FT_LibraryRec_* library, const std::str
   const float em = static_cast<float>(ft->units_per_EM);
   face->ascent_ = static_cast<float>(ft->ascender) / em;
   face->descent_ = static_cast<float>(-ft->descender) / em;
-  face->lineGap_ = std::max(0.0f, static_cast<float>(ft->height - ft->ascender + ft->descender) / em);
+  face->lineGap_ =
+      std::max(0.0f, static_cast<float>(ft->height - ft->ascender + ft->descender) / em);
 
   hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes_.data()),
                                    static_cast<unsigned>(face->bytes_.size()),

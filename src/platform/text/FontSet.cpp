@@ -10,9 +10,9 @@ namespace platform {
 namespace {
 
 constexpr std::array<const char*, kFaceRoleCount> kFiles = {
-    "OpenSans-Regular.ttf",        "OpenSans-Bold.ttf",           "NotoSansArabic-Regular.ttf",
-    "NotoSansHebrew-Regular.ttf",  "NotoSansThai-Regular.ttf",    "NotoSansCJKsc-Regular.otf",
-    "NotoSansCJKtc-Regular.otf",   "NotoSansCJKjp-Regular.otf",   "NotoSansCJKkr-Regular.otf",
+    "OpenSans-Regular.ttf",       "OpenSans-Bold.ttf",         "NotoSansArabic-Regular.ttf",
+    "NotoSansHebrew-Regular.ttf", "NotoSansThai-Regular.ttf",  "NotoSansCJKsc-Regular.otf",
+    "NotoSansCJKtc-Regular.otf",  "NotoSansCJKjp-Regular.otf", "NotoSansCJKkr-Regular.otf",
 };
 
 bool IsCjk(FaceRole r) {
@@ -29,7 +29,9 @@ FaceRole CjkFor(WritingSystem system, FaceRole fromLanguage) {
 
 }  // namespace
 
-const char* FontSet::FileName(FaceRole role) { return kFiles[static_cast<size_t>(role)]; }
+const char* FontSet::FileName(FaceRole role) {
+  return kFiles[static_cast<size_t>(role)];
+}
 
 std::unique_ptr<FontSet> FontSet::Load(const std::string& dir, std::string& error) {
   std::unique_ptr<FontSet> set(new FontSet());
@@ -66,13 +68,22 @@ std::vector<const FontFace*> FontSet::Chain(WritingSystem system, const FontFace
   };
   const FaceRole cjkFirst = CjkFor(system, cjk);
   switch (system) {
-    case WritingSystem::Arabic: add(Face(FaceRole::Arabic)); break;
-    case WritingSystem::Hebrew: add(Face(FaceRole::Hebrew)); break;
-    case WritingSystem::Thai: add(Face(FaceRole::Thai)); break;
+    case WritingSystem::Arabic:
+      add(Face(FaceRole::Arabic));
+      break;
+    case WritingSystem::Hebrew:
+      add(Face(FaceRole::Hebrew));
+      break;
+    case WritingSystem::Thai:
+      add(Face(FaceRole::Thai));
+      break;
     case WritingSystem::Han:
     case WritingSystem::Kana:
-    case WritingSystem::Hangul: add(Face(cjkFirst)); break;
-    case WritingSystem::Alphabetic: break;
+    case WritingSystem::Hangul:
+      add(Face(cjkFirst));
+      break;
+    case WritingSystem::Alphabetic:
+      break;
   }
   add(primary);
   add(Face(FaceRole::Latin));

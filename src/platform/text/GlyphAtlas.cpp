@@ -17,7 +17,9 @@ namespace {
 
 constexpr int kPadding = 1;  // empty pixels around each glyph so filtering never bleeds
 
-long ToSize26_6(float sizePx) { return std::max(1L, std::lround(sizePx * 64.0f)); }
+long ToSize26_6(float sizePx) {
+  return std::max(1L, std::lround(sizePx * 64.0f));
+}
 
 uint64_t Key(int faceId, uint32_t glyphId, long size26_6) {
   return (static_cast<uint64_t>(faceId & 0xFF) << 56) |
@@ -82,8 +84,8 @@ const AtlasGlyph& GlyphAtlas::Glyph(const FontFace& face, uint32_t glyphId, floa
   FT_Face ft = face.RasterFace(size26_6);
   if (FT_Load_Glyph(ft, glyphId, FT_LOAD_TARGET_LIGHT) != 0 ||
       FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0) {
-    LogOnce("glyph atlas", face.FileName() + ": glyph " + std::to_string(glyphId) +
-                               " cannot be drawn");
+    LogOnce("glyph atlas",
+            face.FileName() + ": glyph " + std::to_string(glyphId) + " cannot be drawn");
     return glyphs_[key] = glyph;
   }
   const FT_Bitmap& bitmap = ft->glyph->bitmap;
@@ -118,7 +120,8 @@ const AtlasGlyph& GlyphAtlas::Glyph(const FontFace& face, uint32_t glyphId, floa
 }
 
 bool GlyphAtlas::Dirty() const {
-  return std::any_of(pages_.begin(), pages_.end(), [](const AtlasPage& p) { return !p.dirty.Empty(); });
+  return std::any_of(pages_.begin(), pages_.end(),
+                     [](const AtlasPage& p) { return !p.dirty.Empty(); });
 }
 
 AtlasRect GlyphAtlas::TakeDirty(int page) {

@@ -6,14 +6,14 @@ namespace platform {
 namespace {
 
 bool IsCjkBreakable(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x2FFF) ||   // radicals
-         (c >= 0x3040 && c <= 0x30FF) ||   // kana
-         (c >= 0x3100 && c <= 0x31FF) ||   // bopomofo, kana extensions
-         (c >= 0x3400 && c <= 0x4DBF) ||   // Han extension A
-         (c >= 0x4E00 && c <= 0x9FFF) ||   // Han
-         (c >= 0xAC00 && c <= 0xD7AF) ||   // Hangul syllables
-         (c >= 0xF900 && c <= 0xFAFF) ||   // compatibility ideographs
-         (c >= 0x20000 && c <= 0x3FFFF);   // Han supplementary planes
+  return (c >= 0x2E80 && c <= 0x2FFF) ||  // radicals
+         (c >= 0x3040 && c <= 0x30FF) ||  // kana
+         (c >= 0x3100 && c <= 0x31FF) ||  // bopomofo, kana extensions
+         (c >= 0x3400 && c <= 0x4DBF) ||  // Han extension A
+         (c >= 0x4E00 && c <= 0x9FFF) ||  // Han
+         (c >= 0xAC00 && c <= 0xD7AF) ||  // Hangul syllables
+         (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+         (c >= 0x20000 && c <= 0x3FFFF);  // Han supplementary planes
 }
 
 // Characters a line must not start with.
@@ -33,11 +33,15 @@ bool IsOpener(char32_t c) {
   return kOpeners.find(c) != std::u32string_view::npos;
 }
 
-bool IsDash(char32_t c) { return c == U'-' || c == 0x2010 || c == 0x2013 || c == 0x2014; }
+bool IsDash(char32_t c) {
+  return c == U'-' || c == 0x2010 || c == 0x2013 || c == 0x2014;
+}
 
 }  // namespace
 
-bool IsBreakingSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000 || c == 0x200B; }
+bool IsBreakingSpace(char32_t c) {
+  return c == U' ' || c == U'\t' || c == 0x3000 || c == 0x200B;
+}
 
 std::vector<bool> BreakOpportunities(std::u32string_view text) {
   std::vector<bool> may(text.size(), false);

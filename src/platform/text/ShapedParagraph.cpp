@@ -22,15 +22,22 @@ bool IsDefaultIgnorable(char32_t c) {
 
 WritingSystem SystemOf(hb_script_t s) {
   switch (s) {
-    case HB_SCRIPT_ARABIC: return WritingSystem::Arabic;
-    case HB_SCRIPT_HEBREW: return WritingSystem::Hebrew;
-    case HB_SCRIPT_THAI: return WritingSystem::Thai;
+    case HB_SCRIPT_ARABIC:
+      return WritingSystem::Arabic;
+    case HB_SCRIPT_HEBREW:
+      return WritingSystem::Hebrew;
+    case HB_SCRIPT_THAI:
+      return WritingSystem::Thai;
     case HB_SCRIPT_HAN:
-    case HB_SCRIPT_BOPOMOFO: return WritingSystem::Han;
+    case HB_SCRIPT_BOPOMOFO:
+      return WritingSystem::Han;
     case HB_SCRIPT_HIRAGANA:
-    case HB_SCRIPT_KATAKANA: return WritingSystem::Kana;
-    case HB_SCRIPT_HANGUL: return WritingSystem::Hangul;
-    default: return WritingSystem::Alphabetic;
+    case HB_SCRIPT_KATAKANA:
+      return WritingSystem::Kana;
+    case HB_SCRIPT_HANGUL:
+      return WritingSystem::Hangul;
+    default:
+      return WritingSystem::Alphabetic;
   }
 }
 
@@ -46,9 +53,10 @@ std::optional<FaceRole> CjkForLanguage(const std::string& tag) {
   if (primary == "ja") return FaceRole::Japanese;
   if (primary == "ko") return FaceRole::Korean;
   if (primary != "zh") return std::nullopt;
-  const bool traditional = t.find("hant") != std::string::npos || t.find("-tw") != std::string::npos ||
-                           t.find("-hk") != std::string::npos || t.find("-mo") != std::string::npos ||
-                           t.find("_tw") != std::string::npos || t.find("_hk") != std::string::npos;
+  const bool traditional =
+      t.find("hant") != std::string::npos || t.find("-tw") != std::string::npos ||
+      t.find("-hk") != std::string::npos || t.find("-mo") != std::string::npos ||
+      t.find("_tw") != std::string::npos || t.find("_hk") != std::string::npos;
   return traditional ? FaceRole::ChineseTraditional : FaceRole::ChineseSimplified;
 }
 
@@ -56,7 +64,8 @@ std::optional<FaceRole> CjkForLanguage(const std::string& tag) {
 FaceRole GuessCjk(std::u32string_view text, const std::vector<hb_script_t>& scripts) {
   bool hangul = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (scripts[i] == HB_SCRIPT_HIRAGANA || scripts[i] == HB_SCRIPT_KATAKANA) return FaceRole::Japanese;
+    if (scripts[i] == HB_SCRIPT_HIRAGANA || scripts[i] == HB_SCRIPT_KATAKANA)
+      return FaceRole::Japanese;
     hangul = hangul || scripts[i] == HB_SCRIPT_HANGUL;
   }
   return hangul ? FaceRole::Korean : FaceRole::ChineseSimplified;
@@ -64,22 +73,34 @@ FaceRole GuessCjk(std::u32string_view text, const std::vector<hb_script_t>& scri
 
 const char* UsualLanguage(hb_script_t script, FaceRole cjk) {
   switch (script) {
-    case HB_SCRIPT_ARABIC: return "ar";
-    case HB_SCRIPT_HEBREW: return "he";
-    case HB_SCRIPT_THAI: return "th";
-    case HB_SCRIPT_CYRILLIC: return "ru";
-    case HB_SCRIPT_GREEK: return "el";
+    case HB_SCRIPT_ARABIC:
+      return "ar";
+    case HB_SCRIPT_HEBREW:
+      return "he";
+    case HB_SCRIPT_THAI:
+      return "th";
+    case HB_SCRIPT_CYRILLIC:
+      return "ru";
+    case HB_SCRIPT_GREEK:
+      return "el";
     case HB_SCRIPT_HIRAGANA:
-    case HB_SCRIPT_KATAKANA: return "ja";
-    case HB_SCRIPT_HANGUL: return "ko";
+    case HB_SCRIPT_KATAKANA:
+      return "ja";
+    case HB_SCRIPT_HANGUL:
+      return "ko";
     case HB_SCRIPT_HAN:
       switch (cjk) {
-        case FaceRole::ChineseTraditional: return "zh-Hant";
-        case FaceRole::Japanese: return "ja";
-        case FaceRole::Korean: return "ko";
-        default: return "zh-Hans";
+        case FaceRole::ChineseTraditional:
+          return "zh-Hant";
+        case FaceRole::Japanese:
+          return "ja";
+        case FaceRole::Korean:
+          return "ko";
+        default:
+          return "zh-Hans";
       }
-    default: return "en";
+    default:
+      return "en";
   }
 }
 
@@ -94,8 +115,8 @@ std::vector<int> BidiLevels(std::u32string_view text, TextDirection direction, i
   FriBidiParType base = direction == TextDirection::LeftToRight   ? FRIBIDI_PAR_LTR
                         : direction == TextDirection::RightToLeft ? FRIBIDI_PAR_RTL
                                                                   : FRIBIDI_PAR_ON;
-  const bool ok =
-      n == 0 || fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) != 0;
+  const bool ok = n == 0 || fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n,
+                                                                &base, levels.data()) != 0;
   baseLevel = FRIBIDI_DIR_TO_LEVEL(base);
   if (!ok) return std::vector<int>(text.size(), baseLevel);
   return std::vector<int>(levels.begin(), levels.end());
@@ -116,7 +137,9 @@ std::vector<hb_script_t> ResolvedScripts(std::u32string_view text, std::vector<b
       if (last) scripts[i] = *last;
       continue;
     }
-    if (!last) std::fill(scripts.begin() + static_cast<long>(pendingFrom), scripts.begin() + static_cast<long>(i), s);
+    if (!last)
+      std::fill(scripts.begin() + static_cast<long>(pendingFrom),
+                scripts.begin() + static_cast<long>(i), s);
     last = s;
     scripts[i] = s;
   }
@@ -158,9 +181,9 @@ void Shape(std::u32string_view text, TextRun& run, hb_script_t script, const cha
   hb_buffer_set_direction(buffer, run.Rtl() ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_set_script(buffer, script);
   hb_buffer_set_language(buffer, hb_language_from_string(language, -1));
-  hb_buffer_set_flags(buffer, static_cast<hb_buffer_flags_t>(
-                                  (run.start == 0 ? HB_BUFFER_FLAG_BOT : 0) |
-                                  (run.end == text.size() ? HB_BUFFER_FLAG_EOT : 0)));
+  hb_buffer_set_flags(
+      buffer, static_cast<hb_buffer_flags_t>((run.start == 0 ? HB_BUFFER_FLAG_BOT : 0) |
+                                             (run.end == text.size() ? HB_BUFFER_FLAG_EOT : 0)));
   hb_shape(run.face->ShapingFont(), buffer, nullptr, 0);
 
   unsigned count = 0;
@@ -202,8 +225,8 @@ ShapedParagraph ShapeParagraph(std::u32string_view text, const ShapeRequest& req
     }
   }
   for (size_t r = 0; r < paragraph.runs.size(); ++r) {
-    const char* language = request.language.empty() ? UsualLanguage(runScripts[r], cjk)
-                                                     : request.language.c_str();
+    const char* language =
+        request.language.empty() ? UsualLanguage(runScripts[r], cjk) : request.language.c_str();
     Shape(text, paragraph.runs[r], runScripts[r], language, request.sizePx);
   }
   return paragraph;

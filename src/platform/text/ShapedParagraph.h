@@ -17,7 +17,7 @@ struct ShapedGlyph {
   uint32_t cluster = 0;  // index of its first character in the paragraph
   float advance = 0;     // pixels
   float xOffset = 0;
-  float yOffset = 0;     // pixels up
+  float yOffset = 0;  // pixels up
 };
 
 struct TextRun {

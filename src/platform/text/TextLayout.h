@@ -40,11 +40,11 @@ struct TextStyle {
 };
 
 struct LayoutGlyph {
-  uint32_t glyphId = 0;  // 0 is the face's .notdef: no face had the character
-  int face = 0;          // FontFace::Id()
+  uint32_t glyphId = 0;     // 0 is the face's .notdef: no face had the character
+  int face = 0;             // FontFace::Id()
   uint32_t sourceByte = 0;  // UTF-8 offset of the first character this glyph draws
   int line = 0;
-  bool rtl = false;         // shaped right to left
+  bool rtl = false;    // shaped right to left
   float penX = 0;      // where the glyph's origin is drawn: the pen plus the shaper's offsets
   float baseline = 0;  // y of the origin, offsets applied
   float cursorX = 0;   // the pen before the offsets; the glyph's advance runs from here
@@ -65,7 +65,7 @@ struct LayoutLine {
   float width = 0;  // advance of its glyphs, trailing spaces at a wrap left out
   size_t firstGlyph = 0;
   size_t glyphCount = 0;
-  bool rtl = false;  // the paragraph's direction
+  bool rtl = false;                     // the paragraph's direction
   uint32_t firstByte = 0, endByte = 0;  // the UTF-8 range of the text on this line
 };
 
@@ -77,9 +77,9 @@ struct TextRect {
 struct TextLayout {
   std::vector<LayoutGlyph> glyphs;  // line by line, each line left to right
   std::vector<LayoutLine> lines;
-  float width = 0;   // the box
+  float width = 0;  // the box
   float height = 0;
-  TextRect ink;      // union of the glyph quads
+  TextRect ink;           // union of the glyph quads
   int missingGlyphs = 0;  // glyphs no face could draw (shown as .notdef)
 };
 

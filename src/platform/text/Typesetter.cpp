@@ -69,9 +69,12 @@ float AlignedLeft(TextAlign align, bool rtl, float boxWidth, float lineWidth) {
   if (align == TextAlign::Start) align = rtl ? TextAlign::Right : TextAlign::Left;
   if (align == TextAlign::End) align = rtl ? TextAlign::Left : TextAlign::Right;
   switch (align) {
-    case TextAlign::Center: return std::round((boxWidth - lineWidth) * 0.5f);
-    case TextAlign::Right: return boxWidth - lineWidth;
-    default: return 0;
+    case TextAlign::Center:
+      return std::round((boxWidth - lineWidth) * 0.5f);
+    case TextAlign::Right:
+      return boxWidth - lineWidth;
+    default:
+      return 0;
   }
 }
 

@@ -20,7 +20,9 @@ void CollectStrings(const Json& j, std::vector<std::string>& out) {
 }
 
 // Characters no face is expected to draw: controls and those private-use ones tests feed in.
-bool NeedsAGlyph(char32_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0xE000 && c <= 0xF8FF); }
+bool NeedsAGlyph(char32_t c) {
+  return c >= 0x20 && c != 0x7F && !(c >= 0xE000 && c <= 0xF8FF);
+}
 
 std::set<char32_t> Uncovered(const FontSet& fonts, const std::vector<std::string>& strings) {
   std::set<char32_t> missing;
@@ -67,7 +69,8 @@ TEST_F(FontFolder, TheSubsetsAreSmall) {
   for (int i = 0; i < Fonts().FaceCount(); ++i) total += fs::file_size(Fonts().FaceById(i).Path());
   // The full faces are tens of megabytes; subsets over the game's text are a few hundred kilobytes.
   EXPECT_LT(total, 1u << 20);
-  EXPECT_FALSE(Fonts().Face(FaceRole::Japanese).Covers(0x4E01)) << "a Han character the game never writes";
+  EXPECT_FALSE(Fonts().Face(FaceRole::Japanese).Covers(0x4E01))
+      << "a Han character the game never writes";
 }
 
 TEST(FontSetLoad, AFaultNamesTheFileAndWhatIsWrong) {
@@ -87,8 +90,8 @@ TEST(FontSetLoad, AFaultNamesTheFileAndWhatIsWrong) {
   EXPECT_EQ(FontSet::Load(dir.string(), error), nullptr);
   EXPECT_EQ(error, (dir / "NotoSansThai-Regular.ttf").string() + ": not a font FreeType can read");
 
-  fs::copy_file(fs::path(BARRAGE_FONT_DIR) / "NotoSansThai-Regular.ttf", dir / "NotoSansThai-Regular.ttf",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(BARRAGE_FONT_DIR) / "NotoSansThai-Regular.ttf",
+                dir / "NotoSansThai-Regular.ttf", fs::copy_options::overwrite_existing);
   error.clear();
   EXPECT_NE(FontSet::Load(dir.string() + "/", error), nullptr) << error;
   fs::remove_all(dir);

@@ -44,7 +44,8 @@ TEST_F(Atlas, SmallPagesFillAndOverflowIntoNewPagesWithoutOverlap) {
       const auto& [pa, ax0, ay0, ax1, ay1] = rects[i];
       const auto& [pb, bx0, by0, bx1, by1] = rects[j];
       const bool overlap = pa == pb && ax0 < bx1 && bx0 < ax1 && ay0 < by1 && by0 < ay1;
-      EXPECT_FALSE(overlap) << "atlas rectangles " << i << " and " << j << " overlap on page " << pa;
+      EXPECT_FALSE(overlap) << "atlas rectangles " << i << " and " << j << " overlap on page "
+                            << pa;
     }
   }
   // Every glyph still reads back exactly as FreeType draws it, whichever page it landed on.
@@ -52,7 +53,8 @@ TEST_F(Atlas, SmallPagesFillAndOverflowIntoNewPagesWithoutOverlap) {
     for (const LayoutGlyph& g : layout.glyphs) {
       if (!g.HasInk()) continue;
       ASSERT_LT(g.page, atlas.PageCount());
-      EXPECT_EQ(AtlasPixels(atlas, g).pixels, RenderAlone(Fonts().FaceById(g.face), g.glyphId, 30).pixels);
+      EXPECT_EQ(AtlasPixels(atlas, g).pixels,
+                RenderAlone(Fonts().FaceById(g.face), g.glyphId, 30).pixels);
     }
   }
 }
@@ -89,7 +91,8 @@ TEST_F(Atlas, DirtyRectanglesCoverWhatWasWrittenSinceTheLastUpload) {
   ASSERT_TRUE(atlas.Dirty());
   const AtlasRect next = atlas.TakeDirty(0);
   EXPECT_FALSE(next.Empty());
-  EXPECT_LT((next.x1 - next.x0) * (next.y1 - next.y0), (dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0))
+  EXPECT_LT((next.x1 - next.x0) * (next.y1 - next.y0),
+            (dirty.x1 - dirty.x0) * (dirty.y1 - dirty.y0))
       << "only the new glyphs are dirty";
 }
 
@@ -109,8 +112,9 @@ TEST_F(Atlas, ClearForgetsEveryGlyph) {
   EXPECT_EQ(atlas.GlyphCount(), 0u);
   EXPECT_EQ(atlas.PageCount(), 0);
   const TextLayout again = LayInto(atlas, "Gatling", 20);
-  EXPECT_EQ(AtlasPixels(atlas, again.glyphs[0]).pixels,
-            RenderAlone(Fonts().FaceById(again.glyphs[0].face), again.glyphs[0].glyphId, 20).pixels);
+  EXPECT_EQ(
+      AtlasPixels(atlas, again.glyphs[0]).pixels,
+      RenderAlone(Fonts().FaceById(again.glyphs[0].face), again.glyphs[0].glyphId, 20).pixels);
 }
 
 }  // namespace

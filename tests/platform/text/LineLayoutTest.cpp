@@ -10,7 +10,9 @@ namespace {
 
 using LineLayout = TextTest;
 
-float Width(const TextLayout& layout) { return layout.lines.at(0).width; }
+float Width(const TextLayout& layout) {
+  return layout.lines.at(0).width;
+}
 
 TEST_F(LineLayout, LinesBreakWhereTheTextAllowsAndFit) {
   for (const Json& j : Samples().at("wrapping")) {
@@ -30,7 +32,8 @@ TEST_F(LineLayout, LinesBreakWhereTheTextAllowsAndFit) {
         EXPECT_LE(line.width, wrap) << text << " line " << i;
       }
       // Start alignment: right-to-left lines end at the right edge.
-      EXPECT_NEAR(line.rtl ? line.left + line.width : line.left, line.rtl ? wrap : 0, 0.01f) << text;
+      EXPECT_NEAR(line.rtl ? line.left + line.width : line.left, line.rtl ? wrap : 0, 0.01f)
+          << text;
     }
     EXPECT_EQ(joined, text) << "the lines together are the whole text";
   }
@@ -74,13 +77,14 @@ TEST_F(LineLayout, AlignmentPlacesEachLineInTheBox) {
     style.align = c.align;
     style.direction = c.direction;
     const TextLayout layout = Lay(c.text, style);
-    const std::string what = c.text + " align " + std::to_string(static_cast<int>(c.align)) + " direction " +
-                             std::to_string(static_cast<int>(c.direction));
+    const std::string what = c.text + " align " + std::to_string(static_cast<int>(c.align)) +
+                             " direction " + std::to_string(static_cast<int>(c.direction));
     ASSERT_EQ(layout.lines.size(), 1u) << what;
     EXPECT_FLOAT_EQ(layout.width, box) << what;
     EXPECT_NEAR(layout.lines[0].left, c.left, 0.01f) << what;
-    const auto leftmost = std::min_element(layout.glyphs.begin(), layout.glyphs.end(),
-                                           [](const LayoutGlyph& a, const LayoutGlyph& b) { return a.penX < b.penX; });
+    const auto leftmost = std::min_element(
+        layout.glyphs.begin(), layout.glyphs.end(),
+        [](const LayoutGlyph& a, const LayoutGlyph& b) { return a.penX < b.penX; });
     EXPECT_NEAR(leftmost->penX, c.left, 1.0f) << what;
   }
 }
@@ -92,7 +96,8 @@ TEST_F(LineLayout, WithoutAWrapWidthTheBoxIsTheWidestLine) {
   ASSERT_EQ(layout.lines.size(), 2u);
   EXPECT_FLOAT_EQ(layout.width, layout.lines[0].width);
   EXPECT_FLOAT_EQ(layout.lines[0].left, 0);
-  EXPECT_FLOAT_EQ(layout.lines[1].left, std::round((layout.lines[0].width - layout.lines[1].width) / 2));
+  EXPECT_FLOAT_EQ(layout.lines[1].left,
+                  std::round((layout.lines[0].width - layout.lines[1].width) / 2));
 }
 
 TEST_F(LineLayout, ParagraphsStackAsLines) {
@@ -145,7 +150,9 @@ TEST_F(LineLayout, EmptyTextIsOneEmptyLine) {
 }
 
 TEST_F(LineLayout, ControlCharactersAndBadBytesStillLayOut) {
-  const std::string text = "a\tb\xff" "c";
+  const std::string text =
+      "a\tb\xff"
+      "c";
   const TextLayout layout = Lay(text);
   const FontFace& latin = Fonts().Face(FaceRole::Latin);
   ASSERT_EQ(layout.glyphs.size(), 5u);

@@ -15,12 +15,15 @@ struct Sample {
   bool rtl = false;
 };
 
-void PrintTo(const Sample& s, std::ostream* os) { *os << s.script << " \"" << s.text << "\""; }
+void PrintTo(const Sample& s, std::ostream* os) {
+  *os << s.script << " \"" << s.text << "\"";
+}
 
 std::vector<Sample> ScriptSamples() {
   std::vector<Sample> out;
   for (const Json& j : Samples().at("scripts")) {
-    out.push_back({j.at("script"), j.at("language"), j.at("face"), j.at("text"), j.value("rtl", false)});
+    out.push_back(
+        {j.at("script"), j.at("language"), j.at("face"), j.at("text"), j.value("rtl", false)});
   }
   return out;
 }
@@ -45,8 +48,8 @@ TEST_P(ScriptCoverage, EveryCharacterHasAGlyphFromItsFace) {
     EXPECT_NE(g.glyphId, 0u) << "a .notdef at byte " << g.sourceByte;
     const char32_t c = DecodeUtf8(s.text.substr(g.sourceByte)).chars.front();
     if (c >= 0x80) {
-      EXPECT_EQ(g.face, expected->Id()) << "U+" << std::hex << static_cast<uint32_t>(c) << " drawn by "
-                                        << Fonts().FaceById(g.face).FileName();
+      EXPECT_EQ(g.face, expected->Id()) << "U+" << std::hex << static_cast<uint32_t>(c)
+                                        << " drawn by " << Fonts().FaceById(g.face).FileName();
     }
   }
 }
@@ -59,12 +62,14 @@ TEST_P(ScriptCoverage, EveryVisibleCharacterIsInkedWhereTheLayoutPutsIt) {
   for (const Cluster& c : ClustersOf(layout)) {
     const std::string chars = s.text.substr(c.firstByte, c.endByte - c.firstByte);
     if (chars == " ") continue;
-    EXPECT_TRUE(std::any_of(c.glyphs.begin(), c.glyphs.end(), [](const LayoutGlyph* g) { return g->HasInk(); }))
+    EXPECT_TRUE(std::any_of(c.glyphs.begin(), c.glyphs.end(),
+                            [](const LayoutGlyph* g) { return g->HasInk(); }))
         << "no ink for \"" << chars << "\"";
   }
   for (const LayoutGlyph& g : layout.glyphs) {
     if (!g.HasInk()) continue;
-    // The quad sits on the glyph's pen position, inside the line (marks may reach a little past it).
+    // The quad sits on the glyph's pen position, inside the line (marks may reach a little past
+    // it).
     const LayoutLine& line = layout.lines[0];
     EXPECT_GE(g.y0, line.top - size * 0.25f);
     EXPECT_LE(g.y1, line.top + line.height + size * 0.25f);
@@ -93,11 +98,11 @@ TEST_P(ScriptCoverage, CharactersFollowTheScriptsDirection) {
     if (before.right < before.left || after.right < after.left) continue;  // marks only
     EXPECT_EQ(after.rtl, s.rtl);
     if (s.rtl) {
-      EXPECT_LE(after.right, before.left + 0.01f) << "byte " << after.firstByte << " is not left of byte "
-                                                  << before.firstByte;
+      EXPECT_LE(after.right, before.left + 0.01f)
+          << "byte " << after.firstByte << " is not left of byte " << before.firstByte;
     } else {
-      EXPECT_GE(after.left, before.right - 0.01f) << "byte " << after.firstByte << " is not right of byte "
-                                                  << before.firstByte;
+      EXPECT_GE(after.left, before.right - 0.01f)
+          << "byte " << after.firstByte << " is not right of byte " << before.firstByte;
     }
   }
 }

@@ -15,10 +15,16 @@ const std::string& SampleText(const std::string& script) {
   throw std::runtime_error("no sample for " + script);
 }
 
-char32_t CharAt(const std::string& text, uint32_t byte) { return DecodeUtf8(text.substr(byte)).chars.front(); }
+char32_t CharAt(const std::string& text, uint32_t byte) {
+  return DecodeUtf8(text.substr(byte)).chars.front();
+}
 
-bool IsHan(char32_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
-bool IsArabic(char32_t c) { return c >= 0x0600 && c <= 0x06FF; }
+bool IsHan(char32_t c) {
+  return c >= 0x4E00 && c <= 0x9FFF;
+}
+bool IsArabic(char32_t c) {
+  return c >= 0x0600 && c <= 0x06FF;
+}
 
 using Shaping = TextTest;
 
@@ -63,7 +69,8 @@ TEST_F(Shaping, RightToLeftRunsMirrorBrackets) {
     if (c != U'(' && c != U')') continue;
     const FontFace& face = Fonts().FaceById(g.face);
     EXPECT_TRUE(g.rtl);
-    EXPECT_EQ(g.glyphId, face.GlyphFor(c == U'(' ? U')' : U'(')) << "bracket at byte " << g.sourceByte;
+    EXPECT_EQ(g.glyphId, face.GlyphFor(c == U'(' ? U')' : U'('))
+        << "bracket at byte " << g.sourceByte;
     ++checked;
   }
   EXPECT_EQ(checked, 2);
@@ -85,7 +92,8 @@ TEST_F(Shaping, ArabicLettersTakeTheirJoinedForms) {
   const DecodedText decoded = DecodeUtf8(word);
   for (const LayoutGlyph& g : layout.glyphs) {
     const size_t index = static_cast<size_t>(
-        std::find(decoded.byteOffsets.begin(), decoded.byteOffsets.end(), g.sourceByte) - decoded.byteOffsets.begin());
+        std::find(decoded.byteOffsets.begin(), decoded.byteOffsets.end(), g.sourceByte) -
+        decoded.byteOffsets.begin());
     ASSERT_LT(index, letters.size());
     EXPECT_EQ(g.face, arabic.Id());
     EXPECT_NE(g.glyphId, arabic.GlyphFor(letters[index])) << "letter " << index << " is not joined";

@@ -28,8 +28,12 @@ const Loaded& Load() {
 
 }  // namespace
 
-const FontSet* GameFonts() { return Load().fonts.get(); }
-const std::string& LoadError() { return Load().error; }
+const FontSet* GameFonts() {
+  return Load().fonts.get();
+}
+const std::string& LoadError() {
+  return Load().error;
+}
 
 const Json& Samples() {
   static const Json samples = [] {
@@ -101,7 +105,8 @@ Bitmap RenderAlone(const FontFace& face, uint32_t glyphId, float sizePx) {
     out.left = ft->glyph->bitmap_left;
     out.top = ft->glyph->bitmap_top;
     for (int row = 0; row < out.height; ++row) {
-      out.pixels.insert(out.pixels.end(), b.buffer + row * b.pitch, b.buffer + row * b.pitch + out.width);
+      out.pixels.insert(out.pixels.end(), b.buffer + row * b.pitch,
+                        b.buffer + row * b.pitch + out.width);
     }
   }
   FT_Done_Face(ft);

@@ -14,8 +14,15 @@ TEST(Utf8, DecodesAndKeepsByteOffsets) {
     std::vector<uint32_t> offsets;
   } const cases[] = {
       {"ascii", "ab", U"ab", {0, 1, 2}},
-      {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80", U"\u00E9\u4E2D\U0001F600", {0, 2, 5, 9}},
-      {"stray continuation", "a\x80" "b", U"a\uFFFDb", {0, 1, 2, 3}},
+      {"two, three and four bytes",
+       "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+       U"\u00E9\u4E2D\U0001F600",
+       {0, 2, 5, 9}},
+      {"stray continuation",
+       "a\x80"
+       "b",
+       U"a\uFFFDb",
+       {0, 1, 2, 3}},
       {"overlong slash", "\xC0\xAF", U"\uFFFD\uFFFD", {0, 1, 2}},
       {"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", {0, 1, 2, 3}},
       {"past U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", {0, 1, 2, 3, 4}},
