@@ -106,7 +106,8 @@ class Main_Camera : public platform::Component {
   platform::AudioSource* Music() const;
   // A copy of `impact` at the hit point, facing into the surface, removed after 5 s.
   GameObject* SpawnImpact(const Handle<GameObject>& impact, const platform::RaycastHit& at);
-  // A copy of a floating-text template on the canvas, with `text` on the label at `labelPath`.
+  // A copy of a floating-text template on the canvas for 1 s, `text` on its label (on the root,
+  // or on its first child).
   void ShowFloatingText(const Handle<GameObject>& pre, bool labelOnFirstChild, const std::string& text);
 
   int switchesPending_ = 0;
