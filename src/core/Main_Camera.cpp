@@ -77,8 +77,9 @@ bool Carries(const GameObject* o, const std::string& className) {
 }
 
 const GameObject* TemplateAt(const std::vector<Handle<GameObject>>& list, int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].Get()
-                                                                  : nullptr;
+  return index >= 0 && static_cast<size_t>(index) < list.size()
+             ? list[static_cast<size_t>(index)].Get()
+             : nullptr;
 }
 }  // namespace
 
@@ -153,9 +154,13 @@ void Main_Camera::Start() {
   StartCoroutine(musicProgressive());
 }
 
-Animator* Main_Camera::CameraAni() const { return gameObject()->GetComponent<Animator>(); }
+Animator* Main_Camera::CameraAni() const {
+  return gameObject()->GetComponent<Animator>();
+}
 
-AudioSource* Main_Camera::Music() const { return gameObject()->GetComponent<AudioSource>(); }
+AudioSource* Main_Camera::Music() const {
+  return gameObject()->GetComponent<AudioSource>();
+}
 
 // --- gold ledger and ammunition ---
 
@@ -189,11 +194,15 @@ void Main_Camera::ShowFloatingText(const Handle<GameObject>& pre, bool labelOnFi
 
 void Main_Camera::AssetsRefresh() {
   const int32_t stored = Prefs::GetInt(saved::kWeaponsInx);
-  if (stored == tmpWeaInx) Invoke("AssetsRefresh2", 0.4f);
-  else StartCoroutine(SwitchWeapons2(stored));
+  if (stored == tmpWeaInx)
+    Invoke("AssetsRefresh2", 0.4f);
+  else
+    StartCoroutine(SwitchWeapons2(stored));
 }
 
-void Main_Camera::AssetsRefresh2() { platform::SendMessage(BarrelG, "AssetsRefresh"); }
+void Main_Camera::AssetsRefresh2() {
+  platform::SendMessage(BarrelG, "AssetsRefresh");
+}
 
 // --- shots and the view shake ---
 

@@ -37,8 +37,8 @@ class Main_Camera : public platform::Component {
   using Handle = platform::Handle<T>;
 
   // --- static data, shared by the whole run ---
-  static int32_t Gold;                           // 100 until a game scene loads "_Gold"
-  static Handle<Main_Camera> mCameraScr;         // the controller of the loaded game scene
+  static int32_t Gold;                                   // 100 until a game scene loads "_Gold"
+  static Handle<Main_Camera> mCameraScr;                 // the controller of the loaded game scene
   static const std::vector<std::string> KeyWeaponNames;  // by weapon index
 
   // --- scene data and run-time state, in the game's order ---
@@ -48,23 +48,23 @@ class Main_Camera : public platform::Component {
   Handle<GameObject> WeaponSelectContentT;  // child i: the select row of weapon i
   Handle<platform::Image> LaserFireButIma;  // the fire button's image
   Handle<platform::ParticleSystem> DistortionPar;
-  Handle<GameObject> draPanl;               // the aiming panel's object
-  Handle<FinishPlane> finPlane;             // the level controller
-  Handle<GameObject> backPanel;             // covers the screen for 2 s after the start
+  Handle<GameObject> draPanl;    // the aiming panel's object
+  Handle<FinishPlane> finPlane;  // the level controller
+  Handle<GameObject> backPanel;  // covers the screen for 2 s after the start
   const platform::AudioClip* buffHitAudClip = nullptr;
   std::vector<Handle<GameObject>> Impacts;  // 0 bullet, 1 dust, 2 fire bullet, 3 burn, 4 shotgun
   int32_t layerMask = 0;
-  Handle<GameObject> CanvasT;               // receives the floating texts
-  Handle<GameObject> AddGoldsTextPre;       // floating "$ x N"; its label is on the root
-  Handle<GameObject> AddbulletFirePre;      // floating " x N"; its label is on the first child
-  Handle<GameObject> LaserSpotT;            // the laser's light spot (set by the laser)
-  float nextHole = 0;                       // game time of the next burn mark
-  Handle<GameObject> hitT;                  // what the latest ray hit
-  Handle<GameObject> cloneT;                // the latest impact made
-  platform::RaycastHit hit;                 // the latest ray hit
-  int32_t tmpWeaInx = 0;                    // weapon index in hand
-  std::vector<Handle<GameObject>> WeaponGs; // weapon templates by index
-  Handle<GameObject> usingWeaponG;          // the weapon copy in hand
+  Handle<GameObject> CanvasT;                // receives the floating texts
+  Handle<GameObject> AddGoldsTextPre;        // floating "$ x N"; its label is on the root
+  Handle<GameObject> AddbulletFirePre;       // floating " x N"; its label is on the first child
+  Handle<GameObject> LaserSpotT;             // the laser's light spot (set by the laser)
+  float nextHole = 0;                        // game time of the next burn mark
+  Handle<GameObject> hitT;                   // what the latest ray hit
+  Handle<GameObject> cloneT;                 // the latest impact made
+  platform::RaycastHit hit;                  // the latest ray hit
+  int32_t tmpWeaInx = 0;                     // weapon index in hand
+  std::vector<Handle<GameObject>> WeaponGs;  // weapon templates by index
+  Handle<GameObject> usingWeaponG;           // the weapon copy in hand
 
   // --- lifecycle ---
   void Awake() override;
@@ -108,7 +108,8 @@ class Main_Camera : public platform::Component {
   GameObject* SpawnImpact(const Handle<GameObject>& impact, const platform::RaycastHit& at);
   // A copy of a floating-text template on the canvas for 1 s, `text` on its label (on the root,
   // or on its first child).
-  void ShowFloatingText(const Handle<GameObject>& pre, bool labelOnFirstChild, const std::string& text);
+  void ShowFloatingText(const Handle<GameObject>& pre, bool labelOnFirstChild,
+                        const std::string& text);
 
   int switchesPending_ = 0;
 };

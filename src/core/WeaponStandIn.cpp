@@ -25,12 +25,20 @@ void WeaponStandIn::Start() {
   UIShowCloneT = platform::Instantiate(UIShowT.Get(), controller->WeaponsUIShowPosT.Get(), false);
 }
 
-void WeaponStandIn::OnFireEvent(bool isDown) { isFireDown = isDown; }
+void WeaponStandIn::OnFireEvent(bool isDown) {
+  isFireDown = isDown;
+}
 
-void WeaponStandIn::OnSwitchWeapons() { platform::Destroy(UIShowCloneT); }
+void WeaponStandIn::OnSwitchWeapons() {
+  platform::Destroy(UIShowCloneT);
+}
 
-void WeaponStandIn::AssetsRefresh() { ++refreshCount; }
+void WeaponStandIn::AssetsRefresh() {
+  ++refreshCount;
+}
 
-void WeaponStandIn::FireInterrupt() { isFireDown = false; }
+void WeaponStandIn::FireInterrupt() {
+  isFireDown = false;
+}
 
 }  // namespace barrage

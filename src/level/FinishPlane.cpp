@@ -121,7 +121,8 @@ void FinishPlane::ResultV(bool isSucceed) {
   if (const Main_Camera* controller = Main_Camera::mCameraScr.Get())
     platform::SendMessage(controller->BarrelG, "FireInterrupt");
 
-  GameObject* screen = platform::Instantiate(ResultUIR.Get(), Vector3::Zero(), Quaternion::Identity());
+  GameObject* screen =
+      platform::Instantiate(ResultUIR.Get(), Vector3::Zero(), Quaternion::Identity());
   ResultUIClone = screen;
   if (screen && CanvaR) screen->SetParent(CanvaR.Get(), false);
   ResultUI* result = screen ? screen->GetComponent<ResultUI>() : nullptr;

@@ -32,17 +32,17 @@ class FinishPlane : public platform::Component {
   static bool isRuning;             // a level is in play
   static int32_t OpenStorePageInx;  // the page the store opens with; negative: gold recharge
 
-  Handle<GameObject> CanvaR;               // the canvas the result screen goes on
-  Handle<GameObject> ResultUIR;            // the result-screen template
+  Handle<GameObject> CanvaR;     // the canvas the result screen goes on
+  Handle<GameObject> ResultUIR;  // the result-screen template
   Handle<platform::Text> Text_Countdown;
   Handle<platform::Text> Text_Lv;
-  Handle<GameObject> fpController;         // the player's movement controller
+  Handle<GameObject> fpController;  // the player's movement controller
   Handle<GameObject> ResultUIClone;
-  int32_t lv = 0;                          // zero-based level in play
+  int32_t lv = 0;  // zero-based level in play
   int32_t ResourcesLength = 0;
   int32_t Minute = 5;
   int32_t Second = 0;
-  Handle<GameObject> ModClone;             // the placed level
+  Handle<GameObject> ModClone;  // the placed level
   Handle<GameObject> ModelsDynamicObjectsT;
   bool isNuclearBomb = false;
   Handle<platform::Light> DirLig;

@@ -12,7 +12,8 @@ namespace barrage {
 namespace {
 constexpr float kClickDelay = 0.1f;
 
-platform::GameObject* Entry(const std::vector<platform::Handle<platform::GameObject>>& objs, size_t i) {
+platform::GameObject* Entry(const std::vector<platform::Handle<platform::GameObject>>& objs,
+                            size_t i) {
   return i < objs.size() ? objs[i].Get() : nullptr;
 }
 }  // namespace
@@ -31,19 +32,23 @@ void ResultUI::Awake() {
   if (platform::Prefs::HasKey(saved::kCommented)) platform::Destroy(rateG);
 }
 
-void ResultUI::OnClick(int32_t i) { StartCoroutine(ClickAfterDelay(i)); }
+void ResultUI::OnClick(int32_t i) {
+  StartCoroutine(ClickAfterDelay(i));
+}
 
 platform::Routine ResultUI::ClickAfterDelay(int32_t i) {
   co_await platform::WaitForSeconds(kClickDelay);
   const Main_Camera* controller = Main_Camera::mCameraScr.Get();
-  if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr) level->ResultUIOnClick(i);
+  if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr)
+    level->ResultUIOnClick(i);
 }
 
 void ResultUI::isGameOver() {
   if (platform::GameObject* won = Entry(objs, 0)) won->SetActive(false);
   if (platform::GameObject* lost = Entry(objs, 1)) lost->SetActive(true);
   if (platform::GameObject* next = Entry(objs, 2))
-    if (auto* button = next->GetComponentInChildren<platform::Button>(true)) button->interactable = false;
+    if (auto* button = next->GetComponentInChildren<platform::Button>(true))
+      button->interactable = false;
 }
 
 }  // namespace barrage

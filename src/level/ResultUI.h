@@ -15,7 +15,7 @@ namespace barrage {
 
 class ResultUI : public platform::Component {
  public:
-  platform::Handle<platform::Text> LevelText;  // "Level: N"
+  platform::Handle<platform::Text> LevelText;    // "Level: N"
   platform::Handle<platform::GameObject> rateG;  // the rate entry, dropped once rated
   // 0 hidden after a loss, 1 shown after a loss, 2 carries a button disabled after a loss.
   std::vector<platform::Handle<platform::GameObject>> objs;

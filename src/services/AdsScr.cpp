@@ -44,7 +44,9 @@ void AdsScr::RequestInterstitial() {
   interstitial->Load();
 }
 
-void AdsScr::OnStart() { RequestInterstitial(); }
+void AdsScr::OnStart() {
+  RequestInterstitial();
+}
 
 void AdsScr::ShowAd() {
   const float now = platform::Time::time();

@@ -16,16 +16,16 @@ namespace barrage {
 
 class AdsScr : public platform::Component {
  public:
-  platform::InterstitialRef interstitial;    // the latest requested; replaced by every request
-  static bool isOnGameInit;                  // the services are not initialised yet this run
+  platform::InterstitialRef interstitial;         // the latest requested; replaced by every request
+  static bool isOnGameInit;                       // the services are not initialised yet this run
   platform::Handle<platform::GameObject> NoAdsG;  // the video-availability panel, hidden
-  static float nextAd;                       // game time before which a level end shows nothing
+  static float nextAd;  // game time before which a level end shows nothing
   int32_t nextAdInterval = 25;
   platform::Handle<platform::GameObject> LoadingR;
   platform::Handle<platform::GameObject> LoadingRClone;
   bool isWaitingRewardClosed = false;
   bool isWaitingReward = false;
-  static int32_t countTime;                  // seconds left of the rewarded-video cooldown
+  static int32_t countTime;  // seconds left of the rewarded-video cooldown
   float IntervalTime = 60;
 
   void Awake() override;

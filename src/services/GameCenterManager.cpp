@@ -23,13 +23,17 @@ void GameCenterManager::Start() {
   SignIn();
 }
 
-void GameCenterManager::SignIn() { GameServices::Authenticate(this, {}); }
+void GameCenterManager::SignIn() {
+  GameServices::Authenticate(this, {});
+}
 
 void GameCenterManager::ReportScore(const std::string& leaderboardId, int32_t score) {
   GameServices::ReportScore(score, leaderboardId, this, {});
 }
 
-void GameCenterManager::ShowLeaderboard() { GameServices::ShowLeaderboard(); }
+void GameCenterManager::ShowLeaderboard() {
+  GameServices::ShowLeaderboard();
+}
 
 void GameCenterManager::UnlocAchievement(const std::string& id) {
   GameServices::ReportProgress(id, 100.0, this, {});
@@ -39,6 +43,8 @@ void GameCenterManager::IncrementAchievement(const std::string& id, int32_t step
   GameServices::IncrementAchievement(id, steppsToIncrement, this, {});
 }
 
-void GameCenterManager::ShowAcheivements() { GameServices::ShowAchievements(); }
+void GameCenterManager::ShowAcheivements() {
+  GameServices::ShowAchievements();
+}
 
 }  // namespace barrage

@@ -14,7 +14,8 @@ std::string Setting(const char* key, const char* fallback) {
   const auto value = services->find(key);
   if (value == services->end()) return fallback;
   if (!value->is_string()) {
-    platform::LogOnce("settings.json", std::string("$.services.") + key + ": expected text, found " +
+    platform::LogOnce("settings.json", std::string("$.services.") + key +
+                                           ": expected text, found " +
                                            platform::JsonTypeName(*value));
     return fallback;
   }
@@ -22,7 +23,9 @@ std::string Setting(const char* key, const char* fallback) {
 }
 }  // namespace
 
-std::string ServiceSettings::LeaderboardId() { return Setting("leaderboardId", "barrage.levels"); }
+std::string ServiceSettings::LeaderboardId() {
+  return Setting("leaderboardId", "barrage.levels");
+}
 
 std::string ServiceSettings::StoreListingUrl() {
   return Setting("storeListing", "https://play.google.com/store/apps/details?id=com.barrage.game");
@@ -32,8 +35,12 @@ std::string ServiceSettings::InterstitialAdUnit() {
   return Setting("interstitialAdUnit", "barrage-interstitial");
 }
 
-std::string ServiceSettings::RewardedAdUnit() { return Setting("rewardedAdUnit", "barrage-rewarded"); }
+std::string ServiceSettings::RewardedAdUnit() {
+  return Setting("rewardedAdUnit", "barrage-rewarded");
+}
 
-std::string ServiceSettings::VideoAdsGameId() { return Setting("videoAdsGameId", "barrage-video"); }
+std::string ServiceSettings::VideoAdsGameId() {
+  return Setting("videoAdsGameId", "barrage-video");
+}
 
 }  // namespace barrage

@@ -17,9 +17,9 @@ class AIs : public platform::Component {
   platform::Handle<platform::GameObject> explosionEff;
   platform::Handle<platform::GameObject> SpaceShipParG;
   bool isDie = false;
-  float startLife = 0;                                  // the bar's full length
-  platform::Handle<platform::GameObject> booldBarT;     // the shared health bar
-  platform::Handle<platform::GameObject> barRecT;       // its fill, scaled by the health fraction
+  float startLife = 0;                               // the bar's full length
+  platform::Handle<platform::GameObject> booldBarT;  // the shared health bar
+  platform::Handle<platform::GameObject> barRecT;    // its fill, scaled by the health fraction
 
   void Start() override;
   // Takes `i` points of damage; a dead vehicle ignores it.

@@ -11,7 +11,8 @@ void Drums::Hiting(int32_t i) {
   if (gameObject()->Name() == "DrumsNuclear") {
     isExplosioned = true;
     const Main_Camera* controller = Main_Camera::mCameraScr.Get();
-    if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr) level->isNuclearBombing();
+    if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr)
+      level->isNuclearBombing();
     return;
   }
   life -= i;

@@ -13,7 +13,7 @@ class WoodenBox : public platform::Component {
   platform::Handle<platform::GameObject> GoldG;        // the gold coin pickup
   platform::Handle<platform::GameObject> bulletFireG;  // the fire-ammunition pickup
   int32_t life = 5;
-  platform::Handle<platform::GameObject> clone;        // what the box cloned last
+  platform::Handle<platform::GameObject> clone;  // what the box cloned last
 
   // Takes `i` points of damage; a box whose health has run out ignores further hits.
   void Hiting(int32_t i);

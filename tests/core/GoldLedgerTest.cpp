@@ -47,8 +47,8 @@ TEST_F(LedgerTest, AmountsByStartingBalance) {
     bool gain;  // sound and floating text
   };
   const Case cases[] = {
-      {100, 0, 100, false},  {0, -1, 0, false},      {1, -1, 0, false},
-      {100, 950, 1050, true}, {5, -10, -5, false},   // no lower clamp: callers check first
+      {100, 0, 100, false},   {0, -1, 0, false},   {1, -1, 0, false},
+      {100, 950, 1050, true}, {5, -10, -5, false},  // no lower clamp: callers check first
       {-3, -1, -3, false},
   };
   for (const Case& c : cases) {

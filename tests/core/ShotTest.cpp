@@ -79,7 +79,8 @@ TEST_F(ShotTest, ImpactOnlyCloserThanTwoHundred) {
     float distance;
     bool impact;
   };
-  for (const Case& c : {Case{199.9f, true}, Case{200.0f, false}, Case{250.0f, false}, Case{3.0f, true}}) {
+  for (const Case& c :
+       {Case{199.9f, true}, Case{200.0f, false}, Case{250.0f, false}, Case{3.0f, true}}) {
     SCOPED_TRACE(c.distance);
     const Handle<GameObject> target = Target("Untagged", c.distance, false);
     controller->cloneT = nullptr;
@@ -179,8 +180,8 @@ TEST_F(ShotTest, RaysPassLayersFourAndTen) {
     int layer;
     bool passes;
   };
-  for (const Case& c : {Case{0, false}, Case{2, false}, Case{4, true}, Case{9, false}, Case{10, true},
-                        Case{31, false}}) {
+  for (const Case& c : {Case{0, false}, Case{2, false}, Case{4, true}, Case{9, false},
+                        Case{10, true}, Case{31, false}}) {
     SCOPED_TRACE(c.layer);
     const Handle<GameObject> blocker = Target("Untagged", 5, false, c.layer);
     const Handle<GameObject> behind = Target("WoodenBox", 10, true);

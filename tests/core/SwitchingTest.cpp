@@ -42,7 +42,8 @@ TEST(Switching, StartWithoutAStoredIndexBringsTheGatlingGun) {
   ASSERT_EQ(WeaponsInHand(game).size(), 1u);
   EXPECT_EQ(controller->usingWeaponG->Name(), "WeaponGatling(Clone)");
   game.Frame();
-  EXPECT_EQ(controller->BarrelG, controller->usingWeaponG) << "the weapon takes the hand in its start";
+  EXPECT_EQ(controller->BarrelG, controller->usingWeaponG)
+      << "the weapon takes the hand in its start";
   EXPECT_EQ(game.Find("Canvas/WeaponsUIShowPos")->ChildCount(), 1) << "and puts up its panel";
 }
 
@@ -51,7 +52,8 @@ TEST(Switching, StartWithAStoredIndexBringsThatWeapon) {
     int32_t stored;
     const char* weapon;
   };
-  for (const Case& c : {Case{0, "WeaponShotgun(Clone)"}, Case{2, "WeaponLaser(Clone)"}, Case{1, "WeaponGatling(Clone)"}}) {
+  for (const Case& c : {Case{0, "WeaponShotgun(Clone)"}, Case{2, "WeaponLaser(Clone)"},
+                        Case{1, "WeaponGatling(Clone)"}}) {
     SCOPED_TRACE(c.stored);
     GameScene game;
     game.Prefs().Set(saved::kWeaponsInx, c.stored);

@@ -94,8 +94,10 @@ TEST_F(LevelTest, StoredLevelIsPlacedAndTheHighestIsTheLimit) {
     const char* label;
     const char* placed;
   };
-  const Case cases[] = {{0, "Lv 1", "Models0(Clone)"}, {1, "Lv 2", "Models1(Clone)"},
-                        {2, "Lv 3", "Models2(Clone)"}, {3, "Lv 4", "Models2(Clone)"},
+  const Case cases[] = {{0, "Lv 1", "Models0(Clone)"},
+                        {1, "Lv 2", "Models1(Clone)"},
+                        {2, "Lv 3", "Models2(Clone)"},
+                        {3, "Lv 4", "Models2(Clone)"},
                         {7, "Lv 8", "Models2(Clone)"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -121,7 +123,7 @@ TEST_F(LevelTest, CountdownRunsFiveMinutesAndTheThreeHundredFirstTickLoses) {
   const struct {
     double at;
     const char* label;
-  } labels[] = {{0.5, "05' 00"}, {1.0, "04' 59"}, {59.0, "04' 01"}, {60.0, "04' 00"},
+  } labels[] = {{0.5, "05' 00"},  {1.0, "04' 59"},   {59.0, "04' 01"},  {60.0, "04' 00"},
                 {61.0, "03' 59"}, {293.0, "00' 07"}, {299.0, "00' 01"}, {300.0, "00' 00"}};
   for (const auto& l : labels) {
     game().RunUntil(l.at);
@@ -412,7 +414,8 @@ TEST_F(LevelTest, InterstitialIsRequestedAtStartAndDecidedAfterTheLevel) {
   later.RunUntil(ended + 0.24);
   EXPECT_FALSE(later.Find("Canvas/NoAds")->ActiveSelf());
   later.RunUntil(ended + 0.25);
-  EXPECT_TRUE(later.Find("Canvas/NoAds")->ActiveSelf()) << "nothing loaded, nothing ready: the panel";
+  EXPECT_TRUE(later.Find("Canvas/NoAds")->ActiveSelf())
+      << "nothing loaded, nothing ready: the panel";
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ TEST(GameSceneRunner, FreshDataFolderAfterOneAndAHalfSeconds) {
   fs::create_directories(dir / "data");
   const fs::path dumpFile = dir / "f.json";
 
-  ASSERT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until", "1.5", "--dump",
-                     dumpFile.string()}),
+  ASSERT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until", "1.5",
+                     "--dump", dumpFile.string()}),
             0);
   std::ifstream in(dumpFile);
   ASSERT_TRUE(in) << dumpFile;
@@ -77,8 +77,8 @@ TEST(GameSceneRunner, FreshDataFolderAfterOneAndAHalfSeconds) {
   EXPECT_TRUE(sawLevel);
 
   // The prefs were written to the data folder, and a second run starts from them.
-  ASSERT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until", "0.1", "--dump",
-                     dumpFile.string()}),
+  ASSERT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until", "0.1",
+                     "--dump", dumpFile.string()}),
             0);
   std::ifstream again(dumpFile);
   const nlohmann::json second = nlohmann::json::parse(again);

@@ -30,7 +30,8 @@ GameScene::GameScene(uint64_t seed) {
   EXPECT_TRUE(platform::SelectGameServicesBackend("none", "", error)) << error;
   world_ = std::make_unique<platform::World>();
   world_->Random().Seed(seed);
-  content_ = std::make_unique<platform::Content>(std::vector<std::string>{BARRAGE_SOURCE_CONTENT_DIR});
+  content_ =
+      std::make_unique<platform::Content>(std::vector<std::string>{BARRAGE_SOURCE_CONTENT_DIR});
   EXPECT_TRUE(content_->Load(*world_)) << content_->Error();
 }
 
@@ -57,7 +58,9 @@ void GameScene::RunFrames(int frames) {
   for (int i = 0; i < frames; ++i) Frame();
 }
 
-double GameScene::Now() const { return nextFrame_ > 0 ? static_cast<double>(nextFrame_ - 1) / 60.0 : 0.0; }
+double GameScene::Now() const {
+  return nextFrame_ > 0 ? static_cast<double>(nextFrame_ - 1) / 60.0 : 0.0;
+}
 
 platform::GameObject* GameScene::Find(const std::string& path) {
   platform::GameObject* o = world_->FindPath(path);

@@ -46,7 +46,8 @@ TEST_F(HitingTest, BoxHealthRunsOutOnceAndLaterHitsAreIgnored) {
     std::vector<int32_t> hits;
     int32_t life;
   };
-  const Case cases[] = {{{5}, 0}, {{3, 3}, -1}, {{3, 3, 7}, -1}, {{4}, 1}, {{1, 1, 1, 1, 1, 9}, 0}, {{0}, 5}};
+  const Case cases[] = {{{5}, 0}, {{3, 3}, -1}, {{3, 3, 7}, -1}, {{4}, 1}, {{1, 1, 1, 1, 1, 9}, 0},
+                        {{0}, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.hits));
     auto* box = Spawn<WoodenBox>("WoodenBox");
@@ -87,11 +88,9 @@ TEST_F(HitingTest, VehicleHealthDrivesTheSharedBar) {
     bool dead;
   };
   const Case cases[] = {
-      {{30}, 0.7f, true, false},
-      {{30, 30}, 0.4f, true, false},
+      {{30}, 0.7f, true, false},  {{30, 30}, 0.4f, true, false},
       {{150}, 0.0f, false, true},  // not negative; the death hides the bar
-      {{100}, 0.0f, false, true},
-      {{99}, 0.01f, true, false},
+      {{100}, 0.0f, false, true}, {{99}, 0.01f, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.hits));
