@@ -149,6 +149,15 @@ bool Content::Load(World& world) {
     for (const Json& s : scenes) list.push_back(s.get<std::string>());
     world.SetSceneList(std::move(list));
   }
+  if (settings_.contains("services")) {
+    // Identifiers of the outside services and store addresses: text under names.
+    const Json& services = settings_["services"];
+    if (!services.is_object()) return Fail(*Resolve("settings.json") + ": $.services: expected an object");
+    for (const auto& [key, value] : services.items())
+      if (!value.is_string())
+        return Fail(*Resolve("settings.json") + ": $.services." + key + ": expected text, found " +
+                    JsonTypeName(value));
+  }
   for (const auto& [folder, loader] : AssetLoaderTable()) {
     for (const std::string& rel : List(folder)) {
       Json j;

@@ -201,6 +201,11 @@ TEST_F(ContentTest, MissingSceneAndBadSettingsAreReported) {
   EXPECT_FALSE(bad.Load(world));
   EXPECT_EQ(bad.Error(), base.File("settings.json") + ": $.scenes: expected an array of scene names");
 
+  base.Write("settings.json", R"({"services": {"leaderboardId": 7}})");
+  Content badService({base.Root()});
+  EXPECT_FALSE(badService.Load(world));
+  EXPECT_EQ(badService.Error(), base.File("settings.json") + ": $.services.leaderboardId: expected text, found an integer");
+
   base.Write("settings.json", R"({"scenes": ["Main"]})");
   Content content({base.Root()});
   ASSERT_TRUE(content.Load(world));
