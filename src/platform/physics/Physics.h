@@ -20,7 +20,8 @@
 //     "gravity": [0, -9.81, 0],
 //     "ignore":  [[4, 10], [2, 2]]   // pairs of layers 0..31 whose colliders never touch
 //   }
-// A bad value is a load error naming settings.json, the JSON path and the fault (CheckSettings).
+// CheckSettings finds a bad value and names settings.json, the JSON path and the fault, for the
+// content loader to stop on; the physics system itself reports one on standard error.
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,15 @@ constexpr btScalar kSleepAngular = btScalar(0.1);
 
 const ObjRec* ObjOf(const btCollisionObject* co) { return static_cast<const ObjRec*>(co->getUserPointer()); }
 
+// Names what a Bullet object stands for to the user pointer, and, for a solid object of one
+// collider, that collider's creation order to the user index: the contact walk reads it without
+// leaving the Bullet object.
+void Tag(btCollisionObject* co, ObjRec* obj) {
+  co->setUserPointer(obj);
+  const bool fast = obj->collider && !obj->trigger && !obj->ghost && obj->collider->order <= 0x7fffffffu;
+  co->setUserIndex(fast ? static_cast<int>(obj->collider->order) : -1);
+}
+
 bool SameOrBelow(const GameObject* o, const GameObject* root) { return o == root || o->IsChildOf(root); }
 
 GameObject* ObjectOf(const ObjRec* o) {
@@ -250,7 +259,7 @@ void PhysicsSystem::Unregister(Collider* c) {
   ColliderRec* rec = c->rec_;
   if (!rec) return;
   if (BodyRec* b = rec->body) {
-    // The body must not keep pointing at this collider's shape.
+    // Until it is rebuilt, the body must not point at this collider or its shape.
     if (b->inWorld) {
       m.WakeAround(b->body.get());
       m.world.removeRigidBody(b->body.get());
@@ -258,6 +267,11 @@ void PhysicsSystem::Unregister(Collider* c) {
     }
     b->body->setCollisionShape(b->placeholder.get());
     b->compound.reset();
+    for (ColliderRec* f : b->followers) m.DestroyOwn(f);
+    b->followers.clear();
+    b->shapeParts.clear();
+    b->obj.collider = nullptr;
+    b->obj.ghost = true;
     b->parts.erase(std::find(b->parts.begin(), b->parts.end(), rec));
     m.MarkDirty(b);
   }
@@ -423,7 +437,7 @@ void Impl::BuildOwn(ColliderRec* rec) {
   if (rec->obj.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   co->setCollisionFlags(flags);
   co->setActivationState(controller ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-  co->setUserPointer(&rec->obj);
+  Tag(co, &rec->obj);
   world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   rec->version = rec->object->TransformVersion();
   rec->ownIndex = owned.size();
@@ -529,6 +543,7 @@ void Impl::BuildBody(BodyRec* b) {
   b->obj.trigger = triggerBody;
   b->obj.ghost = b->shapeParts.empty();
   b->obj.moved = true;
+  Tag(body, &b->obj);
 
   const btTransform world0 = PoseOf(b->object) * frame;
   body->setWorldTransform(world0);
@@ -561,7 +576,7 @@ void Impl::BuildBody(BodyRec* b) {
     f->obj.collider = f;
     f->obj.layer = b->obj.layer;
     f->obj.trigger = true;
-    co->setUserPointer(&f->obj);
+    Tag(co, &f->obj);
     co->setWorldTransform(world0 * f->frameInBody);
     co->setInterpolationWorldTransform(world0 * f->frameInBody);
     world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
@@ -792,6 +807,13 @@ void Impl::AfterCollisionDetection() {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     if (n == 0) continue;
+    const int fastA = m->getBody0()->getUserIndex(), fastB = m->getBody1()->getUserIndex();
+    if (fastA >= 0 && fastB >= 0) {
+      // Two solid single colliders: a pair already touching needs nothing more.
+      const uint64_t key = PairKey(static_cast<uint64_t>(fastA), static_cast<uint64_t>(fastB));
+      scratchKeys.push_back(key);
+      if (std::binary_search(touching.begin(), touching.end(), key)) continue;
+    }
     const ObjRec* oa = ObjOf(m->getBody0());
     const ObjRec* ob = ObjOf(m->getBody1());
     if (!oa || !ob) continue;

@@ -221,6 +221,38 @@ TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndForcesButFollowsItsTransform) 
   ExpectNear(rb->WorldCenterOfMass(), {0, 8, 0});
 }
 
+TEST_F(PhysicsTest, CompoundBodyLosesAPartThenItsBodyAndTheRestCarriesOn) {
+  GameObject* root = world.CreateObject("root");
+  root->SetPosition({0, 10, 0});
+  GameObject* left = world.CreateObject("left", root);
+  left->SetLocalPosition({-2, 0, 0});
+  auto* leftBox = left->AddComponent<BoxCollider>();
+  GameObject* right = world.CreateObject("right", root);
+  right->SetLocalPosition({2, 0, 0});
+  right->AddComponent<BoxCollider>();
+  Rigidbody* rb = Body(root);
+  rb->SetVelocity({0, -5, 0});
+  Steps(2);
+  leftBox->SetEnabled(false);
+  RaycastHit hit;
+  EXPECT_FALSE(Physics::Raycast({-2, 20, 0}, {0, -1, 0}, hit));
+  ASSERT_TRUE(Physics::Raycast({2, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.rigidbody.Get(), rb);
+  EXPECT_NEAR(rb->WorldCenterOfMass().x, 2, 1e-4f);  // the centre of mass moved to the part left
+  Steps(2);
+  EXPECT_NEAR(root->Position().y, 10 - 5 * 0.08f, 1e-3f);
+  EXPECT_NEAR(rb->Velocity().y, -5, 1e-3f);
+  // Without its body the remaining collider stays where it is, as a static one.
+  world.Destroy(rb);
+  Steps(1);
+  const float y = root->Position().y;
+  Steps(5);
+  EXPECT_EQ(root->Position().y, y);
+  ASSERT_TRUE(Physics::Raycast({2, 20, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject.Get(), right);
+  EXPECT_FALSE(hit.rigidbody);
+}
+
 TEST_F(PhysicsTest, DynamicBoxComesToRestOnTheGround) {
   Ground();
   GameObject* box = Box("box", {0, 3, 0}, {1, 1, 1});

@@ -66,6 +66,18 @@ TEST_F(ControllerTest, FallsOntoTheGroundAndStandsOnItGrounded) {
   EXPECT_FALSE(cc->IsGrounded());
 }
 
+TEST_F(ControllerTest, CeilingStopsARiseAndReportsAbove) {
+  Ground();
+  Box("ceiling", {0, 3.5f, 0}, {10, 1, 10});  // underside at 3
+  MakePlayer({0, kRestY, 0});
+  cc->Move({0, -0.1f, 0});
+  ASSERT_TRUE(cc->IsGrounded());
+  cc->Move({0, 5, 0});
+  EXPECT_EQ(cc->Flags(), CollisionFlags::Above);
+  EXPECT_NEAR(player->Position().y, 3 - 1 - 0.08f, 2e-3f);
+  EXPECT_FALSE(cc->IsGrounded());
+}
+
 TEST_F(ControllerTest, WallStopsItAndItSlidesAlong) {
   Ground();
   Box("wall", {3.5f, 2, 0}, {1, 4, 40});  // face at x = 3
