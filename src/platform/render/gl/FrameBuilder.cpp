@@ -185,24 +185,22 @@ void FrameBuilder::SetUpEnvironment(const World& world, RenderFrame& out) const 
 // --- the walk ---
 
 void FrameBuilder::Walk(const World& world, RenderFrame& out) {
-  struct Entry {
-    const GameObject* object;
-    Mat4 parent;
-  };
-  std::vector<Entry> stack;
-  for (auto it = world.Roots().rbegin(); it != world.Roots().rend(); ++it) stack.push_back({*it, Mat4{}});
+  // World placements are the objects' own (position, rotation, scale along the object's axes),
+  // the same that physics and the game's code see.
+  std::vector<const GameObject*> stack(world.Roots().rbegin(), world.Roots().rend());
   while (!stack.empty()) {
-    const Entry e = stack.back();
+    const GameObject& o = *stack.back();
     stack.pop_back();
-    const GameObject& o = *e.object;
     if (!o.ActiveInHierarchy() || o.GetComponent<platform::Canvas>()) continue;
-    const Mat4 world = e.parent * Mat4::Trs(o.LocalPosition(), o.LocalRotation(), o.LocalScale());
+    bool placed = false;
+    Mat4 placement;
     for (const auto& c : o.Components()) {
       if (!c->Enabled()) continue;
       if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
         if (const Mesh* mesh = mr->DrawnMesh(); mesh && !mesh->indices.empty()) {
+          if (!placed) placement = Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()), placed = true;
           const Material* m = mr->InstanceOf(0);
-          AddMesh(o, world, *mesh, m ? m : mr->sharedMaterial(), out);
+          AddMesh(o, placement, *mesh, m ? m : mr->sharedMaterial(), out);
         }
       } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
         if (!ps->Particles().empty()) AddEmitter(*ps, out);
@@ -210,7 +208,7 @@ void FrameBuilder::Walk(const World& world, RenderFrame& out) {
         if (light->intensity > 0) lights_.push_back({light, o.Position(), o.Forward()});
       }
     }
-    for (auto it = o.Children().rbegin(); it != o.Children().rend(); ++it) stack.push_back({*it, world});
+    for (auto it = o.Children().rbegin(); it != o.Children().rend(); ++it) stack.push_back(*it);
   }
 }
 

@@ -1,10 +1,10 @@
 // Turns the world into a RenderFrame: the CPU half of the renderer.
 //
-// Per frame: find the main camera, walk the active objects once (world matrices down the tree),
-// cull mesh renderers against the view, group what is left by mesh and surface so that each
-// group is one instanced draw, gather the sun and the point lights nearest the view, build the
-// particle quads, and hand the screen canvases to the CanvasBuilder. Objects under a canvas are
-// screen elements and are drawn only by the canvas pass.
+// Per frame: find the main camera, walk the active objects once, cull mesh renderers against the
+// view, group what is left by mesh and surface so that each group is one instanced draw, gather
+// the sun and the point lights nearest the view, build the particle quads, and hand the screen
+// canvases to the CanvasBuilder. Objects under a canvas are screen elements and are drawn only by
+// the canvas pass.
 #pragma once
 
 #include <cstdint>

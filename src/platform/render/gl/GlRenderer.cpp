@@ -412,7 +412,10 @@ void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, Ui
   gl.Disable(GL_BLEND);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (multisampled) {
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
+    // Resolve into a texture of the same format first: ES resolves only between equal formats,
+    // and the window's framebuffer may have no alpha. Then copy that to the window.
+    ResolveInto(frame.width, frame.height);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
                        GL_NEAREST);
@@ -511,38 +514,45 @@ void GlRenderer::DrawParticles(const RenderFrame& f, const TextureTable& texture
   gl.FrontFace(GL_CW);
 }
 
-void GlRenderer::CopyScreen(const RenderFrame& f) {
-  gl.ActiveTexture(GL_TEXTURE1);
-  const bool multisampled = target_.fbo != 0;
-  if (!screenCopy_ || screenCopyWidth_ != f.width || screenCopyHeight_ != f.height) {
+void GlRenderer::ResolveInto(int width, int height) {
+  if (!screenCopy_ || screenCopyWidth_ != width || screenCopyHeight_ != height) {
     if (!screenCopy_) gl.GenTextures(1, &screenCopy_);
+    gl.ActiveTexture(GL_TEXTURE1);
     gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
     // RGBA to take a resolve blit, RGB to take a copy of a window framebuffer without alpha.
-    if (multisampled) gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, f.width, f.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    else gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, f.width, f.height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    const bool multisampled = target_.fbo != 0;
+    gl.TexImage2D(GL_TEXTURE_2D, 0, multisampled ? GL_RGBA8 : GL_RGB8, width, height, 0,
+                  multisampled ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    screenCopyWidth_ = f.width;
-    screenCopyHeight_ = f.height;
+    gl.ActiveTexture(GL_TEXTURE0);
+    screenCopyWidth_ = width;
+    screenCopyHeight_ = height;
     if (multisampled) {
       if (!target_.resolveFbo) gl.GenFramebuffers(1, &target_.resolveFbo);
       gl.BindFramebuffer(GL_FRAMEBUFFER, target_.resolveFbo);
       gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, screenCopy_, 0);
-      gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
     }
   }
-  if (multisampled) {
+  if (target_.fbo) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.fbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target_.resolveFbo);
-    gl.BlitFramebuffer(0, 0, f.width, f.height, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
-    gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
   } else {
+    gl.ActiveTexture(GL_TEXTURE1);
     gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
-    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, f.width, f.height);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    gl.ActiveTexture(GL_TEXTURE0);
   }
+}
+
+void GlRenderer::CopyScreen(const RenderFrame& f) {
+  ResolveInto(f.width, f.height);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
   gl.ActiveTexture(GL_TEXTURE0);
 }
 

@@ -88,6 +88,8 @@ class GlRenderer {
   void DrawMeshes(const RenderFrame& frame, const TextureTable& textures);
   void DrawParticles(const RenderFrame& frame, const TextureTable& textures, bool distortion);
   void CopyScreen(const RenderFrame& frame);
+  // The picture drawn so far, in the screen-copy texture (resolved when multisampled).
+  void ResolveInto(int width, int height);
   void DrawCanvas(const RenderFrame& frame);
   void Stream(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& capacity);
 

@@ -1,6 +1,6 @@
 // Shader sources. Lighting is forward: hemisphere ambient, one sun and up to eight point or spot
 // lights with a smooth range falloff, Blinn-Phong highlights scaled by glossiness, emission on
-// top, a soft shoulder for bright colours, then fog by view distance (additive surfaces fade out
+// top, a soft shoulder for bright lit colours, then fog by view distance (additive surfaces fade out
 // in fog instead of taking its colour).
 #include "platform/render/gl/Shaders.h"
 
@@ -70,8 +70,8 @@ uniform vec3 uFogParams;
 
 layout(location = 0) out vec4 fragColor;
 
-// Colours above 0.8 bend smoothly towards 1 instead of clipping: a white wall in full sun keeps
-// its shading.
+// Lit colours above 0.8 bend smoothly towards 1 instead of clipping: a white wall in full sun
+// keeps its shading. Unlit colours and emission are drawn as given.
 vec3 Shoulder(vec3 c) {
   const float k = 0.8;
   vec3 over = max(c - k, 0.0);
@@ -115,7 +115,7 @@ void main() {
     light += uPointColor[i].rgb * fall * facing;
     if (facing > 0.0) highlight += uPointColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), power);
   }
-  vec3 color = base.rgb * light + highlight * gloss + vEmission.rgb;
+  vec3 color = Shoulder(base.rgb * light + highlight * gloss) + vEmission.rgb;
 #else
   vec3 color = base.rgb + vEmission.rgb;
 #endif
@@ -123,7 +123,7 @@ void main() {
 #ifdef ADDITIVE
   fragColor = vec4(color * fog, base.a);
 #else
-  fragColor = vec4(mix(uFogColor, Shoulder(color), fog), base.a);
+  fragColor = vec4(mix(uFogColor, color, fog), base.a);
 #endif
 }
 )";
