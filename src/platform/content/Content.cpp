@@ -11,6 +11,7 @@
 
 #include "platform/content/AssetLoaders.h"
 #include "platform/core/ClassInfo.h"
+#include "platform/physics/Physics.h"
 
 namespace fs = std::filesystem;
 
@@ -157,6 +158,10 @@ bool Content::Load(World& world) {
       if (!value.is_string())
         return Fail(*Resolve("settings.json") + ": $.services." + key + ": expected text, found " +
                     JsonTypeName(value));
+  }
+  if (settings_.contains("physics")) {
+    LoadContext ctx(*Resolve("settings.json"));
+    if (!Physics::CheckSettings(settings_, ctx)) return Fail(ctx.Error());
   }
   for (const auto& [folder, loader] : AssetLoaderTable()) {
     for (const std::string& rel : List(folder)) {

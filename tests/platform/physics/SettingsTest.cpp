@@ -1,5 +1,11 @@
 // The layer collision table, the "physics" settings and the content codecs of physics fields.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "PhysicsFixture.h"
+#include "platform/content/Content.h"
 
 namespace platform::testing {
 namespace {
@@ -37,6 +43,43 @@ INSTANTIATE_TEST_SUITE_P(
                     "settings.json: $.physics.ignore: expected an array of layer pairs, found an object"},
         BadSettings{R"({"physics": {"drag": 1}})",
                     "settings.json: $.physics.drag: unknown key (physics settings have gravity, ignore)"}));
+
+// A content folder of its own with the given settings and one empty scene "S".
+class ContentFolder {
+ public:
+  explicit ContentFolder(const std::string& settings)
+      : root_(std::filesystem::temp_directory_path() /
+              ("barrage-physics-" + std::to_string(::getpid()) + "-" + std::to_string(next_++))) {
+    std::filesystem::create_directories(root_ / "scenes");
+    std::ofstream(root_ / "settings.json") << settings;
+    std::ofstream(root_ / "scenes" / "S.json") << R"({"objects": []})";
+  }
+  ~ContentFolder() { std::filesystem::remove_all(root_); }
+  std::string Root() const { return root_.string(); }
+
+ private:
+  static inline int next_ = 0;
+  std::filesystem::path root_;
+};
+
+TEST_F(PhysicsTest, ContentLoadStopsOnBadPhysicsSettingsAndAppliesGoodOnesWithTheScene) {
+  {
+    const ContentFolder folder(R"({"scenes": ["S"], "physics": {"ignore": [[3, 40]]}})");
+    Content content({folder.Root()});
+    EXPECT_FALSE(content.Load(world));
+    EXPECT_EQ(content.Error(), folder.Root() + "/settings.json: $.physics.ignore[0][1]: a layer is an integer 0..31, found 40");
+  }
+  const ContentFolder folder(R"({"scenes": ["S"], "physics": {"ignore": [[3, 5]]}})");
+  Content content({folder.Root()});
+  ASSERT_TRUE(content.Load(world)) << content.Error();
+  ASSERT_TRUE(world.LoadSceneNow("S"));
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(5, 3));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 4));
+  // The settings live on in the process: leave empty ones for the tests after this one.
+  const ContentFolder empty("{}");
+  Content reset({empty.Root()});
+  EXPECT_TRUE(reset.Load(world));
+}
 
 TEST_F(PhysicsTest, SettingsSetGravityAndLayersThatNeverTouch) {
   physics.ApplySettings(Json::parse(R"({"physics": {"gravity": [0, -20, 0], "ignore": [[4, 10]]}})"));
