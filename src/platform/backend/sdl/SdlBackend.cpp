@@ -13,6 +13,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/automation/Script.h"
+#include "platform/backend/sdl/DesktopControls.h"
 #include "platform/backend/sdl/FrameClock.h"
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/backend/sdl/SdlInput.h"
@@ -153,11 +154,12 @@ void OpenAudio(World& world, Session& s) {
 }
 
 // Keeps the world's screen and the input's scale equal to the drawable's size.
-void SyncSizes(World& world, const Session& s, SdlInput& input) {
+void SyncSizes(World& world, const Session& s, SdlInput& input, DesktopControls& controls) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(s.window, &ww, &wh);
   SDL_GL_GetDrawableSize(s.window, &dw, &dh);
   input.SetSizes(ww, wh, dw, dh);
+  controls.SetSizes(ww, wh, dw, dh);
   if (dw > 0 && dh > 0 && (dw != world.ScreenWidth() || dh != world.ScreenHeight())) world.SetScreenSize(dw, dh);
 }
 
@@ -190,7 +192,11 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   OpenAudio(world, s);
 
   SdlInput input;
-  SyncSizes(world, s, input);
+  // Mouse look, shortcuts and pads: they see each event first and press the screen's controls.
+  const std::unique_ptr<DesktopWindow> desktopWindow = MakeSdlDesktopWindow(s.window);
+  DesktopControls controls(world, desktopWindow.get());
+  if (!offscreen) controls.OpenGamepads();
+  SyncSizes(world, s, input, controls);
   FrameClock clock(settings.fixedClock || offscreen || settings.screenshotAt.has_value());
   // Offscreen, only the frames that are captured are drawn.
   if (s.renderSystem) s.renderSystem->SetDrawEveryFrame(!offscreen);
@@ -203,7 +209,9 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
     bool closed = false;
     for (SDL_Event e; SDL_PollEvent(&e);) {
       if (e.type == SDL_QUIT) closed = true;
-      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SyncSizes(world, s, input);
+      if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        SyncSizes(world, s, input, controls);
+      if (controls.HandleEvent(e)) continue;
       for (const InputEvent& ev : input.Translate(e)) {
         if (ev.kind == InputEvent::Kind::Focus) focused = ev.focused;
         world.QueueInput(ev);
@@ -224,6 +232,7 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       break;
     const bool shotDue = settings.screenshotAt && !shotTaken && t >= *settings.screenshotAt - kTimeEpsilon;
     if (shotDue && s.renderSystem) s.renderSystem->RequestDraw();
+    controls.Frame(t - world.ClockTime());
     frameStart = SDL_GetPerformanceCounter();
     world.RunFrameAt(clock.Next(elapsed));
 

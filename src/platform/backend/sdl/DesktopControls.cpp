@@ -1,0 +1,437 @@
+// Mouse look, keyboard shortcuts and the gamepad as presses on the game's screen controls.
+//
+// Sections: the SDL window; events (mouse, keys, pad buttons, focus); the frame (capture check,
+// sticks, trigger, help); the presses (aim, fire, move, taps); finding the controls.
+#include "platform/backend/sdl/DesktopControls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/content/Content.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/PrefsStore.h"
+#include "platform/core/World.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiSystem.h"
+
+namespace platform {
+
+// --- the SDL window ---
+
+namespace {
+
+class SdlDesktopWindow final : public DesktopWindow {
+ public:
+  explicit SdlDesktopWindow(SDL_Window* window) : window_(window) {}
+
+  bool CaptureMouse(bool on) override {
+    return SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+  }
+
+  void ToggleFullscreen() override {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+ private:
+  SDL_Window* window_;
+};
+
+// A dump context for reading plain numbers out of reflected fields.
+class NoReferences final : public DumpContext {
+ public:
+  Json ObjectReference(const GameObject*) const override { return nullptr; }
+};
+
+// A stick past its radial dead zone, rescaled so the edge of the zone reads 0 and full tilt 1,
+// the magnitude raised to `curve`.
+Vector2 Shape(Vector2 stick, float deadZone, float curve) {
+  const float m = std::min(1.0f, stick.Magnitude());
+  if (m <= deadZone || deadZone >= 1) return {};
+  const float past = (m - deadZone) / (1 - deadZone);
+  return stick.Normalized() * std::pow(past, curve);
+}
+
+bool IsLeftMouse(const SDL_MouseButtonEvent& b) {
+  return b.which != SDL_TOUCH_MOUSEID && b.button == SDL_BUTTON_LEFT;
+}
+
+}  // namespace
+
+std::unique_ptr<DesktopWindow> MakeSdlDesktopWindow(SDL_Window* window) {
+  return std::make_unique<SdlDesktopWindow>(window);
+}
+
+DesktopControls::DesktopControls(World& world, DesktopWindow* window, DesktopTuning tuning)
+    : world_(world), window_(window), tuning_(tuning) {}
+
+DesktopControls::~DesktopControls() {
+  if (captured_ && window_) window_->CaptureMouse(false);
+}
+
+void DesktopControls::SetSizes(int windowWidth, int windowHeight, int drawableWidth,
+                               int drawableHeight) {
+  scaleX_ =
+      static_cast<float>(std::max(1, drawableWidth)) / static_cast<float>(std::max(1, windowWidth));
+  scaleY_ = static_cast<float>(std::max(1, drawableHeight)) /
+            static_cast<float>(std::max(1, windowHeight));
+  drawableHeight_ = static_cast<float>(std::max(1, drawableHeight));
+}
+
+// --- events ---
+
+bool DesktopControls::HandleEvent(const SDL_Event& e) {
+  std::vector<DesktopGamepads::ButtonChange> changes;
+  if (pads_.Handle(e, changes)) {
+    for (const auto& change : changes) HandlePadButton(change);
+    return true;
+  }
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+      return HandleMouse(e);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(e);
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) HandleFocusLost();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pads_.Refresh();
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool DesktopControls::HandleMouse(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return false;
+      StepRows(e.wheel.y > 0 ? -1 : 1);  // rolled away from the player: the row above
+      return true;
+    case SDL_MOUSEMOTION:
+      if (!captured_ || e.motion.which == SDL_TOUCH_MOUSEID) return false;
+      MoveAim({static_cast<float>(e.motion.xrel) * scaleX_,
+               -static_cast<float>(e.motion.yrel) * scaleY_});
+      return true;
+    default:
+      break;
+  }
+  const SDL_MouseButtonEvent& b = e.button;
+  if (b.which == SDL_TOUCH_MOUSEID) return false;
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+  if (!captured_) {
+    if (!down || !IsLeftMouse(b)) return false;
+    const GameObject* panel = Find(kAimPanel);
+    if (!panel || !Reaches(panel, MousePixel(b.x, b.y))) return false;
+    Capture();
+    if (!captured_) return false;  // the system refused: an ordinary click
+    swallowLeftUp_ = true;
+    return true;
+  }
+  if (IsLeftMouse(b)) {
+    if (!down && swallowLeftUp_) {
+      swallowLeftUp_ = false;
+    } else {
+      mouseFiring_ = down;
+      UpdateFire();
+    }
+  }
+  return true;  // captured: no button reaches the ordinary pointer
+}
+
+bool DesktopControls::HandleKey(const SDL_Event& e) {
+  const SDL_Keycode key = e.key.keysym.sym;
+  const bool down = e.type == SDL_KEYDOWN;
+  if (key == SDLK_SPACE) {
+    // Space may be held by the keyboard and by the pad's A at once: the key goes up when both let
+    // go.
+    const bool padHolds = spaceFromPad_;
+    spaceFromKeys_ = down;
+    return padHolds;
+  }
+  if (!down || e.key.repeat) return false;
+  const SDL_Scancode position = e.key.keysym.scancode;
+  if (position >= SDL_SCANCODE_1 && position < SDL_SCANCODE_1 + kWeaponRows)
+    TapRow(position - SDL_SCANCODE_1);
+  else if (key >= SDLK_KP_1 && key < SDLK_KP_1 + kWeaponRows)
+    TapRow(static_cast<int>(key - SDLK_KP_1));
+  else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
+    TapNext();
+  else if (key == SDLK_f && window_)
+    window_->ToggleFullscreen();
+  else if (key == SDLK_F1)
+    ToggleHelp();
+  else if (key == SDLK_ESCAPE)
+    Release();
+  return false;  // the keyboard layer sees every key as well
+}
+
+void DesktopControls::HandlePadButton(const DesktopGamepads::ButtonChange& change) {
+  switch (change.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      SetSpace(true, change.down);
+      break;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      if (change.down) StepRows(-1);
+      break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      if (change.down) StepRows(1);
+      break;
+    case SDL_CONTROLLER_BUTTON_START:
+      if (change.down) TapNext();
+      break;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      if (change.down) ToggleHelp();
+      break;
+    default:
+      break;
+  }
+}
+
+// Out of focus nothing arrives, so whatever the layer holds is let go now, before the window's
+// own pointers are lifted and the keyboard layer drops its keys.
+void DesktopControls::HandleFocusLost() {
+  Release();
+  pads_.Clear();
+  padFiring_ = padAiming_ = false;
+  padMove_ = padAim_ = {};
+  spaceFromKeys_ = spaceFromPad_ = false;
+  UpdateAim();
+  UpdateFire();
+  UpdateMove();
+}
+
+void DesktopControls::SetSpace(bool fromPad, bool down) {
+  const bool before = spaceFromKeys_ || spaceFromPad_;
+  (fromPad ? spaceFromPad_ : spaceFromKeys_) = down;
+  const bool after = spaceFromKeys_ || spaceFromPad_;
+  if (before == after) return;
+  InputEvent k;
+  k.kind = after ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+  k.key = "Space";
+  world_.QueueInput(k);
+}
+
+// --- the frame ---
+
+void DesktopControls::Frame(double dt) {
+  // A drag whose start is covered or gone (a result screen, a dialog, another scene) ends; the
+  // captured mouse comes back as a pointer for whatever covers the panel.
+  if (aim_.down && !Reaches(Find(kAimPanel), aim_.start)) {
+    Release();
+    Up(aim_, kAimPointer);
+  }
+  if (captured_ && !PressPoint(Find(kAimPanel))) Release();
+
+  padMove_ = Shape(pads_.LeftStick(), tuning_.stickDeadZone, 1.0f);
+  UpdateMove();
+
+  padAim_ = Shape(pads_.RightStick(), tuning_.stickDeadZone, tuning_.aimCurve);
+  padAiming_ = padAim_.Magnitude() > 0;
+  UpdateAim();
+  if (padAiming_ && aim_.down) MoveAim(padAim_ * (tuning_.padAimRate * static_cast<float>(dt)));
+
+  const float trigger = pads_.RightTrigger();
+  if (trigger >= tuning_.triggerPress) padFiring_ = true;
+  if (trigger < tuning_.triggerRelease) padFiring_ = false;
+  UpdateFire();
+
+  KeepHelp();
+}
+
+// --- the presses ---
+
+void DesktopControls::Capture() {
+  if (captured_ || !window_ || !window_->CaptureMouse(true)) return;
+  captured_ = true;
+  UpdateAim();
+  if (!aim_.down) Release();  // nowhere to press the panel after all
+}
+
+void DesktopControls::Release() {
+  if (!captured_) return;
+  captured_ = false;
+  swallowLeftUp_ = false;
+  mouseFiring_ = false;
+  if (window_) window_->CaptureMouse(false);
+  UpdateFire();
+  UpdateAim();
+}
+
+void DesktopControls::UpdateAim() {
+  const bool wanted = captured_ || padAiming_;
+  if (wanted == aim_.down) return;
+  if (!wanted) {
+    Up(aim_, kAimPointer);
+    return;
+  }
+  if (const auto at = PressPoint(Find(kAimPanel))) Down(aim_, kAimPointer, *at);
+}
+
+void DesktopControls::MoveAim(Vector2 delta) {
+  if (!aim_.down || (delta.x == 0 && delta.y == 0)) return;
+  MoveTo(aim_, kAimPointer, aim_.at + delta);
+  const Vector2 wandered = aim_.at - aim_.start;
+  if (std::max(std::fabs(wandered.x), std::fabs(wandered.y)) < tuning_.recentreDistance) return;
+  const Vector2 start = aim_.start;
+  Up(aim_, kAimPointer);
+  Down(aim_, kAimPointer, start);
+}
+
+void DesktopControls::UpdateFire() {
+  const bool wanted = mouseFiring_ || padFiring_;
+  if (wanted == fire_.down) return;
+  if (!wanted) {
+    Up(fire_, kFirePointer);
+    return;
+  }
+  if (const auto at = PressPoint(Find(kFireButton))) Down(fire_, kFirePointer, *at);
+}
+
+void DesktopControls::UpdateMove() {
+  const bool wanted = padMove_.Magnitude() > 0;
+  if (!wanted) {
+    if (move_.down) Up(move_, kMovePointer);
+    return;
+  }
+  const GameObject* joystick = Find(kJoystick);
+  if (!move_.down) {
+    const auto at = PressPoint(joystick);
+    if (!at) return;
+    Down(move_, kMovePointer, *at);
+  }
+  const float reach = joystick ? JoystickReach(*joystick) : tuning_.fallbackJoystickReach;
+  MoveTo(move_, kMovePointer, move_.start + padMove_ * reach);
+}
+
+void DesktopControls::TapRow(int index) {
+  if (const auto at = PressPoint(Find(kWeaponRow + std::to_string(index)))) Tap(*at);
+}
+
+// Steps from the weapon in hand to the next shown row in `step`'s direction, round the list.
+void DesktopControls::StepRows(int step) {
+  int from = step > 0 ? -1 : kWeaponRows;
+  if (world_.Prefs().Has(kWeaponInHandKey)) from = world_.Prefs().Get(kWeaponInHandKey);
+  for (int k = 1; k <= kWeaponRows; ++k) {
+    const int row = ((from + step * k) % kWeaponRows + kWeaponRows) % kWeaponRows;
+    if (const auto at = PressPoint(Find(kWeaponRow + std::to_string(row)))) {
+      Tap(*at);
+      return;
+    }
+  }
+}
+
+void DesktopControls::TapNext() {
+  if (const auto at = PressPoint(Find(kNextButton))) Tap(*at);
+}
+
+void DesktopControls::ToggleHelp() {
+  helpWanted_ = !helpWanted_;
+  if (!helpWanted_) {
+    if (GameObject* help = help_.Get()) world_.Destroy(help);
+    help_ = nullptr;
+    return;
+  }
+  KeepHelp();
+}
+
+// The help stays up across scene switches: a new scene gets a new copy.
+void DesktopControls::KeepHelp() {
+  if (!helpWanted_ || help_.Get()) return;
+  const GameObject* help = ResourceStore::FindTemplate(kHelpTemplate);
+  if (!help) {
+    LogOnce("controls",
+            std::string("no '") + kHelpTemplate + "' template to show the controls with");
+    helpWanted_ = false;
+    return;
+  }
+  help_ = world_.Instantiate(help);
+}
+
+void DesktopControls::Queue(InputEvent::Kind kind, int pointerId, Vector2 at) {
+  InputEvent e;
+  e.kind = kind;
+  e.x = at.x;
+  e.y = at.y;
+  e.pointerId = pointerId;
+  world_.QueueInput(e);
+}
+
+void DesktopControls::Down(Press& p, int pointerId, Vector2 at) {
+  p = {true, at, at};
+  Queue(InputEvent::Kind::PointerDown, pointerId, at);
+}
+
+void DesktopControls::MoveTo(Press& p, int pointerId, Vector2 at) {
+  if (!p.down || at == p.at) return;
+  p.at = at;
+  Queue(InputEvent::Kind::PointerMove, pointerId, at);
+}
+
+void DesktopControls::Up(Press& p, int pointerId) {
+  if (!p.down) return;
+  p.down = false;
+  Queue(InputEvent::Kind::PointerUp, pointerId, p.at);
+}
+
+void DesktopControls::Tap(Vector2 at) {
+  Queue(InputEvent::Kind::PointerDown, kTapPointer, at);
+  Queue(InputEvent::Kind::PointerUp, kTapPointer, at);
+}
+
+// --- finding the controls ---
+
+GameObject* DesktopControls::Find(const std::string& path) const {
+  return world_.FindPath(path);
+}
+
+bool DesktopControls::Reaches(const GameObject* element, Vector2 pixel) const {
+  UiSystem* ui = world_.GetSystem<UiSystem>();
+  if (!element || !ui || !element->ActiveInHierarchy()) return false;
+  const GameObject* hit = ui->Raycast(pixel);
+  return hit && (hit == element || hit->IsChildOf(element));
+}
+
+std::optional<Vector2> DesktopControls::PressPoint(const GameObject* element) const {
+  if (!element || !element->ActiveInHierarchy()) return std::nullopt;
+  const auto rect = ScreenRectOf(*element);
+  if (!rect) return std::nullopt;
+  const Vector2 centre = rect->Center();
+  if (Reaches(element, centre)) return centre;
+  // A grid of points inside the rectangle, tried nearest the centre first.
+  constexpr int kGrid = 7;
+  std::vector<Vector2> points;
+  for (int i = 0; i < kGrid; ++i)
+    for (int j = 0; j < kGrid; ++j)
+      points.push_back({rect->x + rect->width * (static_cast<float>(i) + 0.5f) / kGrid,
+                        rect->y + rect->height * (static_cast<float>(j) + 0.5f) / kGrid});
+  std::stable_sort(points.begin(), points.end(), [&](Vector2 a, Vector2 b) {
+    return (a - centre).Magnitude() < (b - centre).Magnitude();
+  });
+  for (const Vector2 p : points)
+    if (Reaches(element, p)) return p;
+  return std::nullopt;
+}
+
+// The joystick says how far its knob travels in a reflected "MovementRange" field (pixels).
+float DesktopControls::JoystickReach(const GameObject& joystick) const {
+  const NoReferences names;
+  for (const auto& c : joystick.Components()) {
+    const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(*c)));
+    const FieldInfo* field = info ? info->FindField("MovementRange") : nullptr;
+    if (!field) continue;
+    const Json value = field->dump(*c, names);
+    if (value.is_number() && value.get<double>() > 0) return value.get<float>();
+  }
+  return tuning_.fallbackJoystickReach;
+}
+
+Vector2 DesktopControls::MousePixel(int x, int y) const {
+  return {static_cast<float>(x) * scaleX_, drawableHeight_ - static_cast<float>(y) * scaleY_};
+}
+
+}  // namespace platform
