@@ -1,0 +1,130 @@
+// The floating joystick: base at the touch, knob within range, axes from the knob's offset.
+#include "player/MyJoystick.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+const char* const kAxisOptionNames[] = {"Both", "OnlyHorizontal", "OnlyVertical"};
+}  // namespace
+
+bool FieldCodec<barrage::MyJoystick::AxisOption>::Load(const Json& j, barrage::MyJoystick::AxisOption& out,
+                                                       LoadContext& ctx) {
+  if (j.is_number_integer()) {
+    const int64_t v = j.get<int64_t>();
+    if (v < 0 || v > 2) {
+      ctx.Fail("an axis option is 0, 1 or 2, found " + std::to_string(v));
+      return false;
+    }
+    out = static_cast<barrage::MyJoystick::AxisOption>(v);
+    return true;
+  }
+  if (j.is_string()) {
+    for (int i = 0; i < 3; ++i) {
+      if (j.get<std::string>() == kAxisOptionNames[i]) {
+        out = static_cast<barrage::MyJoystick::AxisOption>(i);
+        return true;
+      }
+    }
+    ctx.Fail("unknown axis option '" + j.get<std::string>() + "' (Both, OnlyHorizontal, OnlyVertical)");
+    return false;
+  }
+  ctx.Fail("expected an axis option (0..2 or its name), found " + JsonTypeName(j));
+  return false;
+}
+
+Json FieldCodec<barrage::MyJoystick::AxisOption>::Dump(const barrage::MyJoystick::AxisOption& v,
+                                                       const DumpContext&) {
+  return kAxisOptionNames[static_cast<int>(v)];
+}
+
+}  // namespace platform
+
+namespace barrage {
+
+using platform::GameObject;
+using platform::Vector3;
+
+void MyJoystick::Describe(platform::ClassBuilder<MyJoystick>& c) {
+  c.Field("MovementRange", &MyJoystick::MovementRange)
+      .Field("axesToUse", &MyJoystick::axesToUse)
+      .Field("horizontalAxisName", &MyJoystick::horizontalAxisName)
+      .Field("verticalAxisName", &MyJoystick::verticalAxisName)
+      .State("m_StartPos", &MyJoystick::m_StartPos)
+      .State("m_UseX", &MyJoystick::m_UseX)
+      .State("m_UseY", &MyJoystick::m_UseY)
+      .State("JoystickA", &MyJoystick::JoystickA)
+      .State("JoystickB", &MyJoystick::JoystickB);
+}
+
+void MyJoystick::OnEnable() { CreateVirtualAxes(); }
+
+void MyJoystick::OnDisable() {
+  if (m_HorizontalVirtualAxis) m_HorizontalVirtualAxis->Remove();
+  if (m_VerticalVirtualAxis) m_VerticalVirtualAxis->Remove();
+  m_HorizontalVirtualAxis.reset();
+  m_VerticalVirtualAxis.reset();
+}
+
+void MyJoystick::CreateVirtualAxes() {
+  m_UseX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;
+  m_UseY = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyVertical;
+  if (m_UseX) m_HorizontalVirtualAxis = std::make_unique<platform::VirtualAxis>(horizontalAxisName);
+  if (m_UseY) m_VerticalVirtualAxis = std::make_unique<platform::VirtualAxis>(verticalAxisName);
+}
+
+void MyJoystick::Start() {
+  const float width = static_cast<float>(GetWorld().ScreenWidth());
+  MovementRange = static_cast<int>(width / kReferenceWidth * static_cast<float>(MovementRange));
+  JoystickA = gameObject()->Child(0);
+  JoystickB = JoystickA ? JoystickA->Child(0) : nullptr;
+}
+
+void MyJoystick::OnPointerDown(const platform::PointerEventData& e) {
+  m_StartPos = {e.position.x, e.position.y, 0};
+  if (!JoystickA) return;
+  m_StartPos.z = JoystickA->Position().z;
+  JoystickA->SetActive(true);
+  JoystickA->SetPosition(m_StartPos);
+  if (JoystickB) JoystickB->SetPosition(m_StartPos);
+}
+
+void MyJoystick::OnDrag(const platform::PointerEventData& e) {
+  const float range = static_cast<float>(MovementRange);
+  Vector3 offset;
+  if (m_UseX) offset.x = std::clamp(std::trunc(e.position.x - m_StartPos.x), -range, range);
+  if (m_UseY) offset.y = std::clamp(std::trunc(e.position.y - m_StartPos.y), -range, range);
+  Vector3 knob = m_StartPos + offset;
+  if (JoystickB) {
+    JoystickB->SetPosition(knob);
+    knob = JoystickB->Position();
+  }
+  UpdateVirtualAxes(knob);
+}
+
+void MyJoystick::OnPointerUp(const platform::PointerEventData& e) {
+  if (JoystickB && JoystickA) JoystickB->SetPosition(JoystickA->Position());
+  if (JoystickA) JoystickA->SetActive(false);
+  if (m_HorizontalVirtualAxis) m_HorizontalVirtualAxis->Update(0);
+  if (m_VerticalVirtualAxis) m_VerticalVirtualAxis->Update(0);
+}
+
+void MyJoystick::UpdateVirtualAxes(const Vector3& knob) {
+  if (MovementRange <= 0) return;
+  const Vector3 delta = knob - m_StartPos;
+  const float range = static_cast<float>(MovementRange);
+  if (m_UseX && m_HorizontalVirtualAxis) m_HorizontalVirtualAxis->Update(delta.x / range);
+  if (m_UseY && m_VerticalVirtualAxis) m_VerticalVirtualAxis->Update(delta.y / range);
+}
+
+float MyJoystick::HorizontalValue() const {
+  return m_HorizontalVirtualAxis ? m_HorizontalVirtualAxis->GetValue() : 0.0f;
+}
+
+float MyJoystick::VerticalValue() const { return m_VerticalVirtualAxis ? m_VerticalVirtualAxis->GetValue() : 0.0f; }
+
+BARRAGE_COMPONENT(MyJoystick);
+
+}  // namespace barrage

@@ -1,0 +1,283 @@
+// The Gatling gun on the real game scene: spin-up, fire-attribute bullets before normal ones with
+// their power and force, the empty sound and blink, counts written only when a burst ends, the
+// launch top-up, the spin-down and the level's end.
+#include <gtest/gtest.h>
+
+#include "platform/anim/Animator.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/ui/Text.h"
+#include "player/PlayerScene.h"
+#include "targets/WoodenBox.h"
+#include "weapons/GatlinBarrel.h"
+
+namespace barrage {
+namespace {
+
+using platform::GameObject;
+using platform::Vector3;
+using test::PlayerScene;
+
+class GatlingTest : public testing::Test {
+ protected:
+  // Stored counts (absent when negative) before the scene starts.
+  void Start(int32_t bullets = -1, int32_t fireBullets = -1) {
+    if (bullets >= 0) scene.game.Prefs().Set("_bulletCount", bullets);
+    if (fireBullets >= 0) scene.game.Prefs().Set("_bulletFireAttCount", fireBullets);
+    scene.Start();
+    gun = scene.Weapon<GatlinBarrel>();
+    ASSERT_NE(gun, nullptr);
+  }
+  // Past the launch top-up, the gun re-reads the stored counts as they are.
+  void PastLaunch() {
+    scene.game.RunUntil(5.1);
+    gun->AssetsRefresh();
+  }
+  // A heavy floating box straight ahead that every spread ray hits.
+  GameObject* Target() {
+    GameObject* o = scene.game.World().CreateObject("Target");
+    o->SetTag("WoodenBox");
+    o->SetPosition({0, test::kEyeHeight, 12});
+    o->SetLocalScale({4, 4, 1});
+    o->AddComponent<platform::BoxCollider>();
+    auto* body = o->AddComponent<platform::Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetMass(1000);
+    body->SetConstraints(platform::RigidbodyConstraints::FreezeRotation);
+    o->AddComponent<WoodenBox>()->life = 100000;
+    return o;
+  }
+  int Attached(GameObject* o, const std::string& name) {
+    int n = 0;
+    for (GameObject* c : o->Children()) n += c->Name() == name;
+    return n;
+  }
+  std::string Text(const platform::Handle<platform::Text>& t) { return t ? t->text : "<none>"; }
+  bool Stored(const char* key) { return scene.game.Prefs().Has(key); }
+  int32_t StoredValue(const char* key) { return scene.game.Prefs().Get(key); }
+
+  PlayerScene scene;
+  GatlinBarrel* gun = nullptr;
+};
+
+TEST_F(GatlingTest, FreshInstallationHas9999BulletsAndNoFireGroup) {
+  Start();
+  EXPECT_EQ(gun->bulletCount, 9999);
+  EXPECT_EQ(gun->bulletFireAttCount, 0);
+  EXPECT_FALSE(gun->isFireAttribute);
+  EXPECT_EQ(Text(gun->bulletText), "9,999");
+  ASSERT_TRUE(gun->UIShowCloneT);
+  EXPECT_FALSE(gun->UIShowCloneT->Child(2)->ActiveSelf()) << "fire bullets cannot be bought here";
+  EXPECT_FLOAT_EQ(scene.Mover()->m_MoveSpeed, 25);
+  EXPECT_EQ(scene.Controller()->BarrelG.Get(), gun->gameObject());
+}
+
+TEST_F(GatlingTest, BarrelSpinsUpForFifteenStepsBeforeTheFirstShot) {
+  Start();
+  // The press reaches the gun in the next frame's input, before that frame's clock moves on: the
+  // steps are due from the time of the last frame run.
+  const double pressed = scene.game.Now();
+  scene.PressFire(true);
+  scene.game.Frame();  // the first step runs at once
+  float previous = gun->rotateSpeed;
+  EXPECT_GT(previous, 0);
+  EXPECT_LT(previous, 35);
+  // Steps every 0.02 s; the 16th step (0.30 s after the press) is the first that fires.
+  while (scene.game.Now() + 1.0 / 60 < pressed + 0.29) {
+    scene.game.Frame();
+    EXPECT_GE(gun->rotateSpeed, previous) << "spinning up";
+    previous = gun->rotateSpeed;
+    EXPECT_EQ(gun->bulletCount, 9999) << "no shot while spinning up, at " << scene.game.Now() - pressed;
+    EXPECT_FALSE(gun->FlameG->ActiveSelf());
+  }
+  scene.game.RunUntil(pressed + 0.31);
+  EXPECT_EQ(gun->bulletCount, 9998) << "the 16th step fires";
+  EXPECT_FLOAT_EQ(gun->rotateSpeed, 40);
+  EXPECT_TRUE(gun->FlameG->ActiveSelf()) << "the burst is under way";
+  scene.game.RunUntil(pressed + 0.31 + 1.0);
+  EXPECT_EQ(gun->bulletCount, 9998 - 50) << "one bullet every 0.02 s";
+}
+
+TEST_F(GatlingTest, ReleaseDuringSpinUpFiresNothingWritesNothingAndFreezesTheBarrel) {
+  Start();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.1);
+  scene.PressFire(false);
+  scene.game.Frame();
+  const float frozen = gun->rotateSpeed;
+  EXPECT_GT(frozen, 0);
+  scene.game.RunUntil(scene.game.Now() + 1);
+  EXPECT_FLOAT_EQ(gun->rotateSpeed, frozen) << "no spin-down without a burst";
+  EXPECT_EQ(gun->bulletCount, 9999);
+  EXPECT_FALSE(Stored("_bulletCount"));
+  EXPECT_EQ(scene.CountSounds("GatlingSpinDown"), 0);
+}
+
+TEST_F(GatlingTest, FireAttributeBulletsGoFirstWithTheirPowerAndForceThenNormalOnes) {
+  Start(10, 3);
+  PastLaunch();
+  GameObject* target = Target();
+  auto* box = target->GetComponent<WoodenBox>();
+  auto* body = target->GetComponent<platform::Rigidbody>();
+  EXPECT_TRUE(gun->isFireAttribute);
+  EXPECT_TRUE(gun->UIShowCloneT->Child(2)->ActiveSelf());
+  EXPECT_EQ(Text(gun->bulletFireText), "03");
+  EXPECT_EQ(gun->power, 5);
+  EXPECT_EQ(gun->bulletForce, 2300);
+
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.3 + 3 * 0.02);  // spin-up, then the three fire bullets
+  EXPECT_EQ(gun->bulletFireAttCount, 0);
+  EXPECT_EQ(gun->bulletCount, 10);
+  EXPECT_EQ(box->life, 100000 - 3 * 5);
+  EXPECT_EQ(Attached(target, "ImpactFire(Clone)"), 3);
+  EXPECT_EQ(Attached(target, "ImpactBullet(Clone)"), 0);
+
+  scene.game.RunUntil(scene.game.Now() + 1);  // the ten normal bullets, then empty
+  EXPECT_EQ(gun->bulletCount, 0);
+  EXPECT_FALSE(gun->isFireAttribute);
+  EXPECT_EQ(gun->power, 1);
+  EXPECT_EQ(gun->bulletForce, 600);
+  EXPECT_EQ(gun->ImpactEffInx, 0);
+  EXPECT_FALSE(gun->UIShowCloneT->Child(2)->ActiveSelf());
+  EXPECT_EQ(box->life, 100000 - 15 - 10);
+  EXPECT_EQ(Attached(target, "ImpactBullet(Clone)"), 10);
+  // Each shot pushes once in force mode: three with 2300, ten with 600.
+  EXPECT_NEAR(body->Velocity().z, (3 * 2300 + 10 * 600) * 0.02f / 1000, 1e-3);
+}
+
+TEST_F(GatlingTest, EmptyGunPlaysTheEmptySoundEndsTheBurstWritesZerosAndBlinksThePanel) {
+  Start(1, 0);
+  PastLaunch();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.3);
+  ASSERT_EQ(gun->bulletCount, 0) << "the one bullet";
+  EXPECT_TRUE(gun->FlameG->ActiveSelf());
+  scene.game.RunUntil(scene.game.Now() + 0.05);  // the next step finds both counts empty
+  EXPECT_EQ(scene.CountSounds("GatlingEmpty"), 1);
+  EXPECT_EQ(scene.CountSounds("GatlingSpinDown"), 1) << "the burst ended";
+  EXPECT_FALSE(gun->FlameG->ActiveSelf());
+  EXPECT_TRUE(Stored("_bulletCount"));
+  EXPECT_EQ(StoredValue("_bulletCount"), 0);
+  EXPECT_EQ(StoredValue("_bulletFireAttCount"), 0);
+  GameObject* panel = gun->UIShowCloneT.Get();
+  EXPECT_TRUE(panel->ActiveSelf());
+  scene.game.RunUntil(scene.game.Now() + 0.07);
+  EXPECT_FALSE(panel->ActiveSelf()) << "hidden 0.05 s after";
+  scene.game.RunUntil(scene.game.Now() + 0.05);
+  EXPECT_TRUE(panel->ActiveSelf()) << "and shown again";
+
+  // Pressing again repeats it as soon as the barrel is back at speed (it has barely slowed).
+  scene.PressFire(false);
+  scene.game.Frame();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.1);
+  EXPECT_EQ(scene.CountSounds("GatlingEmpty"), 2);
+  EXPECT_EQ(scene.CountSounds("GatlingSpinDown"), 1) << "no burst was under way this time";
+}
+
+TEST_F(GatlingTest, CountsAreWrittenOnlyWhenABurstEnds) {
+  Start();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 1);
+  EXPECT_LT(gun->bulletCount, 9999);
+  EXPECT_FALSE(Stored("_bulletCount")) << "not while firing";
+  scene.PressFire(false);
+  scene.game.Frame();
+  EXPECT_EQ(StoredValue("_bulletCount"), gun->bulletCount);
+  EXPECT_EQ(StoredValue("_bulletFireAttCount"), 0);
+  EXPECT_EQ(scene.CountSounds("GatlingSpinDown"), 1);
+
+  // The barrel spins down: by a fortieth of its speed every step, so it slows fast and comes to
+  // rest for good only once the speed is too small to shrink further.
+  scene.game.RunUntil(scene.game.Now() + 3);
+  EXPECT_LT(gun->rotateSpeed, 40 * 0.1f);
+  EXPECT_GT(gun->rotateSpeed, 0);
+  EXPECT_TRUE(gun->IsInvoking("InertiaRunning"));
+  scene.game.RunUntil(scene.game.Now() + 100);
+  EXPECT_EQ(gun->rotateSpeed, 0);
+  EXPECT_FALSE(gun->IsInvoking("InertiaRunning")) << "at rest";
+}
+
+TEST(GatlingLaunchTest, TopUpRaisesLowCountsInMemoryDuringTheFirstFiveSeconds) {
+  struct Case {
+    int32_t stored;
+    double refreshAt;  // seconds after launch the gun reads its counts
+    int32_t inMemory;
+  };
+  for (const Case& c : {Case{250, 0, 300}, Case{299, 0, 300}, Case{300, 0, 300}, Case{400, 0, 400},
+                        Case{250, 6, 250}}) {
+    SCOPED_TRACE(testing::Message() << c.stored << " at " << c.refreshAt);
+    PlayerScene s;
+    s.game.Prefs().Set("_bulletCount", c.stored);
+    s.Start();
+    if (c.refreshAt > 0) {
+      s.game.RunUntil(c.refreshAt);
+      s.Controller()->SwitchWeapons(1);  // a fresh gun reads the counts again
+      s.game.RunUntil(c.refreshAt + 0.2);
+    }
+    auto* g = s.Weapon<GatlinBarrel>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->bulletCount, c.inMemory);
+    EXPECT_EQ(s.game.Prefs().Get("_bulletCount"), c.stored) << "only in memory";
+    EXPECT_EQ(g->bulletText->text, std::to_string(c.inMemory));
+  }
+}
+
+TEST_F(GatlingTest, ToppedUpCountIsWrittenMinusTheBulletsFiredWhenTheFirstBurstEnds) {
+  Start(250);
+  ASSERT_EQ(gun->bulletCount, 300);
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.3 + 0.5);
+  scene.PressFire(false);
+  scene.game.Frame();
+  const int fired = 300 - gun->bulletCount;
+  EXPECT_GT(fired, 20);
+  EXPECT_EQ(StoredValue("_bulletCount"), 300 - fired);
+}
+
+TEST_F(GatlingTest, BurstStopsWhenTheLevelEndsAndFireInterruptWritesNothing) {
+  Start();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.6);
+  ASSERT_TRUE(gun->FlameG->ActiveSelf());
+  scene.game.Get<FinishPlane>("LevelController")->ResultV(false);
+  scene.game.Frame();
+  const int32_t count = gun->bulletCount;
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  EXPECT_EQ(gun->bulletCount, count) << "no more shots";
+  EXPECT_FALSE(gun->FlameG->ActiveSelf());
+  EXPECT_FALSE(gun->IsInvoking("Fireing"));
+  EXPECT_FALSE(gun->IsInvoking("InertiaRunning"));
+  EXPECT_FALSE(gun->FireingAni->Enabled());
+  EXPECT_FALSE(gun->idleAni->Enabled());
+  EXPECT_FALSE(Stored("_bulletCount")) << "an interrupted burst is not written";
+}
+
+TEST_F(GatlingTest, PickupDuringABurstReReadsBothCountsFromTheStore) {
+  Start();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.6);
+  ASSERT_LT(gun->bulletCount, 9999);
+  scene.Controller()->bulletFireBuff(150);
+  EXPECT_EQ(gun->bulletCount, 9999) << "the bullets of this burst count again";
+  EXPECT_EQ(gun->bulletFireAttCount, 150);
+  EXPECT_TRUE(gun->isFireAttribute);
+  EXPECT_EQ(gun->power, 5);
+}
+
+TEST_F(GatlingTest, FirstShotOfABurstPushesThePlayerBack) {
+  Start();
+  GameObject* player = scene.Player();
+  const double pressed = scene.game.Now();
+  scene.PressFire(true);
+  scene.game.Frame();
+  const Vector3 start = player->Position();
+  scene.game.RunUntil(pressed + 0.29);
+  EXPECT_NEAR(Vector3::Dot(player->Position() - start, player->Forward()), 0, 1e-3) << "not while spinning up";
+  scene.game.RunUntil(pressed + 0.31);
+  EXPECT_LT(Vector3::Dot(player->Position() - start, player->Forward()), -2.9f) << "pushed back at once";
+}
+
+}  // namespace
+}  // namespace barrage
