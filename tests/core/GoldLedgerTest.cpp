@@ -3,9 +3,10 @@
 
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
-#include "core/WeaponStandIn.h"
 #include "platform/ui/Text.h"
 #include "support/GameScene.h"
+#include "weapons/GatlinBarrel.h"
+#include "weapons/ShotBarrel.h"
 
 namespace barrage {
 namespace {
@@ -88,14 +89,16 @@ TEST_F(LedgerTest, GainShowsItsTextForOneSecond) {
 TEST_F(LedgerTest, FireBuffWithAnotherWeaponInHandOnlyStoresTheCount) {
   controller->SwitchWeapons(0);
   game.RunUntil(game.Now() + 0.1);
-  auto* shotgun = controller->BarrelG->GetComponent<WeaponStandIn>();
+  auto* shotgun = controller->BarrelG->GetComponent<ShotBarrel>();
   ASSERT_NE(shotgun, nullptr);
   ASSERT_EQ(controller->BarrelG->Name(), "WeaponShotgun(Clone)");
   game.Prefs().Set(saved::kBulletFireAttCount, 20);
+  // A refresh of the shotgun would read these shells.
+  game.Prefs().Set(saved::kBulletCountShot, 7);
 
   controller->bulletFireBuff(150);
   EXPECT_EQ(game.Prefs().Get(saved::kBulletFireAttCount), 170);
-  EXPECT_EQ(shotgun->refreshCount, 0) << "only a Gatling gun in hand re-reads its counts";
+  EXPECT_EQ(shotgun->bulletCount, 100) << "only a Gatling gun in hand re-reads its counts";
   const auto texts = Floating("AddbulletFire");
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0]->Child(0)->GetComponent<platform::Text>()->text, " x 150");
@@ -129,15 +132,17 @@ TEST_F(LedgerTest, FireBuffStartsFromZeroWhenNothingIsStored) {
 }
 
 TEST_F(LedgerTest, RefreshOfTheWeaponInHandReachesItAfterFourTenths) {
-  auto* gun = controller->BarrelG->GetComponent<WeaponStandIn>();
+  auto* gun = controller->BarrelG->GetComponent<GatlinBarrel>();
   ASSERT_NE(gun, nullptr);
+  ASSERT_EQ(gun->bulletCount, 9999);
   const platform::Handle<GameObject> inHand = controller->BarrelG;
+  game.Prefs().Set(saved::kBulletCount, 1234);  // bought in the dialog
   const double asked = game.Now();
   controller->AssetsRefresh();
   game.RunUntil(asked + 0.38);
-  EXPECT_EQ(gun->refreshCount, 0);
+  EXPECT_EQ(gun->bulletCount, 9999) << "not refreshed yet";
   game.RunUntil(asked + 0.4);
-  EXPECT_EQ(gun->refreshCount, 1);
+  EXPECT_EQ(gun->bulletCount, 1234) << "the gun re-read its count";
   EXPECT_EQ(controller->BarrelG, inHand) << "the same weapon stays in hand";
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core/Main_Camera.h"
-#include "core/WeaponStandIn.h"
 #include "level/FinishPlane.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
@@ -15,6 +14,7 @@
 #include "targets/AIsChildColl.h"
 #include "targets/Drums.h"
 #include "targets/WoodenBox.h"
+#include "weapons/GatlinBarrel.h"
 
 namespace barrage {
 namespace {
@@ -244,21 +244,21 @@ TEST_F(ShotTest, FireButtonReachesTheWeaponOnlyWhileALevelRuns) {
   auto* ui = game.World().GetSystem<platform::UiSystem>();
   const auto centre = platform::ScreenCenterOf(*game.Find("Canvas/FireButton"));
   ASSERT_TRUE(centre);
-  auto* gun = controller->BarrelG->GetComponent<WeaponStandIn>();
+  auto* gun = controller->BarrelG->GetComponent<GatlinBarrel>();
   ASSERT_NE(gun, nullptr);
   platform::Animator* ani = CameraAni();
 
   ani->SetBool("ToNewState", false);
   ui->PointerDown(0, *centre);
-  EXPECT_TRUE(gun->isFireDown);
+  EXPECT_TRUE(gun->IsInvoking("Fireing")) << "the gun starts its steps";
   ui->PointerUp(0, *centre);
-  EXPECT_FALSE(gun->isFireDown);
+  EXPECT_FALSE(gun->IsInvoking("Fireing"));
   EXPECT_TRUE(ani->GetBool("ToNewState")) << "a release sets the shake back to rest";
 
   FinishPlane::isRuning = false;
   ani->SetBool("ToNewState", false);
   ui->PointerDown(0, *centre);
-  EXPECT_FALSE(gun->isFireDown) << "dropped between levels";
+  EXPECT_FALSE(gun->IsInvoking("Fireing")) << "dropped between levels";
   ui->PointerUp(0, *centre);
   EXPECT_FALSE(ani->GetBool("ToNewState")) << "a dropped release changes nothing";
 }

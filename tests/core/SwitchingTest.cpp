@@ -3,11 +3,11 @@
 
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
-#include "core/WeaponStandIn.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
 #include "support/GameScene.h"
+#include "weapons/ShotBarrel.h"
 
 namespace barrage {
 namespace {
@@ -121,9 +121,11 @@ TEST_F(SwitchTest, FirePressesInTheGapAreLost) {
   game.Frame();
   controller->OnFireEvent(true);
   game.RunUntil(game.Now() + 0.1);
-  auto* shotgun = controller->BarrelG->GetComponent<WeaponStandIn>();
+  auto* shotgun = controller->BarrelG->GetComponent<ShotBarrel>();
   ASSERT_NE(shotgun, nullptr);
-  EXPECT_FALSE(shotgun->isFireDown) << "the new weapon does not inherit a held button";
+  game.RunUntil(game.Now() + 2);  // drawn and ready
+  ASSERT_TRUE(shotgun->isNextFireReady);
+  EXPECT_EQ(shotgun->bulletCount, 100) << "the new weapon does not inherit a held button";
 }
 
 TEST_F(SwitchTest, OnlyOneSwitchWaitsAtATime) {

@@ -5,7 +5,6 @@
 
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
-#include "core/WeaponStandIn.h"
 #include "level/FinishPlane.h"
 #include "level/ResultUI.h"
 #include "platform/audio/AudioSource.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/GameScene.h"
+#include "weapons/GatlinBarrel.h"
 
 namespace barrage {
 namespace {
@@ -197,11 +197,12 @@ TEST_F(LevelTest, OneResultPerLevel) {
 TEST_F(LevelTest, LevelEndStopsTheWeaponInHand) {
   Start();
   game().RunUntil(0.1);
-  auto* gun = Main_Camera::mCameraScr->BarrelG->GetComponent<WeaponStandIn>();
+  auto* gun = Main_Camera::mCameraScr->BarrelG->GetComponent<GatlinBarrel>();
+  ASSERT_NE(gun, nullptr);
   Main_Camera::mCameraScr->OnFireEvent(true);
-  ASSERT_TRUE(gun->isFireDown);
+  ASSERT_TRUE(gun->IsInvoking("Fireing"));
   Level()->ResultV(false);
-  EXPECT_FALSE(gun->isFireDown) << "FireInterrupt";
+  EXPECT_FALSE(gun->IsInvoking("Fireing")) << "FireInterrupt";
 }
 
 // The switch gap has no weapon in hand; the level still ends in every respect.
