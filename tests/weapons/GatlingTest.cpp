@@ -3,9 +3,12 @@
 // launch top-up, the spin-down and the level's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Light.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerScene.h"
 #include "targets/WoodenBox.h"
@@ -277,6 +280,40 @@ TEST_F(GatlingTest, FirstShotOfABurstPushesThePlayerBack) {
   EXPECT_NEAR(Vector3::Dot(player->Position() - start, player->Forward()), 0, 1e-3) << "not while spinning up";
   scene.game.RunUntil(pressed + 0.31);
   EXPECT_LT(Vector3::Dot(player->Position() - start, player->Forward()), -2.9f) << "pushed back at once";
+}
+
+TEST_F(GatlingTest, AboutOneStepInFiveShowsABulletFlyingFromTheMuzzleForHalfASecond) {
+  Start();
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.35);
+  std::vector<platform::Handle<GameObject>> seen;
+  std::vector<float> intensities;
+  for (int frame = 0; frame < 120; ++frame) {
+    scene.game.Frame();
+    intensities.push_back(gun->LightsourceLig->intensity);
+    for (GameObject* o : scene.game.World().Roots())
+      if (o->Name() == "GatlingBullet(Clone)" && std::find(seen.begin(), seen.end(), o) == seen.end()) seen.emplace_back(o);
+  }
+  const int shots = 9999 - gun->bulletCount;
+  EXPECT_GT(static_cast<int>(seen.size()), shots / 10);
+  EXPECT_LT(static_cast<int>(seen.size()), shots / 2);
+  for (float i : intensities) {
+    EXPECT_GE(i, 0);
+    EXPECT_LE(i, 5);
+  }
+  EXPECT_NE(*std::min_element(intensities.begin(), intensities.end()),
+            *std::max_element(intensities.begin(), intensities.end()))
+      << "the muzzle light flickers";
+
+  // A fresh bullet flies along the view at 10000 x 0.02 units a second and is gone after 0.5 s.
+  const platform::Handle<GameObject> bullet = seen.back();
+  ASSERT_TRUE(bullet);
+  const Vector3 a = bullet->Position();
+  scene.game.RunFrames(3);
+  ASSERT_TRUE(bullet);
+  EXPECT_GT(Vector3::Dot(bullet->Position() - a, scene.Camera()->Forward()), 150 * 2 / 60.0f);
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  EXPECT_FALSE(bullet);
 }
 
 }  // namespace

@@ -77,17 +77,28 @@ TEST_F(PickupTest, SecondTouchOfTheGroundLeavesTheDragAlone) {
   EXPECT_FLOAT_EQ(body->Drag(), 0);
 }
 
-TEST_F(PickupTest, FireAmmunitionAddsOneHundredFiftyWhicheverWeaponIsInHand) {
+TEST_F(PickupTest, FireAmmunitionAddsOneHundredFiftyWhicheverWeaponIsInHandLandedOrNot) {
   struct Case {
     int weapon;
+    bool landsFirst;
   };
   scene.game.Prefs().Set("_isBuy.800 Shotgun", 1);
   int32_t stored = 0;
-  for (const Case& c : {Case{1}, Case{0}}) {
-    SCOPED_TRACE(c.weapon);
+  float ahead = 4;
+  for (const Case& c : {Case{1, false}, Case{0, false}, Case{1, true}, Case{0, true}}) {
+    SCOPED_TRACE(testing::Message() << c.weapon << (c.landsFirst ? " landed" : " falling"));
     scene.Controller()->SwitchWeapons(c.weapon);
     scene.game.RunUntil(scene.game.Now() + 0.2);
-    const platform::Handle<GameObject> pickup(Drop("PickupFire", {0, 4, 0}));
+    const Vector3 body = scene.Player()->Position();
+    const Vector3 at = c.landsFirst ? Vector3(body.x, 1, body.z + ahead) : Vector3(body.x, 4, body.z);
+    const platform::Handle<GameObject> pickup(Drop("PickupFire", at));
+    if (c.landsFirst) {
+      scene.game.RunUntil(scene.game.Now() + 1.5);
+      ASSERT_TRUE(pickup);
+      EXPECT_TRUE(pickup->GetComponent<bulletFireScr>()->isLanded);
+      EXPECT_FLOAT_EQ(pickup->GetComponent<platform::Rigidbody>()->Drag(), 50);
+      WalkTo(at.z);
+    }
     RunUntilGone(pickup, 3);
     EXPECT_FALSE(pickup);
     stored += 150;
@@ -96,6 +107,7 @@ TEST_F(PickupTest, FireAmmunitionAddsOneHundredFiftyWhicheverWeaponIsInHand) {
       EXPECT_EQ(gun->bulletFireAttCount, stored) << "the gun in hand re-reads its counts";
     }
   }
+  EXPECT_EQ(scene.CountSounds("BuffHit"), 4);
 }
 
 TEST_F(PickupTest, PickupsTurnSlowlyAndThePictureFacesTheCamera) {
