@@ -118,6 +118,9 @@ TEST_F(GlRendererTest, ItIssuesExactlyTheDrawCallsAndTrianglesTheFrameCounted) {
   EXPECT_GT(frame.stats.drawCalls, 6);
   EXPECT_EQ(issued.drawCalls, frame.stats.drawCalls);
   EXPECT_EQ(issued.triangles, frame.stats.triangles);
+  EXPECT_EQ(issued.instances, frame.stats.instances);
+  EXPECT_EQ(issued.particles, frame.stats.particles);
+  EXPECT_EQ(issued.uiTriangles, frame.stats.uiTriangles);
 }
 
 TEST_F(GlRendererTest, ShapesAndScreenElementsLandWhereTheirPlacesSay) {

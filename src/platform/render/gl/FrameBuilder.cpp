@@ -240,6 +240,7 @@ void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mes
   std::memcpy(d.color, c, sizeof c);
   std::memcpy(d.emission, em, sizeof em);
   std::memcpy(d.uvTransform, uv, sizeof uv);
+  d.surface[0] = material ? std::clamp(FloatOr(*material, "_Metallic", 0), 0.0f, 1.0f) : 0.0f;
   item.mesh = &mesh;
   item.depth = Vector3::Dot(center - out.camera.position, out.camera.forward);
   item.instance = static_cast<uint32_t>(unsorted_.size());

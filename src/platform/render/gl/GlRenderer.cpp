@@ -15,7 +15,7 @@ namespace platform::gl {
 namespace {
 
 constexpr GLuint kInstanceFirstAttribute = 3;
-constexpr int kInstanceAttributes = 6;
+constexpr int kInstanceAttributes = 7;
 
 bool CompileStage(Functions& gl, GLenum type, const std::string& text, GLuint& out, std::string& error) {
   out = gl.CreateShader(type);
@@ -471,6 +471,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures) 
     gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instanceCount));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * b.instanceCount;
+    stats_.instances += static_cast<int>(b.instanceCount);
   }
   gl.DepthMask(GL_TRUE);
   gl.FrontFace(GL_CW);
@@ -508,6 +509,7 @@ void GlRenderer::DrawParticles(const RenderFrame& f, const TextureTable& texture
                     reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
     ++stats_.drawCalls;
     stats_.triangles += 2 * static_cast<int64_t>(b.quadCount);
+    stats_.particles += static_cast<int>(b.quadCount);
   }
   gl.Enable(GL_CULL_FACE);
   gl.DepthMask(GL_TRUE);
@@ -573,6 +575,7 @@ void GlRenderer::DrawCanvas(const RenderFrame& f) {
     gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
     ++stats_.drawCalls;
     stats_.triangles += b.vertexCount / 3;
+    stats_.uiTriangles += static_cast<int>(b.vertexCount / 3);
   }
   gl.ActiveTexture(GL_TEXTURE0);
 }

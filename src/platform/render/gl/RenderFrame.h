@@ -48,14 +48,17 @@ struct Surface {
 // Which surface a material's shader name asks for; false for a name the renderer does not know.
 bool SurfaceForShader(const std::string& shader, bool particles, Surface& out);
 
-// Per-object values of one instance, as the vertex shader reads them.
+// Per-object values of one instance, as the vertex shader reads them. From the material: its
+// colour, "_EmissionColor", "_Glossiness" (0.25), "_Metallic" (0), "_TilingX" / "_TilingY" (1)
+// and "_OffsetX" / "_OffsetY" (0) for its picture.
 struct InstanceData {
   float model[12];     // rows 0..2 of the object's world matrix
   float color[4];      // main colour
   float emission[4];   // emission rgb, glossiness
   float uvTransform[4];  // tiling x, y, offset x, y
+  float surface[4];      // metallic, unused
 };
-static_assert(sizeof(InstanceData) == 24 * sizeof(float));
+static_assert(sizeof(InstanceData) == 28 * sizeof(float));
 
 struct MeshBatch {
   const Mesh* mesh = nullptr;

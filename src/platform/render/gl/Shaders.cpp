@@ -19,6 +19,7 @@ layout(location = 5) in vec4 iRow2;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 layout(location = 8) in vec4 iUvTransform;
+layout(location = 9) in vec4 iSurface;
 
 uniform mat4 uViewProjection;
 
@@ -27,6 +28,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vEmission;
+out float vMetallic;
 
 void main() {
   vec4 p = vec4(aPosition, 1.0);
@@ -42,6 +44,7 @@ void main() {
   vUv = aUv * iUvTransform.xy + iUvTransform.zw;
   vColor = iColor;
   vEmission = iEmission;
+  vMetallic = iSurface.x;
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -52,6 +55,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vEmission;
+in float vMetallic;
 
 uniform sampler2D uTexture;
 uniform vec3 uCameraPosition;
@@ -115,7 +119,13 @@ void main() {
     light += uPointColor[i].rgb * fall * facing;
     if (facing > 0.0) highlight += uPointColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), power);
   }
-  vec3 color = Shoulder(base.rgb * light + highlight * gloss) + vEmission.rgb;
+  // Metal: less diffuse colour, highlights and a dim reflection of the sky tinted by the surface.
+  float metal = clamp(vMetallic, 0.0, 1.0);
+  vec3 reflected = reflect(-v, n);
+  vec3 sky = mix(uAmbientGround, uAmbientSky, reflected.y * 0.5 + 0.5);
+  vec3 shine = mix(vec3(1.0), base.rgb, metal) * gloss * (1.0 + metal);
+  vec3 lit = base.rgb * light * (1.0 - 0.6 * metal) + highlight * shine + sky * base.rgb * metal * 0.6;
+  vec3 color = Shoulder(lit) + vEmission.rgb;
 #else
   vec3 color = base.rgb + vEmission.rgb;
 #endif
