@@ -118,7 +118,7 @@ void BuildAndSubmit(benchmark::State& state) {
     state.SkipWithError(level.error.c_str());
     return;
   }
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);  // never a window on a display
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a window on a display
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     state.SkipWithError(SDL_GetError());
     return;

@@ -189,6 +189,9 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   }();
   if (!OpenWindow(world, s, offscreenHint, error)) return {2, error + " (run with --headless to play without one)"};
   const bool offscreen = IsOffscreenDriver();
+  if (offscreen && !offscreenHint)
+    LogError(std::string("no display: the game runs on SDL's ") + SDL_GetCurrentVideoDriver() +
+             " driver, unseen, and ends as a headless run does");
   OpenAudio(world, s);
 
   SdlInput input;
