@@ -52,6 +52,8 @@ void FirstPersonController::Describe(platform::ClassBuilder<FirstPersonControlle
       .State("m_NextStep", &FirstPersonController::m_NextStep)
       .State("m_OriginalCameraPosition", &FirstPersonController::m_OriginalCameraPosition)
       .State("m_Camera", &FirstPersonController::m_Camera)
+      .State("m_CharacterController", &FirstPersonController::m_CharacterController)
+      .State("m_AudioSource", &FirstPersonController::m_AudioSource)
       .Operation("OnMyJoyEvent", &FirstPersonController::OnMyJoyEvent);
 }
 
