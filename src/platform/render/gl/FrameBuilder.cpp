@@ -343,6 +343,14 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
   if (sun) {
     L.sunDirection = sunForward.Normalized();
     L.sunColor = Rgb(sun->color, sun->intensity);
+    // A sun far brighter than daylight (the nuclear flash) floods the sky too.
+    const float strength = std::max({L.sunColor.x, L.sunColor.y, L.sunColor.z});
+    if (strength > 1) {
+      const Vector3 tint = L.sunColor / strength;
+      const float boost = std::pow(strength, 0.7f);
+      for (Vector3* c : {&out.skyColor, &out.horizonColor, &out.groundColor})
+        *c = Vector3{c->x * boost * tint.x, c->y * boost * tint.y, c->z * boost * tint.z};
+    }
   }
   std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   L.pointCount = static_cast<int>(std::min<size_t>(points.size(), kMaxPointLights));

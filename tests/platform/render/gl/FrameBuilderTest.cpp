@@ -272,6 +272,19 @@ TEST_F(FrameBuilderTest, SceneSettingsGiveTheSkyAmbientAndFog) {
   EXPECT_EQ(frame.stats.drawCalls, 0);
 }
 
+TEST_F(FrameBuilderTest, ASunFarBrighterThanDaylightFloodsTheSkyInItsTint) {
+  Light* sun = MakeLight("Directional", {}, 1);
+  Build();
+  const Vector3 daySky = frame.skyColor, dayGround = frame.groundColor;
+  sun->intensity = 6;
+  sun->color = {1, 0.8f, 0.5f, 1};
+  Build();
+  const float boost = std::pow(6.0f, 0.7f);
+  EXPECT_NEAR(frame.skyColor.x, daySky.x * boost, 1e-4f);
+  EXPECT_NEAR(frame.skyColor.z, daySky.z * boost * 0.5f, 1e-4f);
+  EXPECT_NEAR(frame.groundColor.y, dayGround.y * boost * 0.8f, 1e-4f);
+}
+
 TEST_F(FrameBuilderTest, TheFrameProjectsAsTheCameraSaysPointsFallOnTheScreen) {
   camera->SetPosition({3, 2, -4});
   camera->SetRotation(Quaternion::Euler(15, -25, 0));
