@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/services/AppServices.h"
 #include "platform/text/Typesetter.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -116,8 +117,22 @@ int VerticalOf(TextAlignment a) { return static_cast<int>(a) / 3; }
 
 }  // namespace
 
+// The tag that picks the Han forms of the game's language; empty lets the text decide.
+std::string CanvasBuilder::LanguageTagFor(const std::string& language) {
+  if (language == "Japanese") return "ja";
+  if (language == "Korean") return "ko";
+  if (language == "ChineseTraditional") return "zh-Hant";
+  if (language == "ChineseSimplified" || language == "Chinese") return "zh-Hans";
+  return "";
+}
+
+namespace {
+
+}  // namespace
+
 void CanvasBuilder::Build(const World& world, RenderFrame& out) {
   ++frame_;
+  language_ = LanguageTagFor(SystemLanguage());
   const UiSystem* ui = world.GetSystem<UiSystem>();
   if (ui) {
     for (const Canvas* canvas : ui->RootCanvasesInOrder())
@@ -224,10 +239,11 @@ const TextLayout& CanvasBuilder::LayoutOf(const Text& text, float sizePx, float 
   const std::string font = text.font ? text.font->file : std::string();
   const int align = static_cast<int>(text.alignment);
   if (cached.frame == 0 || cached.text != text.text || cached.font != font || cached.sizePx != sizePx ||
-      cached.wrap != wrap || cached.align != align) {
+      cached.wrap != wrap || cached.align != align || cached.language != language_) {
     TextStyle style;
     style.sizePx = sizePx;
     style.font = font;
+    style.language = language_;
     style.align = HorizontalOf(text.alignment);
     style.wrapWidth = wrap;
     cached.layout = typesetter_->Layout(text.text, style);
@@ -236,6 +252,7 @@ const TextLayout& CanvasBuilder::LayoutOf(const Text& text, float sizePx, float 
     cached.sizePx = sizePx;
     cached.wrap = wrap;
     cached.align = align;
+    cached.language = language_;
   }
   cached.frame = frame_;
   return cached.layout;

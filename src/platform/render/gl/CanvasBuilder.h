@@ -4,8 +4,9 @@
 // Images: Simple draws the picture over the rectangle; Sliced keeps the picture's border pixels
 // at their size (one canvas unit per picture pixel); Filled draws the part the fill amount gives,
 // horizontally, vertically or as a sweep about a corner (90), an edge's middle (180) or the
-// centre (360). Labels are laid out by the Typesetter (wrapped to the rectangle's width) and
-// drawn from the glyph atlas; layouts are kept while a label's text and size stay the same.
+// centre (360). Labels are laid out by the Typesetter (wrapped to the rectangle's width, Han
+// characters in the forms of the game's language) and drawn from the glyph atlas; layouts are
+// kept while a label's text and size stay the same.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +44,15 @@ class CanvasBuilder {
   // Appends the canvases of `world` to `out` (uiVertices, uiBatches, stats.uiTriangles).
   void Build(const World& world, RenderFrame& out);
 
+  // "ja", "ko", "zh-Hant", "zh-Hans" for the game's CJK language names, else "".
+  static std::string LanguageTagFor(const std::string& language);
+
  private:
   struct CachedLayout {
     std::string text, font;
     float sizePx = 0, wrap = 0;
     int align = 0;
+    std::string language;
     TextLayout layout;
     int64_t frame = 0;
   };
@@ -64,6 +69,7 @@ class CanvasBuilder {
   GlyphAtlas* glyphs_ = nullptr;
   std::unordered_map<const Text*, CachedLayout> layouts_;
   int64_t frame_ = 0;
+  std::string language_;
   bool batchHasGlyphs_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/render/gl/CanvasBuilder.h"
+#include "platform/services/AppServices.h"
 #include "platform/text/FontSet.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/Typesetter.h"
@@ -295,6 +296,29 @@ TEST_F(CanvasTextTest, TextIsLaidOutAtThePixelSizeTheCanvasScaleGives) {
   canvas->GetComponent<Canvas>()->referenceResolution = {400, 200};  // everything twice as large
   Build();
   EXPECT_NEAR(Ink().height / small, 2.0f, 0.1f);
+}
+
+TEST_F(CanvasTextTest, HanCharactersTakeTheFormsOfTheGamesLanguage) {
+  MakeLabel({100, 100}, {300, 100}, "箱", TextAlignment::MiddleCenter, 48);
+  auto glyphUv = [&](const std::string& language) {
+    SetLanguageOverride(language);
+    Build();
+    for (const UiVertex& v : frame.uiVertices)
+      if (v.glyph > 0) return std::array<float, 2>{v.uv[0], v.uv[1]};
+    ADD_FAILURE() << "no glyph drawn for " << language;
+    return std::array<float, 2>{};
+  };
+  const auto japanese = glyphUv("Japanese"), chinese = glyphUv("ChineseSimplified");
+  const auto japaneseAgain = glyphUv("Japanese");
+  SetLanguageOverride("");
+  EXPECT_NE(japanese, chinese) << "a face of its own for each form";
+  EXPECT_EQ(japanese, japaneseAgain);
+  const struct {
+    const char* language;
+    const char* tag;
+  } tags[] = {{"Japanese", "ja"}, {"Korean", "ko"}, {"ChineseTraditional", "zh-Hant"}, {"ChineseSimplified", "zh-Hans"},
+              {"Arabic", ""}, {"Unknown", ""}};
+  for (const auto& t : tags) EXPECT_EQ(CanvasBuilder::LanguageTagFor(t.language), t.tag) << t.language;
 }
 
 TEST_F(CanvasTextTest, LongTextWrapsInsideItsRectangle) {
