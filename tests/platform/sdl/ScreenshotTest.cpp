@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "SdlTestSupport.h"
+#include "platform/render/gl/Pictures.h"
 #include "platform/ui/Ui.h"
 #include "support/GameScene.h"
 
@@ -86,6 +90,29 @@ bool CanBe(std::array<int, 3> px, const Color& c, int tolerance, const Color* in
   return true;
 }
 
+// The colour an image draws at a point of its rectangle (fx, fy in 0..1 from the lower left):
+// its colour times its picture there. Nullopt where that is not known without drawing: a filled
+// image, a sliced one near its border, the soft edge of a picture.
+std::optional<Color> ImageColourAt(const Image& image, const Rect& rect, float fx, float fy) {
+  if (image.type == ImageType::Filled) return std::nullopt;
+  if (image.sprite.empty()) return image.color;
+  const gl::Picture* pic = gl::FindPicture(image.sprite);
+  if (!pic) return image.color;  // drawn plain
+  float u = fx, v = fy;
+  if (image.type == ImageType::Sliced && (pic->border[0] || pic->border[1] || pic->border[2] || pic->border[3])) {
+    const float scale = std::fabs(image.gameObject()->LossyScale().x);
+    const float dx = std::min(fx, 1 - fx) * rect.width, dy = std::min(fy, 1 - fy) * rect.height;
+    if (dx < (pic->border[0] + 2) * scale || dy < (pic->border[1] + 2) * scale) return std::nullopt;
+    u = v = 0.5f;  // the stretched middle of the picture
+  }
+  const int px = std::clamp(static_cast<int>(u * pic->width), 0, pic->width - 1);
+  const int py = std::clamp(static_cast<int>((1 - v) * pic->height), 0, pic->height - 1);
+  const uint8_t* texel = &pic->rgba[(static_cast<size_t>(py) * pic->width + px) * 4];
+  if (texel[3] < 250) return std::nullopt;
+  return Color{image.color.r * texel[0] / 255.0f, image.color.g * texel[1] / 255.0f,
+               image.color.b * texel[2] / 255.0f, image.color.a};
+}
+
 TEST_F(ScreenshotTest, TheGameSceneAfterThreeSecondsShowsItsScreenElementsWhereTheirRectanglesSay) {
   const std::string shot = (dir / "game.png").string();
   const auto run = RunGame(With(Base("Gatling"), {"--screenshot-at", "3", shot}));
@@ -136,20 +163,21 @@ TEST_F(ScreenshotTest, TheGameSceneAfterThreeSecondsShowsItsScreenElementsWhereT
       return nullptr;
     };
     if (const auto* image = dynamic_cast<const Image*>(d.graphic)) {
-      if (image->color.a < 0.5f || !image->sprite.empty()) continue;
+      if (image->color.a < 0.5f) continue;
       int checked = 0, plain = 0;
       for (float fy = 0.1f; fy < 0.95f; fy += 0.2f)
         for (float fx = 0.1f; fx < 0.95f; fx += 0.2f) {
-          const float x = r.x + r.width * fx, y = r.y + r.height * fy;
-          if (imageOver(x, y)) continue;
+          const float x = d.rect.x + d.rect.width * fx, y = d.rect.y + d.rect.height * fy;
+          const auto expected = ImageColourAt(*image, d.rect, fx, fy);
+          if (!expected || !r.Contains({x, y}) || imageOver(x, y)) continue;
           const auto px = p.At(static_cast<int>(x), static_cast<int>(y));
           ++checked;
-          if (CanBe(px, image->color, 6)) {
+          if (CanBe(px, *expected, 6)) {
             ++plain;
             continue;
           }
           const Color* ink = labelOver(x, y);
-          EXPECT_TRUE(ink && CanBe(px, image->color, 6, ink)) << "at " << x << "," << y << ": " << Show(px);
+          EXPECT_TRUE(ink && CanBe(px, *expected, 6, ink)) << "at " << x << "," << y << ": " << Show(px);
         }
       // Labels cover some of an image, never most of it.
       EXPECT_GE(plain * 2, checked) << plain << " of " << checked << " points show the image's colour";
