@@ -99,6 +99,21 @@ TEST(GamepadTest, TheRightStickTurnsTheViewAtTheTunedRateWithFineAimNearTheCentr
   }
 }
 
+TEST(GamepadTest, HeldSticksCarryOnIntoANewScene) {
+  ControlsScene s;
+  s.Start();
+  Stick(s, true, 0, -1);
+  Stick(s, false, 1, 0);
+  s.Seconds(0.3);
+  s.game.World().RequestScene("Gatling");
+  s.Frames(3);
+  const float heading = s.Aim()->moveY;
+  s.Seconds(0.3);
+  EXPECT_FALSE(s.Mover()->m_IsWalking) << "the new scene's joystick is held";
+  EXPECT_NEAR(s.Joystick()->VerticalValue(), 1, 0.02f);
+  EXPECT_GT(s.Aim()->moveY, heading + 10) << "the new scene's view turns";
+}
+
 TEST(GamepadTest, TheTriggerHoldsTheFireButtonWithSomeSlackBeforeLettingGo) {
   struct Step {
     float trigger;

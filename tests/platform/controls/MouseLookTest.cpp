@@ -208,6 +208,19 @@ TEST(MouseLookTest, FreeTheMouseIsAnOrdinaryPointerOnTheResultScreen) {
   EXPECT_NE(s.Controller(), before.Get()) << "the click replayed the level: a new game scene";
 }
 
+TEST(MouseLookTest, TheCapturedMouseAimsInTheNextSceneAtOnce) {
+  ControlsScene s;
+  s.Start();
+  s.CaptureMouse();
+  s.game.World().RequestScene("Gatling");
+  s.Frames(2);
+  ASSERT_TRUE(s.controls.MouseCaptured());
+  s.Push(MouseMotion(100, 0));
+  s.Frame();
+  EXPECT_NEAR(s.Aim()->moveY, 100 * barrage::DragingPanl::kSensitivity, 1e-3)
+      << "the new scene's panel is dragged";
+}
+
 TEST(MouseLookTest, AFingerWalksWhileTheMouseAimsAndFires) {
   ControlsScene s;
   s.Start();

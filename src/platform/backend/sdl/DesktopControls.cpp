@@ -219,13 +219,17 @@ void DesktopControls::SetSpace(bool fromPad, bool down) {
 // --- the frame ---
 
 void DesktopControls::Frame(double dt) {
-  // A drag whose start is covered or gone (a result screen, a dialog, another scene) ends; the
-  // captured mouse comes back as a pointer for whatever covers the panel.
-  if (aim_.down && !Reaches(Find(kAimPanel), aim_.start)) {
+  for (Press* p : {&aim_, &fire_, &move_}) ForgetIfGone(*p);
+  // A drag whose start is covered (a result screen, a dialog) ends, and the captured mouse comes
+  // back as a pointer for whatever covers the panel. In a new scene it presses the new panel.
+  if (aim_.down && !Reaches(aim_.target.Get(), aim_.start)) {
     Release();
     Up(aim_, kAimPointer);
   }
-  if (captured_ && !PressPoint(Find(kAimPanel))) Release();
+  if (captured_) {
+    UpdateAim();
+    if (!aim_.down) Release();
+  }
 
   padMove_ = Shape(pads_.LeftStick(), tuning_.stickDeadZone, 1.0f);
   UpdateMove();
@@ -269,7 +273,8 @@ void DesktopControls::UpdateAim() {
     Up(aim_, kAimPointer);
     return;
   }
-  if (const auto at = PressPoint(Find(kAimPanel))) Down(aim_, kAimPointer, *at);
+  const GameObject* panel = Find(kAimPanel);
+  if (const auto at = PressPoint(panel)) Down(aim_, kAimPointer, *at, panel);
 }
 
 void DesktopControls::MoveAim(Vector2 delta) {
@@ -277,9 +282,9 @@ void DesktopControls::MoveAim(Vector2 delta) {
   MoveTo(aim_, kAimPointer, aim_.at + delta);
   const Vector2 wandered = aim_.at - aim_.start;
   if (std::max(std::fabs(wandered.x), std::fabs(wandered.y)) < tuning_.recentreDistance) return;
-  const Vector2 start = aim_.start;
+  const Press restart = aim_;
   Up(aim_, kAimPointer);
-  Down(aim_, kAimPointer, start);
+  Down(aim_, kAimPointer, restart.start, restart.target.Get());
 }
 
 void DesktopControls::UpdateFire() {
@@ -289,7 +294,8 @@ void DesktopControls::UpdateFire() {
     Up(fire_, kFirePointer);
     return;
   }
-  if (const auto at = PressPoint(Find(kFireButton))) Down(fire_, kFirePointer, *at);
+  const GameObject* button = Find(kFireButton);
+  if (const auto at = PressPoint(button)) Down(fire_, kFirePointer, *at, button);
 }
 
 void DesktopControls::UpdateMove() {
@@ -298,12 +304,13 @@ void DesktopControls::UpdateMove() {
     if (move_.down) Up(move_, kMovePointer);
     return;
   }
-  const GameObject* joystick = Find(kJoystick);
   if (!move_.down) {
+    const GameObject* joystick = Find(kJoystick);
     const auto at = PressPoint(joystick);
     if (!at) return;
-    Down(move_, kMovePointer, *at);
+    Down(move_, kMovePointer, *at, joystick);
   }
+  const GameObject* joystick = move_.target.Get();
   const float reach = joystick ? JoystickReach(*joystick) : tuning_.fallbackJoystickReach;
   MoveTo(move_, kMovePointer, move_.start + padMove_ * reach);
 }
@@ -361,8 +368,8 @@ void DesktopControls::Queue(InputEvent::Kind kind, int pointerId, Vector2 at) {
   world_.QueueInput(e);
 }
 
-void DesktopControls::Down(Press& p, int pointerId, Vector2 at) {
-  p = {true, at, at};
+void DesktopControls::Down(Press& p, int pointerId, Vector2 at, const GameObject* target) {
+  p = {true, at, at, Handle<GameObject>(target)};
   Queue(InputEvent::Kind::PointerDown, pointerId, at);
 }
 
@@ -376,6 +383,10 @@ void DesktopControls::Up(Press& p, int pointerId) {
   if (!p.down) return;
   p.down = false;
   Queue(InputEvent::Kind::PointerUp, pointerId, p.at);
+}
+
+void DesktopControls::ForgetIfGone(Press& p) {
+  if (p.down && !p.target.Get()) p.down = false;
 }
 
 void DesktopControls::Tap(Vector2 at) {

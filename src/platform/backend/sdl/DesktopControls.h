@@ -120,10 +120,12 @@ class DesktopControls {
   const DesktopTuning& Tuning() const { return tuning_; }
 
  private:
-  // A press the layer holds on one of its pointer ids.
+  // A press the layer holds on one of its pointer ids, on the control it was meant for. A scene
+  // switch takes the control away and the screen forgets the press: so does the layer.
   struct Press {
     bool down = false;
     Vector2 start, at;
+    Handle<GameObject> target;
   };
 
   bool HandleMouse(const SDL_Event& e);
@@ -156,9 +158,10 @@ class DesktopControls {
   Vector2 MousePixel(int x, int y) const;
 
   void Queue(InputEvent::Kind kind, int pointerId, Vector2 at);
-  void Down(Press& p, int pointerId, Vector2 at);
+  void Down(Press& p, int pointerId, Vector2 at, const GameObject* target);
   void MoveTo(Press& p, int pointerId, Vector2 at);
   void Up(Press& p, int pointerId);
+  static void ForgetIfGone(Press& p);
   void Tap(Vector2 at);
 
   World& world_;
