@@ -2,6 +2,8 @@
 // placed, three seconds in, at the phone-sized screen (2208 x 1242).
 //
 //   BuildFrame       the CPU half alone: culling, batching, lights, particles, canvas
+//   BuildFrameCrowd  the same with nine more copies of the level laid out behind it, to show
+//                    how the cost grows with what is in view while the draw calls do not
 //   BuildAndSubmit   the CPU half plus the GL calls on SDL's offscreen driver, waited for with
 //                    glFinish (so on a software rasteriser this includes its drawing)
 //
@@ -96,7 +98,7 @@ void Report(benchmark::State& state, const gl::FrameStats& s) {
 
 void BuildFrame(benchmark::State& state) {
   HeaviestLevel& level = Level();
-  if (!level.error.empty() && !level.fonts) {
+  if (level.name.empty()) {
     state.SkipWithError(level.error.c_str());
     return;
   }
@@ -111,6 +113,32 @@ void BuildFrame(benchmark::State& state) {
   state.SetLabel(level.name);
 }
 BENCHMARK(BuildFrame)->Unit(benchmark::kMillisecond);
+
+void BuildFrameCrowd(benchmark::State& state) {
+  HeaviestLevel& level = Level();
+  if (level.name.empty()) {
+    state.SkipWithError(level.error.c_str());
+    return;
+  }
+  const GameObject* original = ResourceStore::Load(level.name.substr(0, level.name.find(' ')));
+  std::vector<GameObject*> copies;
+  for (int i = 1; i <= 9; ++i) {
+    const Vector3 at{static_cast<float>(i % 3 - 1) * 60.0f, 0, -60.0f * static_cast<float>(1 + i / 3)};
+    copies.push_back(level.world.Instantiate(original, at, Quaternion::Identity()));
+  }
+  gl::FrameBuilder builder;
+  if (level.typesetter) builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
+  gl::RenderFrame frame;
+  for (auto _ : state) {
+    builder.Build(level.world, kWidth, kHeight, frame);
+    benchmark::DoNotOptimize(frame.instances.data());
+  }
+  Report(state, frame.stats);
+  state.SetLabel(level.name + " x 10");
+  for (GameObject* c : copies) level.world.Destroy(c);
+  level.world.RunFrameAt(level.world.ClockTime() + 1.0 / 60.0);
+}
+BENCHMARK(BuildFrameCrowd)->Unit(benchmark::kMillisecond);
 
 void BuildAndSubmit(benchmark::State& state) {
   HeaviestLevel& level = Level();
