@@ -222,6 +222,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
     }
     if (closed) break;
     if (s.audio) SDL_PauseAudioDevice(s.audio, focused ? 0 : 1);
+    // In the background the game stands still: a few frames a second keep the window drawn.
+    if (!focused && !offscreen) SDL_Delay(50);
 
     // Frames no closer than the shortest step; the clock reads the real time between starts.
     double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
