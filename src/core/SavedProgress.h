@@ -4,20 +4,16 @@
 // only by existing (written as 1, never read). Each behaviour writes its own entry at the moment
 // it changes, through platform::Prefs; nothing here batches or flushes.
 //
-//   key                         kind      absent means                      written by
-//   "_Gold"                     value     100 (read when a game starts)      gold ledger, store,
-//   recharge
-//   "_isBuy" + weapon name      presence  not owned                          game start (Gatling
-//   gun), store
-//   "_WeaponsInx"               value     1 at game start, 0 in the refresh  weapon switch, store
-//   "_bulletCount"              value     9999 for the gun, 0 for a purchase Gatling gun,
-//   ammunition dialog
-//   "_bulletFireAttCount"       value     0                                  Gatling gun, fire
-//   pickup, dialog
-//   "_bulletCount_Shot"         value     100 for the shotgun, 0 for a purchase  shotgun, dialog
-//   "_lv"                       value     0 (zero-based level)               level controller
-//   "_Guide", "_GuideText"      presence  tutorial not done / hint not shown tutorial
-//   "Commenting", "Commented"   presence  no rating pending / rating offered recharge screen
+//   "_Gold"                  value     absent: 100 at game start; gold ledger, store, recharge
+//   "_isBuy" + weapon name   presence  absent: not owned; game start (Gatling gun), store
+//   "_WeaponsInx"            value     absent: 1 at game start, 0 in the refresh; switch, store
+//   "_bulletCount"           value     absent: 9999 for the gun, 0 to buy; gun, dialog
+//   "_bulletFireAttCount"    value     absent: 0; Gatling gun, fire pickup, ammunition dialog
+//   "_bulletCount_Shot"      value     absent: 100 for the shotgun, 0 to buy; shotgun, dialog
+//   "_lv"                    value     absent: 0 (zero-based level); level controller
+//   "_Guide", "_GuideText"   presence  absent: tutorial not done / hint not shown; tutorial
+//   "Commenting"             presence  absent: no rating pending; recharge screen (deleted there)
+//   "Commented"              presence  absent: rating still offered; recharge screen
 #pragma once
 
 #include <cstdint>

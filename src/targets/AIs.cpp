@@ -43,6 +43,8 @@ void AIs::Describe(platform::ClassBuilder<AIs>& c) {
   c.Field("life", &AIs::life)
       .Field("explosionEff", &AIs::explosionEff)
       .Field("SpaceShipParG", &AIs::SpaceShipParG)
+      .Field("Self_lumMat", &AIs::Self_lumMat)
+      .Field("DieRenGs", &AIs::DieRenGs)
       .State("isDie", &AIs::isDie)
       .State("startLife", &AIs::startLife)
       .State("booldBarT", &AIs::booldBarT)

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/Renderer.h"
 
 namespace barrage {
 
@@ -16,6 +18,8 @@ class AIs : public platform::Component {
   int32_t life = 100;
   platform::Handle<platform::GameObject> explosionEff;
   platform::Handle<platform::GameObject> SpaceShipParG;
+  platform::Material* Self_lumMat = nullptr;  // the glow a dying ship is drawn with
+  std::vector<platform::Handle<platform::Renderer>> DieRenGs;  // switched to the glow
   bool isDie = false;
   float startLife = 0;                               // the bar's full length
   platform::Handle<platform::GameObject> booldBarT;  // the shared health bar

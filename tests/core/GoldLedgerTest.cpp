@@ -107,23 +107,23 @@ TEST_F(LedgerTest, FireBuffWithAnotherWeaponInHandOnlyStoresTheCount) {
 
   controller->bulletFireBuff(150);
   EXPECT_EQ(game.Prefs().Get(saved::kBulletFireAttCount), 320) << "adds to what is stored";
+
+  controller->SwitchWeapons(1);
+  game.RunUntil(game.Now() + 0.1);
+  auto* gun = controller->BarrelG->GetComponent<GatlinBarrel>();
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->bulletFireAttCount, 320) << "read when the gun next comes into hand";
 }
 
 // The Gatling gun re-reads both counts from the store when fire ammunition is picked up.
 TEST_F(LedgerTest, FireBuffWithTheGatlingGunInHandMakesItReread) {
-  platform::Component* gun = nullptr;
-  for (const auto& c : controller->BarrelG->Components())
-    if (c->ClassName() == "GatlinBarrel") gun = c.get();
-  if (!gun) GTEST_SKIP() << "the Gatling gun in hand is still a stand-in";
-  const platform::ClassInfo* gatling = &gun->Info();
-  const platform::FieldInfo* count = gatling->FindField("bulletFireAttCount");
-  ASSERT_NE(count, nullptr);
+  auto* gun = controller->BarrelG->GetComponent<GatlinBarrel>();
+  ASSERT_NE(gun, nullptr);
   game.Prefs().Set(saved::kBulletFireAttCount, 20);
+  game.Prefs().Set(saved::kBulletCount, 1234);
   controller->bulletFireBuff(150);
-  struct NoNames final : platform::DumpContext {
-    platform::Json ObjectReference(const GameObject*) const override { return nullptr; }
-  } names;
-  EXPECT_EQ(count->dump(*gun, names), 170);
+  EXPECT_EQ(gun->bulletFireAttCount, 170);
+  EXPECT_EQ(gun->bulletCount, 1234) << "both counts, at once";
 }
 
 TEST_F(LedgerTest, FireBuffStartsFromZeroWhenNothingIsStored) {

@@ -197,14 +197,16 @@ TEST_F(ShotTest, RaysPassLayersFourAndTen) {
 }
 
 TEST_F(ShotTest, ParallelRaysFromAShiftedOrigin) {
-  // The spread moves the ray sideways; it stays parallel to the view.
+  // The spread moves the ray sideways; it stays parallel to the view. Measured from where the
+  // camera is, wherever the player's controller has settled it.
+  const Vector3 eye = game.Find("Player/MainCamera")->Position();
   GameObject* left = game.World().CreateObject("Left");
-  left->SetPosition({-0.6f, kEye + 0.4f, 20});
+  left->SetPosition({eye.x - 0.6f, eye.y + 0.4f, 20});
   left->AddComponent<platform::BoxCollider>()->SetSize({0.2f, 0.2f, 1});
   controller->Fireing(Vector3(-0.6f, 0.4f, 3), 1, 600, 0);
   EXPECT_EQ(controller->hitT, left);
-  EXPECT_NEAR(controller->hit.point.x, -0.6f, 1e-4);
-  EXPECT_NEAR(controller->hit.point.y, kEye + 0.4f, 1e-4);
+  EXPECT_NEAR(controller->hit.point.x, eye.x - 0.6f, 1e-4);
+  EXPECT_NEAR(controller->hit.point.y, eye.y + 0.4f, 1e-4);
 }
 
 TEST_F(ShotTest, NoHitChangesNothing) {

@@ -16,6 +16,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/GameScene.h"
+#include "targets/AIs.h"
+#include "targets/Drums.h"
+#include "targets/WoodenBox.h"
 #include "weapons/GatlinBarrel.h"
 
 namespace barrage {
@@ -85,6 +88,39 @@ TEST_F(LevelTest, ResourceStoreHoldsEveryLevelAndOneMore) {
     ASSERT_NE(level, nullptr) << i;
     EXPECT_NE(level->Find("DynamicObjects"), nullptr) << i;
     EXPECT_GT(level->Find("DynamicObjects")->ChildCount(), 0) << i;
+  }
+}
+
+// A counted target has to leave the level when it is destroyed. A car or a tractor stays as a
+// wreck and the nuclear drum loses the level, so a level counting one of them could never be won;
+// nor could one whose counted drums, which have to blow up, reach the nuclear drum with their
+// blast of radius 70.
+TEST_F(LevelTest, EveryLevelCanBeWon) {
+  Fresh();
+  constexpr float kDrumBlast = 70;
+  for (int i = 0; i < kLevels; ++i) {
+    SCOPED_TRACE(i);
+    const GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(i));
+    ASSERT_NE(level, nullptr);
+    std::vector<const GameObject*> drums;
+    for (const GameObject* target : level->Find("DynamicObjects")->Children()) {
+      SCOPED_TRACE(target->Name());
+      EXPECT_TRUE(target->GetComponent<WoodenBox>() || target->GetComponent<Drums>() ||
+                  target->GetComponent<AIs>())
+          << "nothing the weapons reach destroys it";
+      for (const char* stays : {"Car", "tractor", "DrumsNuclear"}) EXPECT_NE(target->Name(), stays);
+      if (target->GetComponent<Drums>()) drums.push_back(target);
+    }
+    std::vector<const GameObject*> open{level};
+    while (!open.empty()) {
+      const GameObject* o = open.back();
+      open.pop_back();
+      for (const GameObject* child : o->Children()) open.push_back(child);
+      if (o->Name() != "DrumsNuclear") continue;
+      for (const GameObject* drum : drums)
+        EXPECT_GT((drum->Position() - o->Position()).Magnitude(), kDrumBlast + 1)
+            << "a counted drum at " << testing::PrintToString(drum->Position());
+    }
   }
 }
 
