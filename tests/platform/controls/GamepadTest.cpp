@@ -195,5 +195,42 @@ TEST(GamepadTest, AnUnpluggedPadOrALostFocusLetsGoOfEverything) {
   }
 }
 
+// The whole way from a device: SDL's virtual game controller is plugged in, opened by the controls
+// when SDL announces it, read through SDL's own controller events, and let go when unplugged.
+TEST(GamepadTest, APadPluggedInThroughSdlIsOpenedReadAndLetGo) {
+  ControlsScene s;
+  s.Start();
+  s.controls.OpenGamepads();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.name = "virtual pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+  auto pump = [&] {
+    for (SDL_Event e; SDL_PollEvent(&e);) s.Push(e);
+    s.Frame();
+  };
+  pump();
+  SDL_Joystick* device = SDL_JoystickFromInstanceID(id);
+  ASSERT_NE(device, nullptr) << "the controls opened the pad SDL announced";
+
+  SDL_JoystickSetVirtualAxis(device, SDL_CONTROLLER_AXIS_LEFTY, -32767);
+  for (int i = 0; i < 20; ++i) pump();
+  EXPECT_FALSE(s.Mover()->m_IsWalking);
+  EXPECT_NEAR(s.Joystick()->VerticalValue(), 1, 0.02f);
+
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  pump();
+  pump();
+  EXPECT_TRUE(s.Mover()->m_IsWalking) << "unplugged: the joystick is let go";
+  EXPECT_EQ(s.Joystick()->VerticalValue(), 0);
+}
+
 }  // namespace
 }  // namespace platform::test
