@@ -320,5 +320,23 @@ TEST_F(ShotTest, LaserSpotFollowsTheBeamAndBurnsAtMostTenTimesASecond) {
   EXPECT_FALSE(controller->IsInvoking("LaserHitingEff"));
 }
 
+TEST_F(ShotTest, LaserBurnMarksFaceIntoTheSurfaceAndLastFiveSeconds) {
+  const Handle<GameObject> wall = Target("Untagged", 40, false);
+  controller->FireingLaser(true);
+  game.Frame();
+  controller->FireingLaser(false);
+  ASSERT_EQ(wall->ChildCount(), 1) << "the first step burns at once";
+  const Handle<GameObject> burn = wall->Child(0);
+  EXPECT_EQ(burn->Name(), "ImpactBurn(Clone)");
+  EXPECT_NEAR(Vector3::Angle(burn->Forward(), Vector3::Forward()), 0, 0.1);
+  EXPECT_NEAR(burn->Position().z, controller->hit.point.z, 1e-4);
+  const double made = game.Now();
+  game.RunUntil(made + 4.98);
+  EXPECT_TRUE(burn);
+  game.RunUntil(made + 5.0);
+  EXPECT_FALSE(burn);
+  EXPECT_TRUE(wall);
+}
+
 }  // namespace
 }  // namespace barrage
