@@ -118,7 +118,7 @@ TEST_F(AimingTest, FallingBelowHeightOneLosesTheLevelAtTheNextSecondsCheck) {
   ASSERT_TRUE(FinishPlane::isRuning);
   EXPECT_GT(scene.Player()->Position().y, 1.0f);
   // Off the edge of the ground the body drops below 1 and the next check loses the level.
-  scene.Player()->SetPosition({400, 1.2f, 400});
+  scene.Player()->SetPosition({1500, 1.2f, 1500});
   scene.game.RunUntil(scene.game.Now() + 1.05);
   EXPECT_LT(scene.Player()->Position().y, 1.0f);
   EXPECT_FALSE(FinishPlane::isRuning);
