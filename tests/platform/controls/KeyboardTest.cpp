@@ -97,6 +97,34 @@ TEST(KeyboardTest, ANumberKeyChoosesItsWeaponRowOnlyWhenTheRowIsShown) {
   }
 }
 
+// The automation's `key` verb reaches the same shortcuts as the window's keys, headless too.
+TEST(KeyboardTest, ScriptKeysChooseRowsPressNextAndShowTheHelpAsTheWindowsKeysDo) {
+  auto scriptKey = [](ControlsScene& s, const std::string& name) {
+    for (const auto kind : {InputEvent::Kind::KeyDown, InputEvent::Kind::KeyUp}) {
+      InputEvent e;
+      e.kind = kind;
+      e.key = name;
+      s.game.World().QueueInput(e);
+    }
+    s.Seconds(0.3);
+  };
+  ControlsScene s;
+  Own(s, {0, 1, 2}, 1);
+  s.Start();
+  scriptKey(s, "1");
+  EXPECT_EQ(s.Controller()->tmpWeaInx, 0);
+  scriptKey(s, "keypad 3");
+  EXPECT_EQ(s.Controller()->tmpWeaInx, 2);
+  scriptKey(s, "F1");
+  EXPECT_TRUE(s.controls.HelpShown());
+  const Handle<Main_Camera> first = s.Controller();
+  s.game.Get<barrage::FinishPlane>("LevelController")->ResultV(true);
+  s.Frames(2);
+  scriptKey(s, "Return");
+  s.Seconds(1.0);
+  EXPECT_NE(s.Controller(), first.Get()) << "the next level was loaded";
+}
+
 TEST(KeyboardTest, TheWheelAndTheShouldersStepThroughTheShownRowsFromTheWeaponInHand) {
   struct Case {
     std::set<int> owned;

@@ -1,20 +1,16 @@
-// Mouse look, keyboard shortcuts and the gamepad as presses on the game's screen controls.
+// Mouse look, window keys and the gamepad as presses on the game's screen controls.
 //
-// Sections: the SDL window; events (mouse, keys, pad buttons, focus); the frame (capture check,
-// sticks, trigger, help); the presses (aim, fire, move, taps); finding the controls.
+// Sections: the SDL window; events (mouse, keys, pad buttons, focus); the frame (presses that
+// lost their control, sticks, trigger); the presses (aim, fire, move, taps); finding the controls.
 #include "platform/backend/sdl/DesktopControls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/content/Content.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/GameObject.h"
-#include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/World.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/UiSystem.h"
 
 namespace platform {
 
@@ -154,20 +150,12 @@ bool DesktopControls::HandleKey(const SDL_Event& e) {
     return padHolds;
   }
   if (!down || e.key.repeat) return false;
-  const SDL_Scancode position = e.key.keysym.scancode;
-  if (position >= SDL_SCANCODE_1 && position < SDL_SCANCODE_1 + kWeaponRows)
-    TapRow(position - SDL_SCANCODE_1);
-  else if (key >= SDLK_KP_1 && key < SDLK_KP_1 + kWeaponRows)
-    TapRow(static_cast<int>(key - SDLK_KP_1));
-  else if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
-    TapNext();
-  else if (key == SDLK_f && window_)
-    window_->ToggleFullscreen();
-  else if (key == SDLK_F1)
-    ToggleHelp();
-  else if (key == SDLK_ESCAPE)
-    Release();
-  return false;  // the keyboard layer sees every key as well
+  // The number row by position; a key that already says its digit taps through DesktopKeys.
+  const int row = e.key.keysym.scancode - SDL_SCANCODE_1;
+  if (row >= 0 && row < DesktopKeys::kWeaponRows && key != SDLK_1 + row) TapRow(row);
+  if (key == SDLK_f && window_) window_->ToggleFullscreen();
+  if (key == SDLK_ESCAPE) Release();
+  return false;  // the keyboard layer and the shortcuts see every key as well
 }
 
 void DesktopControls::HandlePadButton(const DesktopGamepads::ButtonChange& change) {
@@ -185,7 +173,7 @@ void DesktopControls::HandlePadButton(const DesktopGamepads::ButtonChange& chang
       if (change.down) TapNext();
       break;
     case SDL_CONTROLLER_BUTTON_BACK:
-      if (change.down) ToggleHelp();
+      if (auto* keys = world_.GetSystem<DesktopKeys>(); keys && change.down) keys->ToggleHelp();
       break;
     default:
       break;
@@ -243,8 +231,6 @@ void DesktopControls::Frame(double dt) {
   if (trigger >= tuning_.triggerPress) padFiring_ = true;
   if (trigger < tuning_.triggerRelease) padFiring_ = false;
   UpdateFire();
-
-  KeepHelp();
 }
 
 // --- the presses ---
@@ -316,16 +302,17 @@ void DesktopControls::UpdateMove() {
 }
 
 void DesktopControls::TapRow(int index) {
-  if (const auto at = PressPoint(Find(kWeaponRow + std::to_string(index)))) Tap(*at);
+  if (const auto at = PressPoint(Find(DesktopKeys::kWeaponRow + std::to_string(index)))) Tap(*at);
 }
 
 // Steps from the weapon in hand to the next shown row in `step`'s direction, round the list.
 void DesktopControls::StepRows(int step) {
-  int from = step > 0 ? -1 : kWeaponRows;
+  constexpr int kRows = DesktopKeys::kWeaponRows;
+  int from = step > 0 ? -1 : kRows;
   if (world_.Prefs().Has(kWeaponInHandKey)) from = world_.Prefs().Get(kWeaponInHandKey);
-  for (int k = 1; k <= kWeaponRows; ++k) {
-    const int row = ((from + step * k) % kWeaponRows + kWeaponRows) % kWeaponRows;
-    if (const auto at = PressPoint(Find(kWeaponRow + std::to_string(row)))) {
+  for (int k = 1; k <= kRows; ++k) {
+    const int row = ((from + step * k) % kRows + kRows) % kRows;
+    if (const auto at = PressPoint(Find(DesktopKeys::kWeaponRow + std::to_string(row)))) {
       Tap(*at);
       return;
     }
@@ -333,30 +320,7 @@ void DesktopControls::StepRows(int step) {
 }
 
 void DesktopControls::TapNext() {
-  if (const auto at = PressPoint(Find(kNextButton))) Tap(*at);
-}
-
-void DesktopControls::ToggleHelp() {
-  helpWanted_ = !helpWanted_;
-  if (!helpWanted_) {
-    if (GameObject* help = help_.Get()) world_.Destroy(help);
-    help_ = nullptr;
-    return;
-  }
-  KeepHelp();
-}
-
-// The help stays up across scene switches: a new scene gets a new copy.
-void DesktopControls::KeepHelp() {
-  if (!helpWanted_ || help_.Get()) return;
-  const GameObject* help = ResourceStore::FindTemplate(kHelpTemplate);
-  if (!help) {
-    LogOnce("controls",
-            std::string("no '") + kHelpTemplate + "' template to show the controls with");
-    helpWanted_ = false;
-    return;
-  }
-  help_ = world_.Instantiate(help);
+  if (const auto at = PressPoint(Find(DesktopKeys::kNextButton))) Tap(*at);
 }
 
 void DesktopControls::Queue(InputEvent::Kind kind, int pointerId, Vector2 at) {
@@ -401,31 +365,16 @@ GameObject* DesktopControls::Find(const std::string& path) const {
 }
 
 bool DesktopControls::Reaches(const GameObject* element, Vector2 pixel) const {
-  UiSystem* ui = world_.GetSystem<UiSystem>();
-  if (!element || !ui || !element->ActiveInHierarchy()) return false;
-  const GameObject* hit = ui->Raycast(pixel);
-  return hit && (hit == element || hit->IsChildOf(element));
+  return DesktopPressReaches(world_, element, pixel);
 }
 
 std::optional<Vector2> DesktopControls::PressPoint(const GameObject* element) const {
-  if (!element || !element->ActiveInHierarchy()) return std::nullopt;
-  const auto rect = ScreenRectOf(*element);
-  if (!rect) return std::nullopt;
-  const Vector2 centre = rect->Center();
-  if (Reaches(element, centre)) return centre;
-  // A grid of points inside the rectangle, tried nearest the centre first.
-  constexpr int kGrid = 7;
-  std::vector<Vector2> points;
-  for (int i = 0; i < kGrid; ++i)
-    for (int j = 0; j < kGrid; ++j)
-      points.push_back({rect->x + rect->width * (static_cast<float>(i) + 0.5f) / kGrid,
-                        rect->y + rect->height * (static_cast<float>(j) + 0.5f) / kGrid});
-  std::stable_sort(points.begin(), points.end(), [&](Vector2 a, Vector2 b) {
-    return (a - centre).Magnitude() < (b - centre).Magnitude();
-  });
-  for (const Vector2 p : points)
-    if (Reaches(element, p)) return p;
-  return std::nullopt;
+  return DesktopPressPoint(world_, element);
+}
+
+bool DesktopControls::HelpShown() const {
+  const auto* keys = world_.GetSystem<DesktopKeys>();
+  return keys && keys->HelpShown();
 }
 
 // The joystick says how far its knob travels in a reflected "MovementRange" field (pixels).

@@ -18,17 +18,17 @@
 // the mouse. Free, the mouse is the ordinary pointer 0 everywhere, and fingers work as on a phone
 // at any time.
 //
-// Keyboard. W/A/S/D, the arrows, Space and Esc reach the keyboard layer unchanged (Input.h makes
-// them the walking axes, "Jump" and "Cancel"). 1/2/3 (number row by position, or keypad) tap the
-// weapon row of that index when shown; Enter taps the result screen's next-level button; F
-// toggles full screen; F1 shows or hides the controls help (template `ControlsHelp`, kept across
-// scene switches until F1 again).
+// Keyboard. Every key reaches the keyboard layer (Input.h: W/A/S/D and the arrows are the walking
+// axes, Space "Jump", Esc "Cancel") and the key shortcuts (DesktopKeys.h: 1/2/3 the weapon rows,
+// Enter the next-level button, F1 the controls help). Here: Esc also frees the mouse, F toggles
+// full screen, and the number row counts by position, so on a layout whose number row types other
+// characters the keys at 1, 2, 3 still choose the rows.
 //
 // Gamepad. The left stick holds the joystick's touch area and moves the finger by the stick times
 // the joystick's reach (its MovementRange), so the joystick publishes the stick as its axes; the
 // right stick drags the aiming panel at a rate per second; the right trigger holds the fire
-// button; A is Space (jump); the shoulder buttons step through the shown weapon rows; Start taps
-// the next-level button; Back toggles the help.
+// button; A is Space (jump); the shoulder buttons step through the shown weapon rows from the one
+// in hand; Start taps the next-level button; Back toggles the controls help.
 //
 // The backend gives every SDL event to HandleEvent before translating it (a consumed event is not
 // translated), and calls Frame once per frame before the world runs it.
@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/DesktopGamepads.h"
+#include "platform/backend/sdl/DesktopKeys.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
@@ -87,15 +88,11 @@ class DesktopControls {
   static constexpr int kAimPointer = 1001;
   static constexpr int kFirePointer = 1002;
   static constexpr int kMovePointer = 1003;
-  static constexpr int kTapPointer = 1004;
+  static constexpr int kTapPointer = DesktopKeys::kTapPointer;
 
   static constexpr const char* kAimPanel = "//AimPanel";
   static constexpr const char* kFireButton = "//FireButton";
   static constexpr const char* kJoystick = "//Joystick";
-  static constexpr const char* kWeaponRow = "//WeaponSelect/Row";  // + index 0..2
-  static constexpr int kWeaponRows = 3;
-  static constexpr const char* kNextButton = "//ResultUI(Clone)/Next";
-  static constexpr const char* kHelpTemplate = "ControlsHelp";
   // The weapon in hand as the game stores it: where the shoulder buttons step on from.
   static constexpr const char* kWeaponInHandKey = "_WeaponsInx";
 
@@ -116,7 +113,7 @@ class DesktopControls {
   void Frame(double dt);
 
   bool MouseCaptured() const { return captured_; }
-  bool HelpShown() const { return help_.Get() != nullptr; }
+  bool HelpShown() const;
   const DesktopTuning& Tuning() const { return tuning_; }
 
  private:
@@ -144,15 +141,10 @@ class DesktopControls {
   void TapRow(int index);
   void StepRows(int step);
   void TapNext();
-  void ToggleHelp();
-  void KeepHelp();
 
   // The element at a PATH, or null.
   GameObject* Find(const std::string& path) const;
-  // Where a finger would press the element: its centre, else the point of a grid over it nearest
-  // the centre that reaches it; nullopt when it is hidden or covered everywhere.
   std::optional<Vector2> PressPoint(const GameObject* element) const;
-  // Whether a press at `pixel` reaches the element (it, or a child of it, is the topmost there).
   bool Reaches(const GameObject* element, Vector2 pixel) const;
   float JoystickReach(const GameObject& joystick) const;
   Vector2 MousePixel(int x, int y) const;
@@ -182,9 +174,6 @@ class DesktopControls {
   Press aim_, fire_, move_;
   Vector2 padMove_;  // the left stick past its dead zone, -1..1
   Vector2 padAim_;   // the right stick shaped by the curve, -1..1
-
-  bool helpWanted_ = false;
-  Handle<GameObject> help_;
 };
 
 }  // namespace platform

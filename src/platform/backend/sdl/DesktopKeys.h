@@ -1,0 +1,57 @@
+// The desktop build's key shortcuts, for keys from the window and from the automation `key` verb
+// alike: 1, 2, 3 (or the keypad's) tap the weapon row of that index (`WeaponSelect/Row0..Row2`)
+// when it is shown; Return (or the keypad's Enter) taps the result screen's next-level button
+// (`ResultUI(Clone)/Next`) when it is shown; F1 shows or hides the controls help, a copy of the
+// template `ControlsHelp`, kept up across scene switches until F1 again.
+//
+// The taps go through the screen's pointer routing in the input phase of the frame the key went
+// down in, on a pointer id of their own, at a point where a finger would reach the control. A key
+// that is already held does not tap again. The keys reach the keyboard layer as well (Input.h).
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/core/Handle.h"
+#include "platform/core/Math.h"
+#include "platform/core/World.h"
+
+namespace platform {
+
+class GameObject;
+
+// Where a finger would press the element: its centre, else the point of a grid over it nearest
+// the centre that reaches it; nullopt when it is hidden, off the screen's widgets or covered.
+std::optional<Vector2> DesktopPressPoint(World& world, const GameObject* element);
+// Whether a press at `pixel` reaches the element (it, or a child of it, is the topmost there).
+bool DesktopPressReaches(World& world, const GameObject* element, Vector2 pixel);
+
+class DesktopKeys final : public System {
+ public:
+  static constexpr int kTapPointer = 1004;
+  static constexpr const char* kWeaponRow = "//WeaponSelect/Row";  // + index 0..2
+  static constexpr int kWeaponRows = 3;
+  static constexpr const char* kNextButton = "//ResultUI(Clone)/Next";
+  static constexpr const char* kHelpTemplate = "ControlsHelp";
+
+  explicit DesktopKeys(World& world) : System(world) {}
+
+  void HandleInput(const InputEvent& e) override;
+  void OnFocusChanged(bool focused) override;
+  // A new scene gets a new copy of the help while it is wanted.
+  void AfterRemovals() override { KeepHelp(); }
+
+  void ToggleHelp();
+  bool HelpShown() const { return help_.Get() != nullptr; }
+
+ private:
+  void Tap(const std::string& path);
+  void KeepHelp();
+
+  std::set<std::string> held_;  // folded key names
+  bool helpWanted_ = false;
+  Handle<GameObject> help_;
+};
+
+}  // namespace platform
