@@ -143,3 +143,31 @@ TEST_F(RunnerTest, UntilAndDumpWriteTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same seed and script play the same game: two runs write the same dump.
+TEST_F(RunnerTest, RunsAreDeterministicForASeed) {
+  const std::string script = Write("play.script",
+                                   "0.5 drag //AimPanel 120 -30 6\n"
+                                   "1.0 press //FireButton\n"
+                                   "2.5 release //FireButton\n"
+                                   "3.0 key down W\n"
+                                   "3.5 key up W\n");
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string data = (dir / ("data" + std::to_string(i))).string();
+    const std::string dump = (dir / ("run" + std::to_string(i) + ".json")).string();
+    const Outcome r = RunGame({"--headless", "--data-dir", data, "--seed", "42", "--script", script, "--until", "4",
+                               "--dump", dump});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    dumps[i] = text.str();
+  }
+  EXPECT_GT(dumps[0].size(), 1000u);
+  EXPECT_EQ(dumps[0], dumps[1]);
+}
+
+}  // namespace
