@@ -14,8 +14,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The start screen is still an empty scene, so play begins in the game scene for now.
+PLAY_ARGS ?= --scene Gatling
+
 play: build
-	./$(BUILD_DIR)/barrage
+	./$(BUILD_DIR)/barrage $(PLAY_ARGS)
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
