@@ -3,6 +3,7 @@
 
 #include "platform/anim/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
+#include "platform/render/ShaderNames.h"
 
 namespace platform {
 
@@ -30,6 +31,11 @@ bool Material::Load(const Json& j, LoadContext& ctx) {
   JsonReader r(j, ctx, {"shader", "color", "texture", "floats", "colors"});
   if (!r.Optional("shader", shader) || !r.Optional("color", color) || !r.Optional("texture", texture))
     return false;
+  if (!IsShaderName(shader)) {
+    ctx.Push("shader");
+    ctx.Fail("unknown shader '" + shader + "' (known: " + ShaderNameList() + ")");
+    return false;
+  }
   for (const char* key : {"floats", "colors"}) {
     if (!r.Has(key)) continue;
     ctx.Push(key);

@@ -1,5 +1,6 @@
 // Materials: a colour, named float and colour parameters, a texture by name. Shared materials are
-// assets from content/materials/NAME.json:
+// assets from content/materials/NAME.json (the shader is one of ShaderNames.h; any other name is a
+// load error):
 //
 //   {"shader": "standard", "color": [1, 1, 1, 1], "texture": "crate",
 //    "floats": {"_Size": 3}, "colors": {"_EmissionColor": [0, 0, 0, 1]}}

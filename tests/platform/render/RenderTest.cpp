@@ -140,10 +140,10 @@ TEST_F(MaterialTest, ASharedMaterialChangedAtRunTimeShowsEverywhere) {
 TEST(MaterialContent, LoadsParametersAndRejectsBadOnes) {
   Material m;
   LoadContext ok("content/materials/Blur.json");
-  ASSERT_TRUE(m.Load(Json::parse(R"({"shader": "blur", "color": "#ff000080", "floats": {"_Size": 3},
+  ASSERT_TRUE(m.Load(Json::parse(R"({"shader": "transparent", "color": "#ff000080", "floats": {"_Size": 3},
                                       "colors": {"_EmissionColor": [0, 1, 0]}})"), ok))
       << ok.Error();
-  EXPECT_EQ(m.shader, "blur");
+  EXPECT_EQ(m.shader, "transparent");
   EXPECT_NEAR(m.color.a, 128.0f / 255, 1e-6f);
   EXPECT_FLOAT_EQ(m.GetFloat("_Size"), 3);
   EXPECT_EQ(m.GetColor("_EmissionColor"), Color(0, 1, 0, 1));
@@ -155,6 +155,11 @@ TEST(MaterialContent, LoadsParametersAndRejectsBadOnes) {
       {R"({"floats": {"_Size": "big"}})", "$.floats._Size: expected a number, found a string"},
       {R"({"colour": [1, 1, 1]})", "$.colour: unknown key 'colour' (known: shader, color, texture, floats, colors)"},
       {R"({"colors": [1, 1, 1]})", "$.colors: expected an object of parameter names and values, found an array"},
+      {R"({"shader": "blur"})",
+       "$.shader: unknown shader 'blur' (known: standard, transparent, unlit, unlit/transparent, additive, "
+       "particles/additive, particles/alpha, distortion)"},
+      {R"({"shader": "Standard"})", "$.shader: unknown shader 'Standard' (known: standard, transparent, unlit, "
+                                    "unlit/transparent, additive, particles/additive, particles/alpha, distortion)"},
   };
   for (const Case& c : cases) {
     Material bad;

@@ -12,6 +12,7 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/ShaderNames.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/FrameBuilder.h"
 #include "platform/ui/Canvas.h"
@@ -191,6 +192,13 @@ TEST_F(FrameBuilderTest, MirroredPlacementsDrawApartWithTheirWindingFlipped) {
   Build();
   ASSERT_EQ(frame.meshBatches.size(), 2u);
   EXPECT_NE(frame.meshBatches[0].surface.mirrored, frame.meshBatches[1].surface.mirrored);
+}
+
+TEST(SurfaceForShader, EveryNameAMaterialMayLoadWithHasASurface) {
+  for (std::string_view name : kShaderNames) {
+    Surface s;
+    EXPECT_TRUE(SurfaceForShader(std::string(name), true, s)) << name;
+  }
 }
 
 TEST(SurfaceForShader, EveryShaderNameTheMaterialsUse) {
