@@ -117,8 +117,9 @@ void GatlinBarrel::Start() {
 void GatlinBarrel::AssetsRefresh() {
   bulletFireAttCount = saved::GetIntOr(saved::kBulletFireAttCount, 0);
   bulletCount = saved::GetIntOr(saved::kBulletCount, kFreshBullets);
-  // Each launch of the game tops the normal bullets up, in memory until the next burst ends.
-  if (Time::realtimeSinceStartup() < kLaunchWindow && bulletCount < kLaunchTopUp) bulletCount = kLaunchTopUp;
+  // Each launch of the game tops the normal bullets up, in memory until the next burst ends. The
+  // window is game time, so time spent out of focus right after launch does not use it up.
+  if (Time::time() < kLaunchWindow && bulletCount < kLaunchTopUp) bulletCount = kLaunchTopUp;
   bulletAttributesSwitch(bulletFireAttCount > 0);
 }
 

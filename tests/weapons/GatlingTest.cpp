@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
@@ -205,19 +206,26 @@ TEST_F(GatlingTest, CountsAreWrittenOnlyWhenABurstEnds) {
 TEST(GatlingLaunchTest, TopUpRaisesLowCountsInMemoryDuringTheFirstFiveSeconds) {
   struct Case {
     int32_t stored;
-    double refreshAt;  // seconds after launch the gun reads its counts
+    double refreshAt;  // seconds of game time after launch the gun reads its counts
+    double pausedFor;  // seconds out of focus before that, which game time does not count
     int32_t inMemory;
   };
-  for (const Case& c : {Case{250, 0, 300}, Case{299, 0, 300}, Case{300, 0, 300}, Case{400, 0, 400},
-                        Case{250, 6, 250}}) {
-    SCOPED_TRACE(testing::Message() << c.stored << " at " << c.refreshAt);
+  for (const Case& c : {Case{250, 0, 0, 300}, Case{299, 0, 0, 300}, Case{300, 0, 0, 300}, Case{400, 0, 0, 400},
+                        Case{250, 6, 0, 250}, Case{250, 1, 6, 300}}) {
+    SCOPED_TRACE(testing::Message() << c.stored << " at " << c.refreshAt << " after a pause of " << c.pausedFor);
     PlayerScene s;
     s.game.Prefs().Set("_bulletCount", c.stored);
     s.Start();
+    if (c.pausedFor > 0) {
+      s.game.World().SetFocused(false);
+      s.game.RunUntil(s.game.Now() + c.pausedFor);
+      s.game.World().SetFocused(true);
+    }
     if (c.refreshAt > 0) {
-      s.game.RunUntil(c.refreshAt);
+      s.game.RunUntil(c.refreshAt + c.pausedFor);
+      ASSERT_LT(std::abs(platform::Time::time() - c.refreshAt), 0.2);
       s.Controller()->SwitchWeapons(1);  // a fresh gun reads the counts again
-      s.game.RunUntil(c.refreshAt + 0.2);
+      s.game.RunUntil(c.refreshAt + c.pausedFor + 0.2);
     }
     auto* g = s.Weapon<GatlinBarrel>();
     ASSERT_NE(g, nullptr);
