@@ -54,6 +54,9 @@ void FirstPersonController::Describe(platform::ClassBuilder<FirstPersonControlle
       .State("m_Camera", &FirstPersonController::m_Camera)
       .State("m_CharacterController", &FirstPersonController::m_CharacterController)
       .State("m_AudioSource", &FirstPersonController::m_AudioSource)
+      .State("m_HeadBob", &FirstPersonController::m_HeadBob)
+      .State("m_JumpBob", &FirstPersonController::m_JumpBob)
+      .State("m_FovKick", &FirstPersonController::m_FovKick)
       .Operation("OnMyJoyEvent", &FirstPersonController::OnMyJoyEvent);
 }
 
@@ -64,6 +67,7 @@ void FirstPersonController::Start() {
   platform::Camera* camera = platform::Camera::main();
   m_Camera = camera ? camera->gameObject() : gameObject()->Child(0);
   if (m_Camera) m_OriginalCameraPosition = m_Camera->LocalPosition();
+  m_FovKick.Setup(m_Camera ? m_Camera->GetComponent<platform::Camera>() : nullptr);
   m_HeadBob.Setup(m_OriginalCameraPosition, m_StepInterval);
   m_StepCycle = 0;
   m_NextStep = 0;

@@ -96,6 +96,7 @@ class FirstPersonController : public platform::Component {
 
   CurveControlledBob m_HeadBob;
   LerpControlledBob m_JumpBob;
+  FOVKick m_FovKick;
   platform::CollisionFlags m_CollisionFlags = platform::CollisionFlags::None;
   bool m_HasMoved = false;  // the capsule has made its first move
 };

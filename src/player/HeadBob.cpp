@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/render/Camera.h"
+
 namespace barrage {
 
 using platform::Vector3;
@@ -73,4 +75,53 @@ platform::Routine LerpControlledBob::DoBobCycle() {
   m_Offset = 0;
 }
 
+void FOVKick::Setup(const platform::Camera* camera) { m_OriginalFov = camera ? camera->fieldOfView : 0.0f; }
+
 }  // namespace barrage
+
+namespace platform {
+
+namespace {
+bool NotInContent(LoadContext& ctx) {
+  ctx.Fail("the controller makes its camera sway, dip and view kick itself; they are not set in content");
+  return false;
+}
+}  // namespace
+
+bool FieldCodec<barrage::CurveControlledBob>::Load(const Json&, barrage::CurveControlledBob&, LoadContext& ctx) {
+  return NotInContent(ctx);
+}
+
+Json FieldCodec<barrage::CurveControlledBob>::Dump(const barrage::CurveControlledBob& v, const DumpContext&) {
+  Json keys = Json::array();
+  for (const barrage::BobKey& k : v.Bobcurve.Keys()) keys.push_back(Json::array({k.time, k.value}));
+  return Json{{"HorizontalBobRange", v.HorizontalBobRange},
+              {"VerticalBobRange", v.VerticalBobRange},
+              {"Bobcurve", keys},
+              {"VerticaltoHorizontalRatio", v.VerticaltoHorizontalRatio},
+              {"m_CyclePositionX", v.m_CyclePositionX},
+              {"m_CyclePositionY", v.m_CyclePositionY},
+              {"m_BobBaseInterval", v.m_BobBaseInterval},
+              {"m_OriginalCameraPosition",
+               Json::array({v.m_OriginalCameraPosition.x, v.m_OriginalCameraPosition.y, v.m_OriginalCameraPosition.z})},
+              {"m_Time", v.m_Time}};
+}
+
+bool FieldCodec<barrage::LerpControlledBob>::Load(const Json&, barrage::LerpControlledBob&, LoadContext& ctx) {
+  return NotInContent(ctx);
+}
+
+Json FieldCodec<barrage::LerpControlledBob>::Dump(const barrage::LerpControlledBob& v, const DumpContext&) {
+  return Json{{"BobDuration", v.BobDuration}, {"BobAmount", v.BobAmount}, {"m_Offset", v.Offset()}};
+}
+
+bool FieldCodec<barrage::FOVKick>::Load(const Json&, barrage::FOVKick&, LoadContext& ctx) { return NotInContent(ctx); }
+
+Json FieldCodec<barrage::FOVKick>::Dump(const barrage::FOVKick& v, const DumpContext&) {
+  return Json{{"FOVIncrease", v.FOVIncrease},
+              {"TimeToIncrease", v.TimeToIncrease},
+              {"TimeToDecrease", v.TimeToDecrease},
+              {"originalFov", v.OriginalFov()}};
+}
+
+}  // namespace platform

@@ -35,6 +35,37 @@ class BobCurve {
   std::vector<BobKey> keys_;
 };
 
+class CurveControlledBob;
+class LerpControlledBob;
+class FOVKick;
+
+}  // namespace barrage
+
+namespace platform {
+class Camera;
+// The controller's sway, dip and view kick, in the dump only (tuning and where each stands).
+template <>
+struct FieldCodec<barrage::CurveControlledBob> {
+  static bool Load(const Json&, barrage::CurveControlledBob&, LoadContext& ctx);
+  static Json Dump(const barrage::CurveControlledBob& v, const DumpContext&);
+  static void Remap(barrage::CurveControlledBob&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<barrage::LerpControlledBob> {
+  static bool Load(const Json&, barrage::LerpControlledBob&, LoadContext& ctx);
+  static Json Dump(const barrage::LerpControlledBob& v, const DumpContext&);
+  static void Remap(barrage::LerpControlledBob&, const CloneMap&) {}
+};
+template <>
+struct FieldCodec<barrage::FOVKick> {
+  static bool Load(const Json&, barrage::FOVKick&, LoadContext& ctx);
+  static Json Dump(const barrage::FOVKick& v, const DumpContext&);
+  static void Remap(barrage::FOVKick&, const CloneMap&) {}
+};
+}  // namespace platform
+
+namespace barrage {
+
 // Sways the camera's local position along the curve: sideways by HorizontalBobRange and up and
 // down by VerticalBobRange, the vertical cycle VerticaltoHorizontalRatio times as fast.
 class CurveControlledBob {
@@ -51,6 +82,7 @@ class CurveControlledBob {
   platform::Vector3 DoHeadBob(float speed, float dt);
 
  private:
+  friend struct platform::FieldCodec<CurveControlledBob>;
   float m_CyclePositionX = 0;
   float m_CyclePositionY = 0;
   float m_BobBaseInterval = 1;
@@ -71,6 +103,22 @@ class LerpControlledBob {
 
  private:
   float m_Offset = 0;
+};
+
+// The view's widening kick: FOVIncrease degrees over TimeToIncrease, back over TimeToDecrease.
+// The controller sets it up on its camera when it starts (it remembers the camera's field of
+// view); the game's movement has no running mode, so nothing ever kicks it.
+class FOVKick {
+ public:
+  float FOVIncrease = 3;
+  float TimeToIncrease = 1;
+  float TimeToDecrease = 1;
+
+  void Setup(const platform::Camera* camera);
+  float OriginalFov() const { return m_OriginalFov; }
+
+ private:
+  float m_OriginalFov = 0;
 };
 
 }  // namespace barrage

@@ -40,6 +40,17 @@ Json FieldCodec<barrage::MyJoystick::AxisOption>::Dump(const barrage::MyJoystick
   return kAxisOptionNames[static_cast<int>(v)];
 }
 
+bool FieldCodec<std::shared_ptr<VirtualAxis>>::Load(const Json&, std::shared_ptr<VirtualAxis>&,
+                                                    LoadContext& ctx) {
+  ctx.Fail("a joystick's axes are made when it is switched on, not set in content");
+  return false;
+}
+
+Json FieldCodec<std::shared_ptr<VirtualAxis>>::Dump(const std::shared_ptr<VirtualAxis>& v, const DumpContext&) {
+  if (!v) return nullptr;
+  return Json{{"name", v->Name()}, {"value", v->GetValue()}};
+}
+
 }  // namespace platform
 
 namespace barrage {
@@ -55,6 +66,8 @@ void MyJoystick::Describe(platform::ClassBuilder<MyJoystick>& c) {
       .State("m_StartPos", &MyJoystick::m_StartPos)
       .State("m_UseX", &MyJoystick::m_UseX)
       .State("m_UseY", &MyJoystick::m_UseY)
+      .State("m_HorizontalVirtualAxis", &MyJoystick::m_HorizontalVirtualAxis)
+      .State("m_VerticalVirtualAxis", &MyJoystick::m_VerticalVirtualAxis)
       .State("JoystickA", &MyJoystick::JoystickA)
       .State("JoystickB", &MyJoystick::JoystickB);
 }
@@ -71,8 +84,8 @@ void MyJoystick::OnDisable() {
 void MyJoystick::CreateVirtualAxes() {
   m_UseX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;
   m_UseY = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyVertical;
-  if (m_UseX) m_HorizontalVirtualAxis = std::make_unique<platform::VirtualAxis>(horizontalAxisName);
-  if (m_UseY) m_VerticalVirtualAxis = std::make_unique<platform::VirtualAxis>(verticalAxisName);
+  if (m_UseX) m_HorizontalVirtualAxis = std::make_shared<platform::VirtualAxis>(horizontalAxisName);
+  if (m_UseY) m_VerticalVirtualAxis = std::make_shared<platform::VirtualAxis>(verticalAxisName);
 }
 
 void MyJoystick::Start() {

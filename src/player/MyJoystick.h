@@ -33,6 +33,9 @@ class MyJoystick : public platform::Component,
   platform::Vector3 m_StartPos;
   bool m_UseX = false;
   bool m_UseY = false;
+  // The published axes: only the used ones, while the component is switched on.
+  std::shared_ptr<platform::VirtualAxis> m_HorizontalVirtualAxis;
+  std::shared_ptr<platform::VirtualAxis> m_VerticalVirtualAxis;
   platform::Handle<platform::GameObject> JoystickA;  // the base: the first child
   platform::Handle<platform::GameObject> JoystickB;  // the knob: the base's first child
 
@@ -53,9 +56,6 @@ class MyJoystick : public platform::Component,
  private:
   void CreateVirtualAxes();
   void UpdateVirtualAxes(const platform::Vector3& knob);
-
-  std::unique_ptr<platform::VirtualAxis> m_HorizontalVirtualAxis;
-  std::unique_ptr<platform::VirtualAxis> m_VerticalVirtualAxis;
 };
 
 }  // namespace barrage
@@ -68,6 +68,14 @@ struct FieldCodec<barrage::MyJoystick::AxisOption> {
   static bool Load(const Json& j, barrage::MyJoystick::AxisOption& out, LoadContext& ctx);
   static Json Dump(const barrage::MyJoystick::AxisOption& v, const DumpContext&);
   static void Remap(barrage::MyJoystick::AxisOption&, const CloneMap&) {}
+};
+
+// A published axis, in the dump only: {"name", "value"}, or null while there is none.
+template <>
+struct FieldCodec<std::shared_ptr<VirtualAxis>> {
+  static bool Load(const Json&, std::shared_ptr<VirtualAxis>&, LoadContext& ctx);
+  static Json Dump(const std::shared_ptr<VirtualAxis>& v, const DumpContext&);
+  static void Remap(std::shared_ptr<VirtualAxis>&, const CloneMap&) {}
 };
 
 }  // namespace platform
