@@ -49,10 +49,11 @@ Routine FPSPlayer::Thrusting(float s) {
   if (s < 0 && fpController && fpController->m_Jump) speed = s * kPendingJumpBoost;
   while (self) {
     self->gameObject()->Translate(Vector3::Forward() * speed, platform::Space::Self);
-    const float next = platform::math::Lerp(speed, 0.0f, kRecoilFade * platform::Time::deltaTime());
+    const float fade = kRecoilFade * platform::Time::deltaTime();
+    const float next = platform::math::Lerp(speed, 0.0f, fade);
     // The fade reaches exactly 0, or a value it can no longer make smaller in float arithmetic;
-    // either way the push is over.
-    if (next == 0 || next == speed) co_return;
+    // either way the push is over. A frame that took no time leaves the push as it was.
+    if (next == 0 || (next == speed && fade > 0)) co_return;
     speed = next;
     co_await platform::WaitForSeconds(kRecoilStep);
   }
