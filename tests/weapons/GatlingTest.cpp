@@ -324,5 +324,38 @@ TEST_F(GatlingTest, AboutOneStepInFiveShowsABulletFlyingFromTheMuzzleForHalfASec
   EXPECT_FALSE(bullet);
 }
 
+TEST_F(GatlingTest, PressDuringTheSpinDownFiresAtOnceWhileTheBarrelIsStillAtSpeed) {
+  Start();
+  PastLaunch();
+  struct Case {
+    double afterRelease;  // seconds of spin-down before the next press
+    bool firesAtOnce;
+  };
+  // The spin-down loses 1.5 x the frame time of its speed a step: still 35 or more after 0.05 s,
+  // far below after 1 s.
+  for (const Case& c : {Case{0.05, true}, Case{1.0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.afterRelease << " s after the release");
+    scene.PressFire(true);
+    scene.game.RunUntil(scene.game.Now() + 0.6);
+    scene.PressFire(false);
+    scene.game.Frame();
+    ASSERT_TRUE(gun->IsInvoking("InertiaRunning"));
+    scene.game.RunUntil(scene.game.Now() + c.afterRelease);
+    const float speed = gun->rotateSpeed;
+    ASSERT_EQ(speed >= 35, c.firesAtOnce) << speed;
+    const int32_t before = gun->bulletCount;
+    scene.PressFire(true);
+    scene.game.Frame();
+    EXPECT_FALSE(gun->IsInvoking("InertiaRunning")) << "the press ends the spin-down";
+    EXPECT_EQ(gun->bulletCount, before - (c.firesAtOnce ? 1 : 0));
+    EXPECT_EQ(gun->FlameG->ActiveSelf(), c.firesAtOnce);
+    if (!c.firesAtOnce) {
+      EXPECT_GT(gun->rotateSpeed, speed) << "spinning up again from where it was";
+    }
+    scene.PressFire(false);
+    scene.game.Frame();
+  }
+}
+
 }  // namespace
 }  // namespace barrage

@@ -233,5 +233,26 @@ TEST_F(LaserTest, SwitchingAwayRemovesTheVolumeAndThePanelAndHidesTheRefill) {
   EXPECT_TRUE(scene.game.Find("Canvas/FireButton")->ActiveSelf());
 }
 
+TEST_F(LaserTest, LevelEndSwitchesTheBeamOffButTheShotRunsToItsEnd) {
+  Start();
+  scene.game.RunUntil(kReady);
+  Press();
+  ASSERT_TRUE(laser->ShootingEffectG->ActiveSelf());
+  scene.game.Get<FinishPlane>("LevelController")->ResultV(false);
+  scene.game.Frame();
+  EXPECT_FALSE(laser->ShootingEffectG->ActiveSelf());
+  EXPECT_FALSE(laser->LaserFireEndAni->Enabled());
+  EXPECT_FALSE(laser->idleAni->Enabled());
+  EXPECT_TRUE(laser->BoxColliderT->ActiveSelf()) << "the volume stays until the beam's time is up";
+  const float beam = laser->laserAniClip->length;
+  scene.game.RunUntil(scene.game.Now() + beam + 0.87 + 0.1);
+  EXPECT_FALSE(laser->BoxColliderT->ActiveSelf());
+  EXPECT_FALSE(scene.Controller()->IsInvoking("LaserHitingEff"));
+  EXPECT_FLOAT_EQ(scene.Aim()->speedX, 0.32f) << "aiming back to normal";
+  scene.game.RunUntil(scene.game.Now() + 3.64);
+  EXPECT_FALSE(laser->isFireing) << "the refill ran to its end";
+  EXPECT_FLOAT_EQ(Button()->FillAmount(), 1);
+}
+
 }  // namespace
 }  // namespace barrage

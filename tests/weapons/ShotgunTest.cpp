@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/AnimationClip.h"
+#include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
@@ -173,6 +174,23 @@ TEST_F(ShotgunTest, AShotHitsWithPowerFiftyAndForceFiftyThousand) {
   int impacts = 0;
   for (platform::GameObject* c : o->Children()) impacts += c->Name() == "ImpactShotgun(Clone)";
   EXPECT_EQ(impacts, 1);
+}
+
+TEST_F(ShotgunTest, LevelEndHidesTheFlameAndStopsTheAnimationsWhileTheCycleStillCompletes) {
+  Start();
+  scene.game.RunUntil(1.5);
+  ASSERT_TRUE(Tap());
+  ASSERT_TRUE(gun->FlameG->ActiveSelf());
+  scene.game.Get<FinishPlane>("LevelController")->ResultV(false);
+  scene.game.Frame();
+  EXPECT_FALSE(gun->FlameG->ActiveSelf());
+  EXPECT_FALSE(gun->FireAni->Enabled());
+  EXPECT_FALSE(gun->idleAni->Enabled());
+  EXPECT_FALSE(gun->isNextFireReady) << "still cycling";
+  scene.game.RunUntil(scene.game.Now() + cycle + 0.1);
+  EXPECT_EQ(scene.CountSounds("ShotgunReload"), 1) << "the reload still comes";
+  EXPECT_TRUE(gun->isNextFireReady) << "the cycle ran to its end";
+  EXPECT_EQ(Stored(), 99);
 }
 
 }  // namespace
