@@ -206,5 +206,31 @@ TEST(ControllerTest, WalkingIntoALooseBodyPushesIt) {
   EXPECT_NEAR(crate->Position().x, 0, 0.05f);
 }
 
+TEST(ControllerTest, WalkingOnTopOfALooseBodyDoesNotPushIt) {
+  PlayerScene scene;
+  scene.Start();
+  GameObject* slab = scene.game.World().CreateObject("Slab");
+  slab->SetPosition({0, 0.5f, 4});
+  slab->SetLocalScale({6, 1, 6});
+  slab->AddComponent<platform::BoxCollider>();
+  auto* body = slab->AddComponent<platform::Rigidbody>();
+  body->SetMass(2);
+  scene.Player()->SetPosition({0, 2.05f, 2});
+  scene.game.RunFrames(30);
+  ASSERT_TRUE(scene.Mover()->m_CharacterController->IsGrounded()) << "standing on the slab";
+  ASSERT_GT(scene.Player()->Position().y, 1.9f);
+  const Vector3 start = slab->Position();
+  scene.Key("W", true);
+  float fastest = 0;
+  for (int i = 0; i < 9; ++i) {  // 0.15 s at 20 units a second: 3 units, still on the slab
+    scene.game.Frame();
+    fastest = std::max(fastest, std::abs(body->Velocity().z));
+  }
+  scene.Key("W", false);
+  EXPECT_GT(scene.Player()->Position().z, 4) << "walked along the top";
+  EXPECT_LT(fastest, 0.05f) << "what the player stands on is not shoved";
+  EXPECT_NEAR(slab->Position().z, start.z, 0.01f);
+}
+
 }  // namespace
 }  // namespace barrage
