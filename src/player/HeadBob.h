@@ -105,9 +105,10 @@ class LerpControlledBob {
   float m_Offset = 0;
 };
 
-// The view's widening kick: FOVIncrease degrees over TimeToIncrease, back over TimeToDecrease.
-// The controller sets it up on its camera when it starts (it remembers the camera's field of
-// view); the game's movement has no running mode, so nothing ever kicks it.
+// The view's widening kick, as tuning only: FOVIncrease degrees over TimeToIncrease, back over
+// TimeToDecrease. The controller sets it up on its camera when it starts (it remembers the
+// camera's field of view); the game's movement has no running mode, so the kick itself is never
+// made and has no code here.
 class FOVKick {
  public:
   float FOVIncrease = 3;
