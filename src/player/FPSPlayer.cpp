@@ -48,7 +48,9 @@ Routine FPSPlayer::Thrusting(float s) {
   float speed = s;
   if (s < 0 && fpController && fpController->m_Jump) speed = s * kPendingJumpBoost;
   while (self) {
-    self->gameObject()->Translate(Vector3::Forward() * speed, platform::Space::Self);
+    // The push speed is in units per second: each 0.02 s step moves the body a step's worth, so a
+    // burst's kick of -3 carries the body about 1.8 units back in all, a shot's -2 about 1.2.
+    self->gameObject()->Translate(Vector3::Forward() * (speed * kRecoilStep), platform::Space::Self);
     const float fade = kRecoilFade * platform::Time::deltaTime();
     const float next = platform::math::Lerp(speed, 0.0f, fade);
     // The fade reaches exactly 0, or a value it can no longer make smaller in float arithmetic;

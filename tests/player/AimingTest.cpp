@@ -77,7 +77,9 @@ TEST_F(AimingTest, RecoilPushesAlongTheBodysForwardAxisAndOnlyBackwardPushesTrip
     bool jumpPending;
     float firstStep;
   };
-  for (const Case& c : {Case{-3, false, -3}, Case{-3, true, -9}, Case{0.5f, true, 0.5f}, Case{-2, true, -6}}) {
+  // Speeds are units per second, moved in steps of 0.02 s.
+  for (const Case& c : {Case{-3, false, -0.06f}, Case{-3, true, -0.18f}, Case{0.5f, true, 0.01f},
+                        Case{-2, true, -0.12f}}) {
     SCOPED_TRACE(testing::Message() << c.s << (c.jumpPending ? " with a pending jump" : ""));
     GameObject* body = scene.Player();
     body->SetPositionAndRotation({0, 1, 0}, platform::Quaternion::Euler(0, 90, 0));
@@ -94,6 +96,7 @@ TEST_F(AimingTest, RecoilPushesAlongTheBodysForwardAxisAndOnlyBackwardPushesTrip
     scene.game.RunUntil(scene.game.Now() + 0.5);
     const float total = Vector3::Dot(body->Position() - before, body->Forward());
     EXPECT_GT(std::abs(total), std::abs(c.firstStep) * 5) << "the push dies down over several steps";
+    EXPECT_LT(std::abs(total), std::abs(c.firstStep) * 30) << "a kick, not a flight across the level";
     gun->StopAllCoroutines();
   }
 }
