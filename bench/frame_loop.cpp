@@ -1,5 +1,5 @@
 // Cost of one frame of the engine's loop: objects with an update each, routines waiting game
-// seconds and delayed calls pending in the scheduler. Arg = load multiplier (1 and 10):
+// seconds and delayed calls pending in the scheduler. Arg = load multiplier (1, 2, 4 and 10):
 // 10,000 updates, 1,000 routines and 1,000 delayed calls per unit.
 #include <benchmark/benchmark.h>
 
@@ -69,7 +69,7 @@ void FrameLoop(benchmark::State& state) {
   state.counters["routines"] = 1000.0 * load;
   state.counters["delayed_calls"] = static_cast<double>(world.PendingJobCount());
 }
-BENCHMARK(FrameLoop)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FrameLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
