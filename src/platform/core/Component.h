@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Value.h"
 
@@ -32,6 +33,10 @@ class Component : public Entity {
  public:
   Component() = default;
   ~Component() override;
+
+  // Components live in size-class slabs (SlabPool.h), so the update loop reads them in order.
+  static void* operator new(std::size_t size) { return SlabPool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { SlabPool::Free(block, size); }
 
   // Lifecycle callbacks (public, so that a class's registration can see which it overrides).
   virtual void Awake() {}

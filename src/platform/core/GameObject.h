@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Handle.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -23,6 +24,10 @@ class GameObject final : public Entity {
  public:
   GameObject(World& world, std::string name);
   ~GameObject() override;
+
+  // Objects live in size-class slabs (SlabPool.h), side by side in creation order.
+  static void* operator new(std::size_t size) { return SlabPool::Allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { SlabPool::Free(block, size); }
 
   // --- identity ---
   const std::string& Name() const { return name_; }

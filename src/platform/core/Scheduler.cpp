@@ -4,10 +4,13 @@
 // call at start + delay + k * interval, a routine's wait of T at its previous due time + T. Every
 // occurrence that fell due by the frame's time runs in that frame, earliest first.
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
@@ -24,9 +27,20 @@ constexpr double kTimeEpsilon = 1e-7;
 double SnapDelay(double d) {
   const auto f = static_cast<float>(d);
   if (static_cast<double>(f) != d || !std::isfinite(d)) return d;
+  // A game uses a handful of delays again and again: remember the last conversions.
+  struct Entry {
+    float from = std::numeric_limits<float>::quiet_NaN();
+    double to = 0;
+  };
+  static std::array<Entry, 64> recent;
+  uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  Entry& e = recent[(bits ^ (bits >> 13)) % recent.size()];
+  if (e.from == f) return e.to;
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.7g", d);
-  return std::strtod(buf, nullptr);
+  e = {f, std::strtod(buf, nullptr)};
+  return e.to;
 }
 
 template <class T>
