@@ -13,43 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/GameBinary.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
-
-// Runs the game binary with `args` (no shell) and collects its exit status and standard error.
-Outcome RunGame(const std::vector<std::string>& args) {
-  int pipeFd[2];
-  if (pipe(pipeFd) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFd[1], 2);
-    close(pipeFd[0]);
-    close(pipeFd[1]);
-    std::vector<char*> argv;
-    std::string bin = BARRAGE_BINARY;
-    argv.push_back(bin.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFd[1]);
-  Outcome r;
-  std::array<char, 4096> buf{};
-  for (ssize_t n; (n = read(pipeFd[0], buf.data(), buf.size())) > 0;) r.err.append(buf.data(), n);
-  close(pipeFd[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return r;
-}
+using testsupport::Outcome;
+using testsupport::RunGame;
 
 class RunnerTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "level/FinishPlane.h"
 #include "level/ResultUI.h"
 #include "platform/core/ClassInfo.h"
+#include "support/Reflection.h"
 #include "services/GameCenterManager.h"
 #include "targets/AIs.h"
 #include "targets/AIsChildColl.h"
@@ -23,15 +24,8 @@ using platform::ClassInfo;
 using platform::ClassRegistry;
 using platform::Json;
 
-struct NoNames final : platform::DumpContext {
-  Json ObjectReference(const platform::GameObject*) const override { return nullptr; }
-};
-
-std::vector<std::string> FieldNames(const ClassInfo& info) {
-  std::vector<std::string> out;
-  for (const auto& f : info.fields) out.push_back(f.name);
-  return out;
-}
+using testsupport::FieldNames;
+using testsupport::NoNames;
 
 std::vector<std::string> StaticNames(const ClassInfo& info) {
   std::vector<std::string> out;

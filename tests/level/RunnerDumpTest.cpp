@@ -11,25 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/GameBinary.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs the game binary with `args` (no shell); its exit status.
-int RunGame(std::vector<std::string> args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::string bin = BARRAGE_BINARY;
-    std::vector<char*> argv{bin.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
   for (const auto& o : dump["objects"])
@@ -43,8 +29,9 @@ TEST(GameSceneRunner, FreshDataFolderAfterOneAndAHalfSeconds) {
   fs::create_directories(dir / "data");
   const fs::path dumpFile = dir / "f.json";
 
-  ASSERT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until", "1.5",
-                     "--dump", dumpFile.string()}),
+  ASSERT_EQ(testsupport::RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until",
+                                  "1.5", "--dump", dumpFile.string()})
+                .status,
             0);
   std::ifstream in(dumpFile);
   ASSERT_TRUE(in) << dumpFile;
@@ -77,8 +64,9 @@ TEST(GameSceneRunner, FreshDataFolderAfterOneAndAHalfSeconds) {
   EXPECT_TRUE(sawLevel);
 
   // The prefs were written to the data folder, and a second run starts from them.
-  ASSERT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until", "0.1",
-                     "--dump", dumpFile.string()}),
+  ASSERT_EQ(testsupport::RunGame({"--headless", "--data-dir", (dir / "data").string(), "--until",
+                                  "0.1", "--dump", dumpFile.string()})
+                .status,
             0);
   std::ifstream again(dumpFile);
   const nlohmann::json second = nlohmann::json::parse(again);

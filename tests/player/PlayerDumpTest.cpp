@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/ClassInfo.h"
+#include "support/Reflection.h"
 #include "platform/render/Camera.h"
 #include "player/MyJoystick.h"
 #include "player/PlayerScene.h"
@@ -19,15 +20,8 @@ using platform::ClassInfo;
 using platform::ClassRegistry;
 using platform::Json;
 
-struct NoNames final : platform::DumpContext {
-  Json ObjectReference(const platform::GameObject*) const override { return nullptr; }
-};
-
-std::vector<std::string> FieldNames(const ClassInfo& info) {
-  std::vector<std::string> out;
-  for (const auto& f : info.fields) out.push_back(f.name);
-  return out;
-}
+using testsupport::FieldNames;
+using testsupport::NoNames;
 
 Json Dumped(const platform::Component& c, const char* field) {
   const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(c)));

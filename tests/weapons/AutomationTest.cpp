@@ -11,24 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/GameBinary.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-int RunGame(std::vector<std::string> args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::string bin = BARRAGE_BINARY;
-    std::vector<char*> argv{bin.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class ScriptedRun : public testing::Test {
  protected:
@@ -44,8 +31,9 @@ class ScriptedRun : public testing::Test {
     const fs::path scriptFile = dir / "script.txt";
     std::ofstream(scriptFile) << script;
     const fs::path dumpFile = dir / "dump.json";
-    EXPECT_EQ(RunGame({"--headless", "--data-dir", (dir / "data").string(), "--script", scriptFile.string(),
-                       "--dump", dumpFile.string()}),
+    EXPECT_EQ(testsupport::RunGame({"--headless", "--data-dir", (dir / "data").string(), "--script",
+                                    scriptFile.string(), "--dump", dumpFile.string()})
+                  .status,
               0);
     std::ifstream in(dumpFile);
     EXPECT_TRUE(in) << dumpFile;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/ClassInfo.h"
+#include "support/Reflection.h"
 #include "weapons/DisplayGuns.h"
 #include "weapons/GatlinBarrel.h"
 #include "weapons/LaserBarrel.h"
@@ -21,15 +22,8 @@ using platform::ClassInfo;
 using platform::ClassRegistry;
 using platform::Json;
 
-struct NoNames final : platform::DumpContext {
-  Json ObjectReference(const platform::GameObject*) const override { return nullptr; }
-};
-
-std::vector<std::string> FieldNames(const ClassInfo& info) {
-  std::vector<std::string> out;
-  for (const auto& f : info.fields) out.push_back(f.name);
-  return out;
-}
+using testsupport::FieldNames;
+using testsupport::NoNames;
 
 TEST(WeaponDump, EveryFieldOfTheDataModelsUnderItsCodeNameInDeclarationOrder) {
   struct Case {

@@ -1,0 +1,45 @@
+// Running the game binary from a test, with an argument vector (no shell).
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct Outcome {
+  int status = -1;  // the exit status, -1 when the game did not exit normally
+  std::string err;  // what it wrote on standard error
+};
+
+inline Outcome RunGame(const std::vector<std::string>& args) {
+  int pipeFd[2];
+  if (pipe(pipeFd) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFd[1], 2);
+    close(pipeFd[0]);
+    close(pipeFd[1]);
+    std::string bin = BARRAGE_BINARY;
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{bin.data()};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipeFd[1]);
+  Outcome r;
+  std::array<char, 4096> buf{};
+  for (ssize_t n; (n = read(pipeFd[0], buf.data(), buf.size())) > 0;) r.err.append(buf.data(), n);
+  close(pipeFd[0]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return r;
+}
+
+}  // namespace testsupport
