@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -15,7 +17,9 @@ struct Outcome {
   std::string err;  // what it wrote on standard error
 };
 
-inline Outcome RunGame(const std::vector<std::string>& args) {
+// `env`: NAME=VALUE pairs set in the child before the game starts.
+inline Outcome RunGame(const std::vector<std::string>& args,
+                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return {};
   const pid_t pid = fork();
@@ -23,6 +27,7 @@ inline Outcome RunGame(const std::vector<std::string>& args) {
     dup2(pipeFd[1], 2);
     close(pipeFd[0]);
     close(pipeFd[1]);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::string bin = BARRAGE_BINARY;
     std::vector<std::string> copy = args;
     std::vector<char*> argv{bin.data()};

@@ -61,13 +61,32 @@ class InputRecorder : public System {
 };
 BARRAGE_SYSTEM(InputRecorder, 900);
 
+// Panel/Board with a Switchboard, and a second Board (reached as Board[1]) without one.
+Switchboard* BuildPanel(World& world) {
+  GameObject* panel = world.CreateObject("Panel");
+  Switchboard* board = world.CreateObject("Board", panel)->AddComponent<Switchboard>();
+  world.CreateObject("Board", panel);
+  return board;
+}
+
+// Parses and runs `text` headless in `world`.
+RunResult PlayIn(World& world, const std::string& text, const ScriptHooks& hooks,
+                 std::optional<double> until = std::nullopt) {
+  Script script;
+  std::string error;
+  EXPECT_TRUE(Script::Parse(text, "test.script", hooks, script, error)) << error;
+  ScriptRunner runner(world, std::move(script), hooks);
+  RunSettings settings;
+  settings.until = until;
+  settings.script = &runner;
+  return RunHeadless(world, settings);
+}
+
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gInput = &input;
-    GameObject* panel = world.CreateObject("Panel");
-    board = world.CreateObject("Board", panel)->AddComponent<Switchboard>();
-    world.CreateObject("Board", panel);  // a second one, reached as Board[1]
+    board = BuildPanel(world);
     hooks.elementCenter = [](const GameObject& o) -> std::optional<Vector2> {
       if (o.Name() != "Board") return std::nullopt;
       return Vector2{100, 50};
@@ -75,16 +94,8 @@ class ScriptTest : public ::testing::Test {
   }
   void TearDown() override { gInput = nullptr; }
 
-  // Parses and runs `text` headless; returns the run's status and fills `error`.
   RunResult Play(const std::string& text, std::optional<double> until = std::nullopt) {
-    Script script;
-    std::string error;
-    EXPECT_TRUE(Script::Parse(text, "test.script", hooks, script, error)) << error;
-    ScriptRunner runner(world, std::move(script), hooks);
-    RunSettings settings;
-    settings.until = until;
-    settings.script = &runner;
-    return RunHeadless(world, settings);
+    return PlayIn(world, text, hooks, until);
   }
 
   World world;
@@ -162,16 +173,8 @@ TEST_F(ScriptTest, FailingEventsStopTheRunWithStatusThree) {
   };
   for (const Case& c : cases) {
     World fresh;
-    GameObject* panel = fresh.CreateObject("Panel");
-    fresh.CreateObject("Board", panel)->AddComponent<Switchboard>();
-    fresh.CreateObject("Board", panel);
-    Script script;
-    std::string error;
-    ASSERT_TRUE(Script::Parse(c.line, "test.script", hooks, script, error)) << error;
-    ScriptRunner runner(fresh, std::move(script), hooks);
-    RunSettings settings;
-    settings.script = &runner;
-    const RunResult r = RunHeadless(fresh, settings);
+    BuildPanel(fresh);
+    const RunResult r = PlayIn(fresh, c.line, hooks);
     EXPECT_EQ(r.status, 3) << c.line;
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(fresh.FrameCount(), 6) << "the run stops in the frame of the failing event";
@@ -208,14 +211,7 @@ TEST_F(ScriptTest, UntilRunsEveryFrameUpToItsTimeAndQuitEndsEarly) {
   EXPECT_DOUBLE_EQ(world.ClockTime(), 2.0);
 
   World other;
-  Script script;
-  std::string error;
-  ASSERT_TRUE(Script::Parse("0.25 quit\n5 call Panel/Board Switchboard Ring", "q", hooks, script, error));
-  ScriptRunner runner(other, std::move(script), hooks);
-  RunSettings settings;
-  settings.script = &runner;
-  settings.until = 10;
-  EXPECT_EQ(RunHeadless(other, settings).status, 0);
+  EXPECT_EQ(PlayIn(other, "0.25 quit\n5 call Panel/Board Switchboard Ring", hooks, 10.0).status, 0);
   EXPECT_EQ(other.FrameCount(), 15);
 }
 

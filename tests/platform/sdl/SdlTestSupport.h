@@ -5,8 +5,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "support/GameBinary.h"
 
 namespace platform::sdltest {
 
@@ -93,40 +92,12 @@ inline std::string Show(std::array<int, 3> c) {
   return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
-struct Outcome {
-  int status = -1;
-  std::string err;
-};
+using testsupport::Outcome;
 
 // Runs the game binary with `args` on SDL's offscreen driver and collects its exit status and
 // standard error.
 inline Outcome RunGame(const std::vector<std::string>& args) {
-  int pipeFd[2];
-  if (pipe(pipeFd) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFd[1], 2);
-    close(pipeFd[0]);
-    close(pipeFd[1]);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::string bin = BARRAGE_BINARY;
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{bin.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeFd[1]);
-  Outcome r;
-  std::array<char, 4096> buf{};
-  for (ssize_t n; (n = read(pipeFd[0], buf.data(), buf.size())) > 0;) r.err.append(buf.data(), static_cast<size_t>(n));
-  close(pipeFd[0]);
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  return r;
+  return testsupport::RunGame(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 }  // namespace platform::sdltest
