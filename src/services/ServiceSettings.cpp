@@ -43,4 +43,8 @@ std::string ServiceSettings::VideoAdsGameId() {
   return Setting("videoAdsGameId", "barrage-video");
 }
 
+std::string ServiceSettings::MakerAppsUrl() {
+  return Setting("makerApps", "https://play.google.com/store/apps/developer?id=Barrage+Games");
+}
+
 }  // namespace barrage

@@ -5,7 +5,8 @@
 //     "storeListing":       "...",   the app's store-listing page (a details page, query key id)
 //     "interstitialAdUnit": "...",   the mobile-ads unit of the interstitials
 //     "rewardedAdUnit":     "...",   the mobile-ads unit of the rewarded video
-//     "videoAdsGameId":     "..."    the video-ads service's game identifier
+//     "videoAdsGameId":     "...",   the video-ads service's game identifier
+//     "makerApps":          "..."    the app-store page listing the maker's other apps
 //   }
 //
 // Every key is optional and falls back to the game's own identifier; a value that is not text
@@ -22,6 +23,7 @@ struct ServiceSettings {
   static std::string InterstitialAdUnit();
   static std::string RewardedAdUnit();
   static std::string VideoAdsGameId();
+  static std::string MakerAppsUrl();
 };
 
 }  // namespace barrage
