@@ -1,0 +1,14 @@
+// The removing volume.
+#include "targets/BoxColliderDestroy.h"
+
+#include "platform/physics/Collision.h"
+
+namespace barrage {
+
+void BoxColliderDestroy::OnCollisionEnter(const platform::Collision& collision) {
+  platform::Destroy(collision.gameObject);
+}
+
+BARRAGE_COMPONENT(BoxColliderDestroy);
+
+}  // namespace barrage

@@ -1,0 +1,13 @@
+// The nuclear drum's mark.
+#include "targets/DrumsNuclear.h"
+
+namespace barrage {
+
+void DrumsNuclear::Awake() {
+  gameObject()->SetName(kName);
+  platform::Destroy(this);
+}
+
+BARRAGE_COMPONENT(DrumsNuclear);
+
+}  // namespace barrage
