@@ -9,6 +9,7 @@
 #include "level/FinishPlane.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/physics/RaycastHitField.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/services/AppServices.h"
@@ -16,26 +17,6 @@
 #include "platform/ui/Text.h"
 #include "targets/Drums.h"
 #include "targets/WoodenBox.h"
-
-namespace platform {
-
-// The latest ray hit as the dump shows it: where, facing where, how far, and what.
-template <>
-struct FieldCodec<RaycastHit> {
-  static bool Load(const Json&, RaycastHit&, LoadContext& ctx) {
-    ctx.Fail("a ray hit is run-time state");
-    return false;
-  }
-  static Json Dump(const RaycastHit& v, const DumpContext& ctx) {
-    return Json{{"point", FieldCodec<Vector3>::Dump(v.point, ctx)},
-                {"normal", FieldCodec<Vector3>::Dump(v.normal, ctx)},
-                {"distance", v.distance},
-                {"gameObject", FieldCodec<Handle<GameObject>>::Dump(v.gameObject, ctx)}};
-  }
-  static void Remap(RaycastHit&, const CloneMap&) {}
-};
-
-}  // namespace platform
 
 namespace barrage {
 

@@ -1,0 +1,17 @@
+// Switching the space ships' spawner on.
+#include "targets/InsSpaceShipsEnable.h"
+
+namespace barrage {
+
+void InsSpaceShipsEnable::Describe(platform::ClassBuilder<InsSpaceShipsEnable>& c) {
+  c.Field("InsSpaceShipsG", &InsSpaceShipsEnable::InsSpaceShipsG);
+}
+
+BARRAGE_COMPONENT(InsSpaceShipsEnable);
+
+void InsSpaceShipsEnable::Start() {
+  if (InsSpaceShipsG) InsSpaceShipsG->SetActive(true);
+  platform::Destroy(this);
+}
+
+}  // namespace barrage
