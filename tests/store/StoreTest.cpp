@@ -8,7 +8,9 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/services/AppServices.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "store/BuyingBulletUI.h"
 #include "store/GoldInadequateUI.h"
@@ -356,6 +358,77 @@ TEST_F(StoreSceneTest, TheDialogsCloseAndTheShortageDialogLeadsToTheRechargeScre
   EXPECT_EQ(Dialogs("GoldInadequateUI"), 0);
   EXPECT_EQ(Dialogs("BuyingBulletUI"), 1) << "the ammunition dialog stays beneath";
 }
+
+// --- language ---
+
+struct LanguageCase {
+  std::string language;
+  std::vector<std::string> names;   // by weapon index
+  std::vector<std::string> labels;  // Get, Use, Rate, Task, Done
+  std::vector<std::string> dialog;  // title, Confirm, Get it Now
+};
+
+class StoreLanguageTest : public StoreSceneTest, public testing::WithParamInterface<LanguageCase> {
+ protected:
+  ~StoreLanguageTest() override { platform::SetLanguageOverride(""); }
+};
+
+TEST_P(StoreLanguageTest, LabelsNamesAndTheShortageDialog) {
+  const LanguageCase c = GetParam();
+  platform::SetLanguageOverride(c.language);
+  Open(2, 100);
+  Wait(0.05);
+  EXPECT_EQ(Shown("PageMine/TaskCard/RateRow/Label"), c.labels[2]);
+  EXPECT_EQ(Shown("PageMine/TaskCard/TaskTitle"), c.labels[3]);
+  EXPECT_EQ(Shown("PageMine/TaskCard/Done/Label"), c.labels[4]);
+  EXPECT_EQ(Shown("PayGold/Label"), c.labels[0]);
+  EXPECT_EQ(Shown("Ammo1/GetStrip/Label"), c.labels[0]);
+
+  Tap(std::string(kPanel) + "/Tab0");
+  Wait(0.4);
+  EXPECT_EQ(Shown("PageWeapons/NameText"), c.names[0]);
+  EXPECT_EQ(Shown("WeaponButton/Label"), c.labels[0]);
+  Tap(std::string(kPanel) + "/NextWeapon");
+  Wait(0.4);
+  EXPECT_EQ(Shown("PageWeapons/NameText"), c.names[1]);
+  EXPECT_EQ(Shown("WeaponButton/Label"), c.labels[1]);
+
+  Tap(std::string(kPanel) + "/WeaponButton");  // owned: chooses it
+  Tap(std::string(kPanel) + "/NextWeapon");
+  Wait(0.4);
+  Tap(std::string(kPanel) + "/WeaponButton");
+  game.Frame();
+  Tap(std::string(kPanel) + "/PayGold");
+  Wait(0.02);
+  const std::string shortage = std::string(kPanel) + "/GoldInadequateUI(Clone)";
+  EXPECT_EQ(game.TextAt(shortage + "/Title"), "Golds Inadequate") << "the template's text at first";
+  Wait(0.05);
+  EXPECT_EQ(game.TextAt(shortage + "/Title"), c.dialog[0]);
+  EXPECT_EQ(game.TextAt(shortage + "/Confirm/Label"), c.dialog[1]);
+  EXPECT_EQ(game.TextAt(shortage + "/GetItNow/Label"), c.dialog[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, StoreLanguageTest,
+    testing::Values(
+        LanguageCase{"English",
+                     {".800 Shotgun", "Gatling gun", "Ion laser cannon"},
+                     {"Get", "Use", "Rate", "Task", "Done"},
+                     {"Golds Inadequate", "Confirm", "Get it Now"}},
+        LanguageCase{"Japanese",
+                     {".800 散弾銃", "ガトリングガン", "イオンレーザー砲"},
+                     {"得る", "使用", "評価", "タスク", "完了"},
+                     {"金貨がない", "確認", "得る"}},
+        // The Ukrainian store keeps its English labels; only the weapon names change.
+        LanguageCase{"Ukrainian",
+                     {".800 дробовик", "Пістолет Гатлінг", "Іонна лазерна гармата"},
+                     {"Get", "Use", "Rate", "Task", "Done"},
+                     {"Відсутність золотих монет", "Підтвердьте", "Отримати"}},
+        LanguageCase{"Estonian",
+                     {".800 Shotgun", "Gatling gun", "Ion laser cannon"},
+                     {"Get", "Use", "Rate", "Task", "Done"},
+                     {"Golds Inadequate", "Confirm", "Get it Now"}}),
+    [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.language; });
 
 }  // namespace
 }  // namespace barrage
