@@ -3,6 +3,11 @@
 // Vehicles are tagged "GameController" and reached by the named message "Hiting" (shots, the
 // laser) or by direct calls (blasts). The bar always shows the vehicle hit last; the death of
 // any vehicle hides it.
+//
+// The death depends only on the name of the vehicle's object: "Helicopters" falls as a cloned
+// wreck, "ufo_1" and "SpaceShip(Clone)" glow and go, "UFO" glows, takes its ships with it and
+// goes, "Car" and "tractor" stop, leave their wreck standing and blast their surroundings. Any
+// other name only hides the bar.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +30,23 @@ class AIs : public platform::Component {
   platform::Handle<platform::GameObject> booldBarT;  // the shared health bar
   platform::Handle<platform::GameObject> barRecT;    // its fill, scaled by the health fraction
 
+  static constexpr float kBlastRadius = 50;
+  static constexpr float kBlastForce = 500;
+  static constexpr int32_t kBlastDamage = 100;
+
   void Start() override;
   // Takes `i` points of damage; a dead vehicle ignores it.
   void Hiting(int32_t i);
+  // The death, once: hides the bar, then what the vehicle's object name asks for.
   void Dieing();
+  // The blast of a dying car or tractor: pushes every body within 50 units and hits what it can.
+  void DieCars();
 
   static void Describe(platform::ClassBuilder<AIs>& c);
+
+ private:
+  // The dying ship's glow: each of DieRenGs drawn with Self_lumMat alone.
+  void Glow();
 };
 
 }  // namespace barrage
