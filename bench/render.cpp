@@ -7,7 +7,11 @@
 //   BuildAndSubmit   the CPU half plus the GL calls on SDL's offscreen driver, waited for with
 //                    glFinish (so on a software rasteriser this includes its drawing)
 //
-// Counters per frame: draw_calls, triangles, instances, particles; the level is named in the label.
+// The sun casts shadows (switched on here whatever the scene says), so every frame includes the
+// shadow map's pass.
+//
+// Counters per frame: draw_calls (the shadow map's included), shadow_draw_calls, triangles (both
+// passes), instances (in view), shadow_casters, particles; the level is named in the label.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -17,6 +21,7 @@
 
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/FrameBuilder.h"
@@ -76,6 +81,9 @@ struct HeaviestLevel {
       return;
     }
     for (int n = 0; n <= 180; ++n) world.RunFrameAt(n / 60.0);
+    for (GameObject* root : world.Roots())
+      for (Light* light : root->GetComponentsInChildren<Light>())
+        if (light->type == "Directional") light->shadows = true;
     fonts = FontSet::Load(BARRAGE_FONT_DIR, error);
     if (fonts) {
       glyphs = std::make_unique<GlyphAtlas>();
@@ -91,6 +99,8 @@ HeaviestLevel& Level() {
 
 void Report(benchmark::State& state, const gl::FrameStats& s) {
   state.counters["draw_calls"] = s.drawCalls;
+  state.counters["shadow_draw_calls"] = s.shadowDrawCalls;
+  state.counters["shadow_casters"] = s.shadowInstances;
   state.counters["triangles"] = static_cast<double>(s.triangles);
   state.counters["instances"] = s.instances;
   state.counters["particles"] = s.particles;

@@ -1,7 +1,8 @@
 // Lights: kind, colour and intensity, changed freely by the game (the nuclear flash raises a
 // directional light's intensity and tints it; the muzzle light flickers).
 // Content fields: type ("Directional", "Point" or "Spot"), color, intensity (1), range (10),
-// spotAngle (30), shadows (false).
+// spotAngle (30), shadows (false; a directional light with it on casts shadows of opaque meshes,
+// see RenderSettings for how far and how dark).
 #pragma once
 
 #include <string>

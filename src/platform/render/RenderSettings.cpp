@@ -30,7 +30,10 @@ void RenderSettings::Describe(ClassBuilder<RenderSettings>& c) {
       .Field("fogColor", &RenderSettings::fogColor)
       .Field("fogStartDistance", &RenderSettings::fogStartDistance)
       .Field("fogEndDistance", &RenderSettings::fogEndDistance)
-      .Field("fogDensity", &RenderSettings::fogDensity);
+      .Field("fogDensity", &RenderSettings::fogDensity)
+      .Field("shadows", &RenderSettings::shadows)
+      .Field("shadowDistance", &RenderSettings::shadowDistance)
+      .Field("shadowStrength", &RenderSettings::shadowStrength);
 }
 
 BARRAGE_COMPONENT(RenderSettings);

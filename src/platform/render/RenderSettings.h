@@ -5,7 +5,9 @@
 // has a soft daylight sky and no fog.
 //   Content fields: skyColor, horizonColor, groundColor, ambientSkyColor, ambientEquatorColor,
 //   ambientGroundColor, ambientIntensity (1), fog (false), fogMode ("Linear" or "Exponential"),
-//   fogColor, fogStartDistance (20), fogEndDistance (150), fogDensity (0.01).
+//   fogColor, fogStartDistance (20), fogEndDistance (150), fogDensity (0.01), shadows (true: a
+//   sun whose Light has "shadows" casts them), shadowDistance (40: how far from the camera
+//   shadows are drawn), shadowStrength (0.85: 1 leaves only the ambient light in shadow).
 #pragma once
 
 #include "platform/core/ClassInfo.h"
@@ -41,6 +43,9 @@ class RenderSettings : public Component {
   float fogStartDistance = 20;
   float fogEndDistance = 150;
   float fogDensity = 0.01f;
+  bool shadows = true;
+  float shadowDistance = 40;
+  float shadowStrength = 0.85f;
 
   // The enabled settings of the scene on an active object, or null.
   static const RenderSettings* Find(const World& world);

@@ -1,7 +1,7 @@
 // The CPU half of the renderer: camera, culling, instanced batches, lights and particle quads.
 //
 // Sections: surfaces by shader name; camera and environment; the walk over the scene; mesh
-// batches; lights; particles.
+// batches; lights; the sun's shadow; particles.
 #include "platform/render/gl/FrameBuilder.h"
 
 #include <algorithm>
@@ -57,6 +57,9 @@ void RenderFrame::Reset() {
   uiBatches.clear();
   lighting = FrameLighting{};
   fog = FrameFog{};
+  shadow.enabled = false;
+  shadow.instances.clear();
+  shadow.batches.clear();
   stats = FrameStats{};
 }
 
@@ -107,6 +110,8 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
   unsorted_.clear();
   emitters_.clear();
   lights_.clear();
+  unseenCasters_.clear();
+  sun_ = nullptr;
 
   SetUpCamera(world, out);
   SetUpEnvironment(world, out);
@@ -114,17 +119,23 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
     Walk(world, out);
     BuildMeshBatches(out);
     BuildLights(out);
+    BuildShadow(out);
     BuildParticles(out);
   }
   canvas_.Build(world, out);
 
   FrameStats& s = out.stats;
+  s.shadowDrawCalls = static_cast<int>(out.shadow.batches.size());
   s.drawCalls = (out.drawSky && out.hasCamera ? 1 : 0) + static_cast<int>(out.meshBatches.size()) +
-                static_cast<int>(out.particleBatches.size()) + static_cast<int>(out.uiBatches.size());
+                static_cast<int>(out.particleBatches.size()) + static_cast<int>(out.uiBatches.size()) +
+                s.shadowDrawCalls;
   s.triangles = (out.drawSky && out.hasCamera ? 1 : 0) + 2 * static_cast<int64_t>(s.particles) + s.uiTriangles;
   for (const MeshBatch& b : out.meshBatches)
     s.triangles += static_cast<int64_t>(InfoOf(*b.mesh).triangles) * b.instanceCount;
+  for (const MeshBatch& b : out.shadow.batches)
+    s.triangles += static_cast<int64_t>(InfoOf(*b.mesh).triangles) * b.instanceCount;
   s.instances = static_cast<int>(out.instances.size());
+  s.shadowInstances = static_cast<int>(out.shadow.instances.size());
 }
 
 // --- camera and environment ---
@@ -163,7 +174,7 @@ void FrameBuilder::SetUpCamera(const World& world, RenderFrame& out) {
     }
 }
 
-void FrameBuilder::SetUpEnvironment(const World& world, RenderFrame& out) const {
+void FrameBuilder::SetUpEnvironment(const World& world, RenderFrame& out) {
   static const RenderSettings kDefaults;
   const RenderSettings* found = RenderSettings::Find(world);
   const RenderSettings& rs = found ? *found : kDefaults;
@@ -180,6 +191,7 @@ void FrameBuilder::SetUpEnvironment(const World& world, RenderFrame& out) const 
     out.fog.end = std::max(rs.fogEndDistance, rs.fogStartDistance + 0.01f);
     out.fog.density = rs.fogDensity;
   }
+  shadowSettings_ = {rs.shadows, rs.shadowDistance, std::clamp(rs.shadowStrength, 0.0f, 1.0f)};
 }
 
 // --- the walk ---
@@ -219,18 +231,22 @@ void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mes
   const float scale = std::sqrt(std::max({world.At(0, 0) * world.At(0, 0) + world.At(1, 0) * world.At(1, 0) + world.At(2, 0) * world.At(2, 0),
                                           world.At(0, 1) * world.At(0, 1) + world.At(1, 1) * world.At(1, 1) + world.At(2, 1) * world.At(2, 1),
                                           world.At(0, 2) * world.At(0, 2) + world.At(1, 2) * world.At(1, 2) + world.At(2, 2) * world.At(2, 2)}));
-  if (!Visible(center, info.radius * scale)) {
-    ++out.stats.culled;
-    return;
-  }
-  InstanceData d{};
-  for (int row = 0; row < 3; ++row)
-    for (int col = 0; col < 4; ++col) d.model[row * 4 + col] = world.At(row, col);
   Item item;
   item.surface = SurfaceOf(material, false, textures_);
   item.surface.mirrored = world.Determinant3() < 0;
   const Color color = material ? material->color : Color::White();
   if (item.surface.blend == Blend::Opaque && color.a < 0.999f) item.surface.blend = Blend::Alpha;
+  item.center = center;
+  item.radius = info.radius * scale;
+  const bool visible = Visible(center, item.radius);
+  if (!visible) {
+    ++out.stats.culled;
+    // Out of view, an opaque mesh may still throw its shadow into it: kept for the shadow map.
+    if (item.surface.blend != Blend::Opaque) return;
+  }
+  InstanceData d{};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) d.model[row * 4 + col] = world.At(row, col);
   const Color emission = material ? material->GetColor("_EmissionColor") : Color::Clear();
   const float gloss = material ? FloatOr(*material, "_Glossiness", 0.25f) : 0.25f;
   const float c[4] = {color.r, color.g, color.b, color.a};
@@ -246,7 +262,7 @@ void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mes
   item.instance = static_cast<uint32_t>(unsorted_.size());
   item.key = (static_cast<uint64_t>(item.surface.Key()) << 32) | info.id;
   unsorted_.push_back(d);
-  items_.push_back(item);
+  (visible ? items_ : unseenCasters_).push_back(item);
 }
 
 const FrameBuilder::MeshInfo& FrameBuilder::InfoOf(const Mesh& mesh) {
@@ -340,6 +356,8 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
     const float distance = std::max(0.0f, Vector3::Distance(item.position, out.camera.position) - p.range);
     points.emplace_back(distance / std::max(light.intensity, 0.01f), p);
   }
+  sun_ = sun;
+  sunForward_ = sunForward;
   if (sun) {
     L.sunDirection = sunForward.Normalized();
     L.sunColor = Rgb(sun->color, sun->intensity);
@@ -355,6 +373,85 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
   std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   L.pointCount = static_cast<int>(std::min<size_t>(points.size(), kMaxPointLights));
   for (int i = 0; i < L.pointCount; ++i) L.points[i] = points[static_cast<size_t>(i)].second;
+}
+
+// --- the sun's shadow ---
+
+bool FrameBuilder::FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& radius, float& behind) const {
+  // The smallest sphere around the slice of the view from the near plane to the shadow distance:
+  // it does not change as the camera turns, so neither does the map's texel size.
+  const FrameCamera& cam = out.camera;
+  const float nearD = cam.nearPlane;
+  const float farD = std::min(shadowSettings_.distance, cam.farPlane);
+  if (!(farD > nearD)) return false;
+  const float k2 = cam.tanHalfFov * cam.tanHalfFov * (1 + cam.aspect * cam.aspect);  // corner spread
+  const float along = std::min(farD, (farD + nearD) * (1 + k2) * 0.5f);
+  radius = std::sqrt((farD - along) * (farD - along) + farD * farD * k2);
+  boxCenter = cam.position + cam.forward * along;
+  // Casters up to this far beyond the sphere on the sun's side still reach into it.
+  behind = std::max(30.0f, radius);
+  return true;
+}
+
+void FrameBuilder::BuildShadow(RenderFrame& out) {
+  FrameShadow& sh = out.shadow;
+  if (!sun_ || !sun_->shadows || !shadowSettings_.on || shadowSettings_.strength <= 0) return;
+  Vector3 center;
+  float radius = 0, behind = 0;
+  if (!FitShadowBox(out, center, radius, behind)) return;
+  const Vector3 dir = out.lighting.sunDirection;
+  const Vector3 up = std::abs(dir.y) > 0.99f ? Vector3::Forward() : Vector3::Up();
+  const Quaternion rotation = Quaternion::LookRotation(dir, up);
+  const Vector3 axisX = rotation * Vector3::Right(), axisY = rotation * Vector3::Up();
+  const float texel = 2 * radius / static_cast<float>(sh.size);
+  // Whole texels across the light's view: a still scene keeps still shadow edges.
+  auto snap = [texel](float v) { return std::floor(v / texel) * texel; };
+  const float cx = snap(Vector3::Dot(center, axisX)), cy = snap(Vector3::Dot(center, axisY));
+  const float cz = Vector3::Dot(center, dir);
+  const float depth = 2 * radius + behind;
+  const Vector3 eye = axisX * cx + axisY * cy + dir * (cz - radius - behind);
+  sh.viewProjection = Mat4::Orthographic(radius, radius, 0, depth) * Mat4::View(eye, rotation);
+  sh.texelWorld = texel;
+  sh.depthRange = depth;
+  sh.strength = shadowSettings_.strength;
+
+  // Casters: opaque meshes whose bounds touch the box, in view or not, grouped by mesh and winding.
+  casters_.clear();
+  auto consider = [&](const Item& item) {
+    if (item.surface.blend != Blend::Opaque) return;
+    const Vector3 rel = item.center - eye;
+    const float x = Vector3::Dot(rel, axisX) - (cx - Vector3::Dot(eye, axisX));
+    const float y = Vector3::Dot(rel, axisY) - (cy - Vector3::Dot(eye, axisY));
+    const float z = Vector3::Dot(rel, dir);
+    const float reach = radius + item.radius;
+    if (std::abs(x) > reach || std::abs(y) > reach || z < -item.radius || z > depth + item.radius) return;
+    const uint64_t key = (static_cast<uint64_t>(InfoOf(*item.mesh).id) << 1) | (item.surface.mirrored ? 1u : 0u);
+    casters_.emplace_back(key, item.instance);
+  };
+  for (const Item& item : items_) consider(item);
+  for (const Item& item : unseenCasters_) consider(item);
+  if (casters_.empty()) {
+    sh.enabled = true;  // nothing casts, but surfaces still look up the (empty) map
+    return;
+  }
+  std::sort(casters_.begin(), casters_.end());
+  std::unordered_map<uint32_t, const Mesh*> meshById;
+  for (const Item& item : items_) meshById.emplace(InfoOf(*item.mesh).id, item.mesh);
+  for (const Item& item : unseenCasters_) meshById.emplace(InfoOf(*item.mesh).id, item.mesh);
+  sh.instances.reserve(casters_.size());
+  for (size_t i = 0; i < casters_.size();) {
+    MeshBatch batch;
+    batch.mesh = meshById[static_cast<uint32_t>(casters_[i].first >> 1)];
+    batch.surface.mirrored = (casters_[i].first & 1) != 0;
+    batch.firstInstance = static_cast<uint32_t>(sh.instances.size());
+    size_t j = i;
+    for (; j < casters_.size() && casters_[j].first == casters_[i].first; ++j)
+      sh.instances.push_back(unsorted_[casters_[j].second]);
+    batch.instanceCount = static_cast<uint32_t>(j - i);
+    sh.batches.push_back(batch);
+    i = j;
+  }
+  sh.enabled = true;
 }
 
 // --- particles ---

@@ -2,8 +2,8 @@
 //
 // Per frame: find the main camera, walk the active objects once, cull mesh renderers against the
 // view, group what is left by mesh and surface so that each group is one instanced draw, gather
-// the sun and the point lights nearest the view, build the particle quads, and hand the screen
-// canvases to the CanvasBuilder. Objects under a canvas are screen elements and are drawn only by
+// the sun and the point lights nearest the view, fit the sun's shadow map around the view and
+// gather its casters, build the particle quads, and hand the screen canvases to the CanvasBuilder. Objects under a canvas are screen elements and are drawn only by
 // the canvas pass.
 #pragma once
 
@@ -49,6 +49,13 @@ class FrameBuilder {
     uint32_t instance = 0;
     const Mesh* mesh = nullptr;
     Surface surface;
+    Vector3 center;  // of the bounding sphere, in the world
+    float radius = 0;
+  };
+  struct ShadowSettings {
+    bool on = true;
+    float distance = 40;
+    float strength = 0.85f;
   };
   struct Emitter {
     const ParticleSystem* system = nullptr;
@@ -63,13 +70,16 @@ class FrameBuilder {
   };
 
   void SetUpCamera(const World& world, RenderFrame& out);
-  void SetUpEnvironment(const World& world, RenderFrame& out) const;
+  void SetUpEnvironment(const World& world, RenderFrame& out);
   void Walk(const World& world, RenderFrame& out);
   void AddMesh(const GameObject& o, const Mat4& world, const Mesh& mesh, const Material* material,
                RenderFrame& out);
   void AddEmitter(const ParticleSystem& ps, RenderFrame& out);
   void BuildMeshBatches(RenderFrame& out);
   void BuildLights(RenderFrame& out);
+  void BuildShadow(RenderFrame& out);
+  // Fits the light's box around the view; false when the view gives no room for one.
+  bool FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& radius, float& behind) const;
   void BuildParticles(RenderFrame& out);
   const MeshInfo& InfoOf(const Mesh& mesh);
   bool Visible(const Vector3& center, float radius) const;
@@ -78,6 +88,11 @@ class FrameBuilder {
   CanvasBuilder canvas_;
   std::unordered_map<const Mesh*, MeshInfo> meshes_;
   std::vector<Item> items_;
+  std::vector<Item> unseenCasters_;  // opaque meshes outside the view that may cast into it
+  std::vector<std::pair<uint64_t, uint32_t>> casters_;  // (mesh key, placement) for the map
+  const Light* sun_ = nullptr;
+  Vector3 sunForward_;
+  ShadowSettings shadowSettings_;
   std::vector<InstanceData> unsorted_;
   std::vector<Emitter> emitters_;
   std::vector<LightItem> lights_;

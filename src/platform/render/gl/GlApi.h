@@ -31,6 +31,9 @@ using ProcLoader = void* (*)(const char* name);
   X(PFNGLBLENDFUNCPROC, BlendFunc, "glBlendFunc")                                             \
   X(PFNGLDEPTHMASKPROC, DepthMask, "glDepthMask")                                             \
   X(PFNGLDEPTHFUNCPROC, DepthFunc, "glDepthFunc")                                             \
+  X(PFNGLPOLYGONOFFSETPROC, PolygonOffset, "glPolygonOffset")                                 \
+  X(PFNGLDRAWBUFFERSPROC, DrawBuffers, "glDrawBuffers")                                       \
+  X(PFNGLREADBUFFERPROC, ReadBuffer, "glReadBuffer")                                          \
   X(PFNGLCOLORMASKPROC, ColorMask, "glColorMask")                                             \
   X(PFNGLCULLFACEPROC, CullFace, "glCullFace")                                                \
   X(PFNGLFRONTFACEPROC, FrontFace, "glFrontFace")                                             \

@@ -1,7 +1,7 @@
 // Drawing a RenderFrame with GL.
 //
-// Sections: set-up (programs, buffers); resources (meshes, pictures, glyph pages); the frame
-// (sky, meshes, particles, distortion, canvas); read-back.
+// Sections: set-up (programs, buffers); resources (meshes, pictures, glyph pages, the shadow
+// map); the frame (shadow map, sky, meshes, particles, distortion, canvas); read-back.
 #include "platform/render/gl/GlRenderer.h"
 
 #include <algorithm>
@@ -86,7 +86,8 @@ bool GlRenderer::Compile(const ShaderProgramSource& src, const std::string& defi
       "uPointColor",     "uPointSpot",     "uFogMode",        "uFogColor",           "uFogParams",
       "uForward",        "uRight",         "uUp",             "uTanHalf",            "uSkyColor",
       "uHorizonColor",   "uGroundColor",   "uScreen",         "uScreenSize",         "uTime",
-      "uPictures",       "uGlyphs"};
+      "uPictures",       "uGlyphs",        "uShadowOn",       "uShadowMap",          "uShadowMatrix",
+      "uShadowParams"};
   for (const char* name : kNames) out.uniforms[name] = gl.GetUniformLocation(out.id, name);
   gl.UseProgram(out.id);
   // Fixed texture units: 0 the surface's picture (or the canvas pictures), 1 glyphs or the screen.
@@ -94,6 +95,8 @@ bool GlRenderer::Compile(const ShaderProgramSource& src, const std::string& defi
   if (out.U("uPictures") >= 0) gl.Uniform1i(out.U("uPictures"), 0);
   if (out.U("uGlyphs") >= 0) gl.Uniform1i(out.U("uGlyphs"), 1);
   if (out.U("uScreen") >= 0) gl.Uniform1i(out.U("uScreen"), 1);
+  if (out.U("uShadowMap") >= 0) gl.Uniform1i(out.U("uShadowMap"), 2);
+  if (out.U("uShadowOn") >= 0) gl.Uniform1i(out.U("uShadowOn"), 0);
   return true;
 }
 
@@ -104,13 +107,15 @@ bool GlRenderer::Init(ProcLoader loader, Flavor flavor, std::string& error) {
   const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
   description_ = std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");
   if (!Compile(MeshShader(), "LIT", meshLit_, error) || !Compile(MeshShader(), "", meshUnlit_, error) ||
-      !Compile(MeshShader(), "ADDITIVE", meshAdditive_, error) || !Compile(SkyShader(), "", sky_, error) ||
+      !Compile(MeshShader(), "ADDITIVE", meshAdditive_, error) || !Compile(ShadowShader(), "", shadow_, error) ||
+      !Compile(SkyShader(), "", sky_, error) ||
       !Compile(ParticleShader(), "", particles_, error) ||
       !Compile(ParticleShader(), "DISTORTION", distortion_, error) || !Compile(CanvasShader(), "", canvas_, error))
     return false;
 
   gl.GenVertexArrays(1, &emptyVao_);
   gl.GenBuffers(1, &instanceBuffer_);
+  gl.GenBuffers(1, &shadowInstanceBuffer_);
 
   gl.GenVertexArrays(1, &particleVao_);
   gl.GenBuffers(1, &particleBuffer_);
@@ -156,13 +161,14 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [id, t] : textures_) gl.DeleteTextures(1, &t);
   for (GLuint t : glyphPages_) gl.DeleteTextures(1, &t);
-  for (GLuint t : {white_, pictures_, screenCopy_})
+  for (GLuint t : {white_, pictures_, screenCopy_, shadowMap_})
     if (t) gl.DeleteTextures(1, &t);
-  for (GLuint b : {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_})
+  if (shadowFbo_) gl.DeleteFramebuffers(1, &shadowFbo_);
+  for (GLuint b : {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_, shadowInstanceBuffer_})
     if (b) gl.DeleteBuffers(1, &b);
   for (GLuint v : {emptyVao_, particleVao_, canvasVao_})
     if (v) gl.DeleteVertexArrays(1, &v);
-  for (Program* p : {&meshLit_, &meshUnlit_, &meshAdditive_, &sky_, &particles_, &distortion_, &canvas_})
+  for (Program* p : {&meshLit_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_, &distortion_, &canvas_})
     if (p->id) gl.DeleteProgram(p->id);
 }
 
@@ -308,6 +314,38 @@ void GlRenderer::UploadGlyphs(GlyphAtlas& glyphs) {
   }
 }
 
+bool GlRenderer::EnsureShadowMap(int size) {
+  if (shadowFailed_) return false;
+  if (shadowMap_ && shadowSize_ == size) return true;
+  if (!shadowMap_) gl.GenTextures(1, &shadowMap_);
+  if (!shadowFbo_) gl.GenFramebuffers(1, &shadowFbo_);
+  gl.ActiveTexture(GL_TEXTURE2);
+  gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // Linear filtering of a compared depth texture blends four comparisons: the soft edge's base.
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_, 0);
+  const GLenum none = GL_NONE;
+  gl.DrawBuffers(1, &none);
+  gl.ReadBuffer(GL_NONE);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete || gl.GetError() != GL_NO_ERROR) {
+    LogOnce("renderer", "no depth texture for the sun's shadow; drawn without shadows");
+    shadowFailed_ = true;
+    return false;
+  }
+  shadowSize_ = size;
+  return true;
+}
+
 void GlRenderer::Stream(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& capacity) {
   gl.BindBuffer(target, buffer);
   if (bytes > capacity) {
@@ -374,10 +412,20 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
   v3("uFogParams", fogParams);
   if (p.U("uScreenSize") >= 0) gl.Uniform2f(p.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
   if (p.U("uTime") >= 0) gl.Uniform1f(p.U("uTime"), f.time);
+  if (p.U("uShadowMatrix") >= 0) {
+    gl.UniformMatrix4fv(p.U("uShadowMatrix"), 1, GL_FALSE, f.shadow.viewProjection.m.data());
+    // Normal offset of one texel; a depth bias of half a texel's worth of depth.
+    const float params[4] = {f.shadow.texelWorld, f.shadow.strength,
+                             0.5f * f.shadow.texelWorld / std::max(f.shadow.depthRange, 1e-3f),
+                             1.0f / static_cast<float>(std::max(f.shadow.size, 1))};
+    gl.Uniform4fv(p.U("uShadowParams"), 1, params);
+  }
 }
 
 void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures, GlyphAtlas* glyphs) {
   stats_ = FrameStats{};
+  shadowActive_ = frame.hasCamera && frame.shadow.enabled && EnsureShadowMap(frame.shadow.size);
+  if (shadowActive_) DrawShadowMap(frame);
   const bool multisampled = EnsureTarget(frame.width, frame.height);
   gl.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? target_.fbo : 0);
   gl.Viewport(0, 0, frame.width, frame.height);
@@ -423,6 +471,52 @@ void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, Ui
   }
 }
 
+void GlRenderer::DrawShadowMap(const RenderFrame& f) {
+  const FrameShadow& sh = f.shadow;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl.Viewport(0, 0, sh.size, sh.size);
+  gl.Disable(GL_SCISSOR_TEST);
+  gl.Disable(GL_BLEND);
+  gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  gl.DepthMask(GL_TRUE);
+  gl.Clear(GL_DEPTH_BUFFER_BIT);
+  gl.Enable(GL_DEPTH_TEST);
+  gl.DepthFunc(GL_LEQUAL);
+  gl.Enable(GL_CULL_FACE);
+  gl.CullFace(GL_BACK);
+  // Casters are pushed back a little in depth, so a lit surface never reads itself as shadowed.
+  gl.Enable(GL_POLYGON_OFFSET_FILL);
+  gl.PolygonOffset(1.5f, 2.0f);
+  if (!sh.batches.empty()) {
+    Stream(shadowInstanceBuffer_, GL_ARRAY_BUFFER, sh.instances.data(), sh.instances.size() * sizeof(InstanceData),
+           shadowInstanceCapacity_);
+    gl.UseProgram(shadow_.id);
+    gl.UniformMatrix4fv(shadow_.U("uViewProjection"), 1, GL_FALSE, sh.viewProjection.m.data());
+    for (const MeshBatch& b : sh.batches) {
+      gl.FrontFace(b.surface.mirrored ? GL_CCW : GL_CW);
+      GpuMesh& m = MeshFor(*b.mesh);
+      gl.BindVertexArray(m.vao);
+      gl.BindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer_);
+      const size_t base = b.firstInstance * sizeof(InstanceData);
+      for (int i = 0; i < kInstanceAttributes; ++i)
+        SetFloatAttribute(gl, kInstanceFirstAttribute + static_cast<GLuint>(i), 4, sizeof(InstanceData),
+                          base + static_cast<size_t>(i) * 4 * sizeof(float), 1);
+      gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                               static_cast<GLsizei>(b.instanceCount));
+      ++stats_.drawCalls;
+      ++stats_.shadowDrawCalls;
+      stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * b.instanceCount;
+      stats_.shadowInstances += static_cast<int>(b.instanceCount);
+    }
+  }
+  gl.Disable(GL_POLYGON_OFFSET_FILL);
+  gl.FrontFace(GL_CW);
+  gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl.ActiveTexture(GL_TEXTURE2);
+  gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
+  gl.ActiveTexture(GL_TEXTURE0);
+}
+
 void GlRenderer::DrawSky(const RenderFrame& f) {
   Program& p = sky_;
   SetFrameUniforms(p, f);
@@ -458,6 +552,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures) 
       SetFrameUniforms(*p, f);
       current = p;
     }
+    if (p == &meshLit_) gl.Uniform1i(p->U("uShadowOn"), shadowActive_ && b.surface.blend == Blend::Opaque ? 1 : 0);
     SetSurfaceState(b.surface);
     gl.BindTexture(GL_TEXTURE_2D, TextureFor(b.surface.texture, textures));
     GpuMesh& m = MeshFor(*b.mesh);

@@ -11,6 +11,10 @@
 // smooth in the window and in screenshots alike. Without multisampling it draws straight into the
 // window's framebuffer.
 //
+// When the frame's sun casts shadows, its depth map is drawn first into a depth texture of the
+// renderer's own (texture unit 2 while the scene is drawn); a context without depth textures
+// draws without shadows and says so once.
+//
 // The context must be current on the calling thread for the renderer's whole life. Meshes are
 // uploaded the first time a frame draws them and kept; pictures likewise; the per-frame lists
 // (instances, particle quads, canvas triangles) stream through buffers reused every frame.
@@ -84,6 +88,9 @@ class GlRenderer {
   void UploadGlyphs(GlyphAtlas& glyphs);
   void SetSurfaceState(const Surface& s);
   void SetFrameUniforms(Program& p, const RenderFrame& frame);
+  // The depth texture and its framebuffer at `size` texels a side; false when the context lacks them.
+  bool EnsureShadowMap(int size);
+  void DrawShadowMap(const RenderFrame& frame);
   void DrawSky(const RenderFrame& frame);
   void DrawMeshes(const RenderFrame& frame, const TextureTable& textures);
   void DrawParticles(const RenderFrame& frame, const TextureTable& textures, bool distortion);
@@ -96,7 +103,7 @@ class GlRenderer {
   Functions gl;
   Flavor flavor_ = Flavor::Desktop33;
   std::string description_;
-  Program meshLit_, meshUnlit_, meshAdditive_, sky_, particles_, distortion_, canvas_;
+  Program meshLit_, meshUnlit_, meshAdditive_, shadow_, sky_, particles_, distortion_, canvas_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<uint16_t, GLuint> textures_;
   GLuint white_ = 0, pictures_ = 0, screenCopy_ = 0;
@@ -106,6 +113,11 @@ class GlRenderer {
   GLuint instanceBuffer_ = 0, particleVao_ = 0, particleBuffer_ = 0, quadIndices_ = 0, canvasVao_ = 0,
          canvasBuffer_ = 0;
   size_t instanceCapacity_ = 0, particleCapacity_ = 0, canvasCapacity_ = 0, quadIndexCapacity_ = 0;
+  GLuint shadowMap_ = 0, shadowFbo_ = 0, shadowInstanceBuffer_ = 0;
+  int shadowSize_ = 0;
+  size_t shadowInstanceCapacity_ = 0;
+  bool shadowFailed_ = false;
+  bool shadowActive_ = false;  // this frame's surfaces look up the shadow map
   FrameStats stats_;
   int wantedSamples_ = 4;
   bool targetFailed_ = false;

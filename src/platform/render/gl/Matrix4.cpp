@@ -37,6 +37,15 @@ Mat4 Mat4::Perspective(float fovDegrees, float aspect, float nearPlane, float fa
   return r;
 }
 
+Mat4 Mat4::Orthographic(float halfWidth, float halfHeight, float nearPlane, float farPlane) {
+  Mat4 r;
+  r.At(0, 0) = 1.0f / halfWidth;
+  r.At(1, 1) = 1.0f / halfHeight;
+  r.At(2, 2) = 2.0f / (farPlane - nearPlane);
+  r.At(2, 3) = -(farPlane + nearPlane) / (farPlane - nearPlane);
+  return r;
+}
+
 Mat4 Mat4::operator*(const Mat4& o) const {
   Mat4 r;
   for (int c = 0; c < 4; ++c)

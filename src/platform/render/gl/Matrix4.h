@@ -24,6 +24,10 @@ struct Mat4 {
   // Vertical field of view in degrees; aspect = width / height.
   static Mat4 Perspective(float fovDegrees, float aspect, float nearPlane, float farPlane);
 
+  // A box seen along +z: x in -halfWidth..halfWidth, y likewise, view distance near..far, all
+  // mapped to -1..1.
+  static Mat4 Orthographic(float halfWidth, float halfHeight, float nearPlane, float farPlane);
+
   Mat4 operator*(const Mat4& o) const;
   Vector3 TransformPoint(const Vector3& p) const;
   Vector3 TransformDirection(const Vector3& d) const;

@@ -2,8 +2,9 @@
 // particle quads and the screen canvas, built on the CPU (FrameBuilder) and drawn by GlRenderer.
 //
 // Nothing here touches GL, so the frame can be built, counted and checked without a context.
-// Draw order: sky, opaque batches, transparent batches (far to near), additive batches,
-// particles, distortion (after a copy of the screen), then the canvas quads in canvas order.
+// Draw order: the sun's shadow map (when the sun casts shadows), sky, opaque batches, transparent
+// batches (far to near), additive batches, particles, distortion (after a copy of the screen),
+// then the canvas quads in canvas order.
 #pragma once
 
 #include <cstdint>
@@ -127,12 +128,32 @@ struct FrameCamera {
 };
 
 struct FrameStats {
-  int drawCalls = 0;
+  int drawCalls = 0;        // every pass, the shadow map's included
+  int shadowDrawCalls = 0;  // of those, the shadow map's
   int64_t triangles = 0;
-  int instances = 0;
+  int instances = 0;        // placements drawn in the view
+  int shadowInstances = 0;  // placements drawn into the shadow map
   int culled = 0;
   int particles = 0;
   int uiTriangles = 0;
+};
+
+// The sun's shadow for one frame. The light looks along the sun's direction through an
+// orthographic box that holds the camera's view out to the shadow distance (so the map follows the
+// player), its position snapped to whole texels so that edges do not crawl as the view turns.
+// Casters are the opaque meshes in or near that box, the ones outside the view included; their
+// placements are copied into `instances` grouped by mesh alone, so the map costs one call per
+// distinct mesh. Opaque lit surfaces receive the shadow; blended and additive ones neither cast
+// nor receive it.
+struct FrameShadow {
+  bool enabled = false;
+  int size = 2048;           // texels per side of the depth map
+  Mat4 viewProjection;       // world to the light's clip space
+  float texelWorld = 0.05f;  // world size of one texel
+  float depthRange = 100;    // world depth the map spans
+  float strength = 1;        // 1: only ambient light in shadow; 0: no darkening
+  std::vector<InstanceData> instances;
+  std::vector<MeshBatch> batches;
 };
 
 struct RenderFrame {
@@ -145,6 +166,7 @@ struct RenderFrame {
   Vector3 skyColor, horizonColor, groundColor;
   FrameLighting lighting;
   FrameFog fog;
+  FrameShadow shadow;
 
   std::vector<InstanceData> instances;
   std::vector<MeshBatch> meshBatches;  // in draw order

@@ -1,7 +1,8 @@
-// Shader sources. Lighting is forward: hemisphere ambient, one sun and up to eight point or spot
-// lights with a smooth range falloff, Blinn-Phong highlights scaled by glossiness, emission on
-// top, a soft shoulder for bright lit colours, then fog by view distance (additive surfaces fade out
-// in fog instead of taking its colour).
+// Shader sources. Lighting is forward: hemisphere ambient, one sun (shadowed through its depth
+// map with a soft, filtered edge) and up to eight point or spot lights with a smooth range
+// falloff, Blinn-Phong highlights scaled by glossiness, emission on top, a soft shoulder for
+// bright lit colours, then fog by view distance (additive surfaces fade out in fog instead of
+// taking its colour).
 #include "platform/render/gl/Shaders.h"
 
 #include <sstream>
@@ -71,8 +72,31 @@ uniform vec4 uPointSpot[8];
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+uniform int uShadowOn;
+uniform highp sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform vec4 uShadowParams;  // normal offset (world units), strength, depth bias, texel (map units)
 
 layout(location = 0) out vec4 fragColor;
+
+// How much of the sun reaches this point: 1 in the open, down to 1 - strength in full shadow.
+// The point is looked up a little off the surface along its normal, further where the sun
+// grazes it, so a surface never shadows itself; nine filtered taps soften the edge; towards the
+// rim of the mapped area the shadow fades out instead of ending at a line.
+float SunVisibility(vec3 n, float sunFacing) {
+  if (uShadowOn == 0) return 1.0;
+  vec3 p = vWorld + n * (uShadowParams.x * (1.0 + 2.0 * (1.0 - sunFacing)));
+  vec3 c = (uShadowMatrix * vec4(p, 1.0)).xyz * 0.5 + 0.5;
+  vec2 rim = abs(c.xy - 0.5) * 2.0;
+  float reach = max(rim.x, rim.y);
+  if (reach >= 1.0 || c.z >= 1.0) return 1.0;
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(uShadowMap, vec3(c.xy + vec2(float(x), float(y)) * (1.25 * uShadowParams.w), c.z - uShadowParams.z));
+  float shade = (1.0 - lit / 9.0) * uShadowParams.y;
+  return 1.0 - shade * (1.0 - smoothstep(0.8, 1.0, reach));
+}
 
 // Lit colours above 0.8 bend smoothly towards 1 instead of clipping: a white wall in full sun
 // keeps its shading. Unlit colours and emission are drawn as given.
@@ -102,8 +126,11 @@ void main() {
   vec3 highlight = vec3(0.0);
   vec3 toSun = -uSunDirection;
   float sunFacing = max(dot(n, toSun), 0.0);
-  light += uSunColor * sunFacing;
-  if (sunFacing > 0.0) highlight += uSunColor * pow(max(dot(n, normalize(toSun + v)), 0.0), power);
+  if (sunFacing > 0.0) {
+    vec3 sun = uSunColor * SunVisibility(n, sunFacing);
+    light += sun * sunFacing;
+    highlight += sun * pow(max(dot(n, normalize(toSun + v)), 0.0), power);
+  }
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPositionRange[i].xyz - vWorld;
     float dist = length(d);
@@ -136,6 +163,23 @@ void main() {
   fragColor = vec4(mix(uFogColor, color, fog), base.a);
 #endif
 }
+)";
+
+// The sun's depth map: opaque meshes seen from the sun, depth only.
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+uniform mat4 uViewProjection;
+void main() {
+  vec4 p = vec4(aPosition, 1.0);
+  gl_Position = uViewProjection * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+void main() {}
 )";
 
 constexpr const char* kSkyVertex = R"(
@@ -252,6 +296,7 @@ void main() {
 }  // namespace
 
 ShaderProgramSource MeshShader() { return {kMeshVertex, kMeshFragment}; }
+ShaderProgramSource ShadowShader() { return {kShadowVertex, kShadowFragment}; }
 ShaderProgramSource SkyShader() { return {kSkyVertex, kSkyFragment}; }
 ShaderProgramSource ParticleShader() { return {kParticleVertex, kParticleFragment}; }
 ShaderProgramSource CanvasShader() { return {kCanvasVertex, kCanvasFragment}; }

@@ -2,9 +2,10 @@
 // and GLSL ES 3.00 (the web build). Only the first lines differ: the version, the precision
 // statements ES needs, and the program's defines.
 //
-// Programs: "mesh" (instanced objects; LIT for lit surfaces, ADDITIVE for glows), "sky" (the
-// gradient behind everything), "particles" (DISTORTION for the heat haze that bends the copy of
-// the screen), "canvas" (pictures and glyphs in screen pixels).
+// Programs: "mesh" (instanced objects; LIT for lit surfaces, ADDITIVE for glows), "shadow" (the
+// sun's depth map from the same instanced meshes), "sky" (the gradient behind everything),
+// "particles" (DISTORTION for the heat haze that bends the copy of the screen), "canvas"
+// (pictures and glyphs in screen pixels).
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ struct ShaderProgramSource {
 };
 
 ShaderProgramSource MeshShader();
+ShaderProgramSource ShadowShader();
 ShaderProgramSource SkyShader();
 ShaderProgramSource ParticleShader();
 ShaderProgramSource CanvasShader();
