@@ -2,8 +2,10 @@
 // the landing drag set once, and the slow turn.
 #include <gtest/gtest.h>
 
+#include "platform/content/Content.h"
 #include "platform/physics/Rigidbody.h"
 #include "player/PlayerScene.h"
+#include "targets/WoodenBox.h"
 #include "weapons/DisplayGuns.h"
 #include "weapons/GatlinBarrel.h"
 #include "weapons/bulletFireScr.h"
@@ -63,6 +65,36 @@ TEST_F(PickupTest, CoinGivesNineHundredFiftyGoldWhetherItLandedFirstOrNot) {
     EXPECT_EQ(scene.game.Prefs().Get("_Gold"), expected);
   }
   EXPECT_EQ(scene.CountSounds("BuffHit"), 2);
+}
+
+// The whole road of a coin: a box ahead of the player breaks and rolls until it drops a coin,
+// the coin settles, and the player walks into it.
+TEST_F(PickupTest, CoinDroppedByABrokenBoxPaysWhenThePlayerWalksIntoIt) {
+  const GameObject* level = platform::ResourceStore::Load("Models0");
+  ASSERT_NE(level, nullptr);
+  const GameObject* boxTemplate = level->Find("DynamicObjects/WoodenBox");
+  ASSERT_NE(boxTemplate, nullptr);
+  const int32_t before = Main_Camera::Gold;
+  platform::Handle<GameObject> coin;
+  for (int i = 0; i < 100 && !coin; ++i) {
+    GameObject* o = platform::Instantiate(boxTemplate, {0, 0.5f, 5}, platform::Quaternion::Identity());
+    auto* box = o->GetComponent<WoodenBox>();
+    box->brokenBox = nullptr;  // no pieces in the way
+    box->Hiting(box->life);
+    GameObject* drop = box->clone.Get();
+    if (drop && drop->GetComponent<dollarScr>()) coin = drop;
+    else platform::Destroy(drop);
+    scene.game.Frame();
+  }
+  ASSERT_TRUE(coin) << "no box dropped a coin";
+  scene.game.RunUntil(scene.game.Now() + 1.0);
+  ASSERT_TRUE(coin);
+  EXPECT_TRUE(coin->GetComponent<dollarScr>()->isLanded);
+  WalkTo(6);
+  RunUntilGone(coin, 3);
+  EXPECT_FALSE(coin);
+  EXPECT_EQ(Main_Camera::Gold, before + 950);
+  EXPECT_EQ(scene.game.Prefs().Get("_Gold"), before + 950);
 }
 
 TEST_F(PickupTest, SecondTouchOfTheGroundLeavesTheDragAlone) {
