@@ -43,6 +43,10 @@ std::string ServiceSettings::VideoAdsGameId() {
   return Setting("videoAdsGameId", "barrage-video");
 }
 
+std::string ServiceSettings::MarketAppId() {
+  return Setting("marketAppId", "com.barrage.game");
+}
+
 std::string ServiceSettings::MakerAppsUrl() {
   return Setting("makerApps", "https://play.google.com/store/apps/developer?id=Barrage+Games");
 }

@@ -6,6 +6,7 @@
 //     "interstitialAdUnit": "...",   the mobile-ads unit of the interstitials
 //     "rewardedAdUnit":     "...",   the mobile-ads unit of the rewarded video
 //     "videoAdsGameId":     "...",   the video-ads service's game identifier
+//     "marketAppId":        "...",   the app the video-availability panel opens ("market" scheme)
 //     "makerApps":          "..."    the app-store page listing the maker's other apps
 //   }
 //
@@ -23,6 +24,7 @@ struct ServiceSettings {
   static std::string InterstitialAdUnit();
   static std::string RewardedAdUnit();
   static std::string VideoAdsGameId();
+  static std::string MarketAppId();
   static std::string MakerAppsUrl();
 };
 

@@ -9,6 +9,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 #include "services/AdsScr.h"
+#include "services/noAds.h"
 
 namespace barrage::test {
 
@@ -20,6 +21,8 @@ void ResetGameStatics() {
   AdsScr::isOnGameInit = true;
   AdsScr::nextAd = 25;
   AdsScr::countTime = 0;
+  noAds::isOnInit = true;
+  noAds::translationStrs = noAds::DefaultTexts();
   platform::AudioListener::volume = 1;
 }
 

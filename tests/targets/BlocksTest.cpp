@@ -330,11 +330,8 @@ TEST_F(BlocksTest, NuclearBombGoesOffOnTheGroundOrALooseObjectButNotOnThePlayer)
 
 TEST_F(BlocksTest, FallingNuclearBombLosesTheLevelWhenItLands) {
   Start(0);
-  GameObject* bomb = game.World().CreateObject("Bomb");
-  bomb->SetPosition({30, 4, 0});
-  bomb->AddComponent<platform::SphereCollider>();
-  bomb->AddComponent<Rigidbody>();
-  bomb->AddComponent<NuclearBomb>();
+  const GameObject* bomb = Template("NuclearBomb");
+  platform::Instantiate(bomb, {30, 5, 0}, bomb->Rotation());
   RunFor(0.5);
   EXPECT_TRUE(FinishPlane::isRuning) << "still falling";
   RunFor(1.0);
