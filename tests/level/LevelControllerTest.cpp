@@ -1,6 +1,8 @@
 // The level controller on the real game scene: the countdown and its edges, one result per
 // level, the stored level after wins and result-screen choices, the level limit, the nuclear
 // explosion and the calls into the result screen, the advertisements and the leaderboard.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/Main_Camera.h"
@@ -28,7 +30,12 @@ using platform::GameObject;
 using platform::Handle;
 using test::GameScene;
 
-constexpr int kLevels = 3;  // Models0 .. Models2
+// The levels Models0, Models1 ... that the loaded content's store holds in a row.
+int Levels() {
+  int n = 0;
+  while (platform::ResourceStore::Load("Models" + std::to_string(n))) ++n;
+  return n;
+}
 
 class LevelTest : public testing::Test {
  protected:
@@ -82,8 +89,10 @@ class LevelTest : public testing::Test {
 
 TEST_F(LevelTest, ResourceStoreHoldsEveryLevelAndOneMore) {
   Fresh();
-  EXPECT_EQ(platform::ResourceStore::Count(), kLevels + 1);
-  for (int i = 0; i < kLevels; ++i) {
+  const int levels = Levels();
+  EXPECT_GE(levels, 3);
+  EXPECT_EQ(platform::ResourceStore::Count(), levels + 1);
+  for (int i = 0; i < levels; ++i) {
     const GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(i));
     ASSERT_NE(level, nullptr) << i;
     EXPECT_NE(level->Find("DynamicObjects"), nullptr) << i;
@@ -98,7 +107,7 @@ TEST_F(LevelTest, ResourceStoreHoldsEveryLevelAndOneMore) {
 TEST_F(LevelTest, EveryLevelCanBeWon) {
   Fresh();
   constexpr float kDrumBlast = 70;
-  for (int i = 0; i < kLevels; ++i) {
+  for (int i = 0; i < Levels(); ++i) {
     SCOPED_TRACE(i);
     const GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(i));
     ASSERT_NE(level, nullptr);
@@ -128,26 +137,23 @@ TEST_F(LevelTest, StoredLevelIsPlacedAndTheHighestIsTheLimit) {
   struct Case {
     int32_t stored;
     const char* label;
-    const char* placed;
   };
-  const Case cases[] = {{0, "Lv 1", "Models0(Clone)"},
-                        {1, "Lv 2", "Models1(Clone)"},
-                        {2, "Lv 3", "Models2(Clone)"},
-                        {3, "Lv 4", "Models2(Clone)"},
-                        {7, "Lv 8", "Models2(Clone)"}};
+  const Case cases[] = {{0, "Lv 1"}, {1, "Lv 2"}, {2, "Lv 3"}, {3, "Lv 4"}, {30, "Lv 31"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     GameScene& scene = Fresh();
+    const int levels = Levels();
+    const std::string placed = "Models" + std::to_string(std::min(c.stored, levels - 1)) + "(Clone)";
     scene.Prefs().Set(saved::kLv, c.stored);
     scene.Load();
     scene.RunUntil(0.0);
     auto* level = scene.Get<FinishPlane>("LevelController");
     EXPECT_EQ(scene.TextAt("Canvas/Level"), c.label) << "the stored number before the limit";
     ASSERT_TRUE(level->ModClone);
-    EXPECT_EQ(level->ModClone->Name(), c.placed);
+    EXPECT_EQ(level->ModClone->Name(), placed);
     EXPECT_EQ(level->ModClone->Position(), platform::Vector3::Zero());
     EXPECT_EQ(level->ModelsDynamicObjectsT->Parent(), level->ModClone.Get());
-    EXPECT_EQ(level->ResourcesLength, kLevels + 1);
+    EXPECT_EQ(level->ResourcesLength, levels + 1);
     EXPECT_EQ(scene.Prefs().Get(saved::kLv), c.stored) << "not rewritten until a result";
     EXPECT_TRUE(FinishPlane::isRuning);
     EXPECT_EQ(platform::AudioListener::volume, 1.0f);
@@ -276,14 +282,18 @@ TEST_F(LevelTest, ResultScreenChoicesStoreTheLevelAndReload) {
     bool win;
     const char* button;
     int32_t storedAfter;  // after the press
-    const char* label;    // of the reloaded scene
-    const char* placed;
+    std::string label;    // of the reloaded scene
+    std::string placed;
   };
+  Fresh();
+  const int last = Levels() - 1;
+  const std::string lastPlaced = "Models" + std::to_string(last) + "(Clone)";
   const Case cases[] = {
       {0, true, "Next", 1, "Lv 2", "Models1(Clone)"},
       {1, false, "Replay", 1, "Lv 2", "Models1(Clone)"},
       {0, false, "Replay", 0, "Lv 1", "Models0(Clone)"},
-      {2, true, "Next", 3, "Lv 4", "Models2(Clone)"},  // the last level again, one number up
+      // the last level again, one number up
+      {last, true, "Next", last + 1, "Lv " + std::to_string(last + 2), lastPlaced},
       {1, true, "Replay", 1, "Lv 2", "Models1(Clone)"},
   };
   for (const Case& c : cases) {
@@ -323,19 +333,21 @@ TEST_F(LevelTest, ResultScreenChoicesStoreTheLevelAndReload) {
 }
 
 TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
-  Start(2);
+  Fresh();
+  const int last = Levels() - 1;
+  Start(last);
   FinishPlane* level = Level();
   level->ResultV(true);
-  ASSERT_EQ(game().Prefs().Get(saved::kLv), 3);
-  level->ResultUIOnClick(2);  // 4 is not below the count of the store
+  ASSERT_EQ(game().Prefs().Get(saved::kLv), last + 1);
+  level->ResultUIOnClick(2);  // last + 2 is not below the count of the store
   game().Frame();
-  EXPECT_EQ(game().Prefs().Get(saved::kLv), 3);
-  EXPECT_EQ(level->lv, 4) << "the in-memory number keeps the sum";
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
+  EXPECT_EQ(level->lv, last + 2) << "the in-memory number keeps the sum";
   EXPECT_EQ(game().World().FindPath("LevelController")->GetComponent<FinishPlane>(), level);
   level->ResultUIOnClick(-1);
-  EXPECT_EQ(game().Prefs().Get(saved::kLv), 3);
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
   game().RunFrames(2);  // the switch at the end of the first, the new start in the second
-  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv 4");
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv " + std::to_string(last + 2));
 
   GameScene& low = Fresh();
   low.Load();
@@ -347,11 +359,14 @@ TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
 }
 
 TEST_F(LevelTest, LevelAboveTheLastIsReplayedAsTheLast) {
-  Start(7);
-  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv 8");
+  Start(30);
+  const int last = Levels() - 1;
+  ASSERT_LT(last, 29);
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv 31");
   Win();
-  EXPECT_EQ(game().Prefs().Get(saved::kLv), 3);
-  EXPECT_EQ(ResultScreen()->GetComponent<ResultUI>()->LevelText->text, "Level: 3");
+  EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
+  EXPECT_EQ(ResultScreen()->GetComponent<ResultUI>()->LevelText->text,
+            "Level: " + std::to_string(last + 1));
 }
 
 TEST_F(LevelTest, NuclearExplosionLosesWithItsOwnResultScreenAndFlash) {
