@@ -1,0 +1,56 @@
+// A blast: particles, a flash of light and a sound at once, then the object goes.
+#include "effects/ExplosionEffect.h"
+
+#include <cmath>
+
+#include "effects/EffectCurves.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/render/Light.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace barrage {
+
+void ExplosionEffect::Describe(platform::ClassBuilder<ExplosionEffect>& c) {
+  c.Field("flash", &ExplosionEffect::flash)
+      .Field("flashIntensity", &ExplosionEffect::flashIntensity)
+      .Field("flashRange", &ExplosionEffect::flashRange)
+      .Field("flashTime", &ExplosionEffect::flashTime)
+      .Field("sound", &ExplosionEffect::sound)
+      .Field("volume", &ExplosionEffect::volume)
+      .Field("lifetime", &ExplosionEffect::lifetime)
+      .State("time", &ExplosionEffect::time_);
+}
+
+void ExplosionEffect::Start() {
+  platform::GameObject* self = gameObject();
+  startedAt_ = GetWorld().GameTime();
+  time_ = 0;
+  for (platform::ParticleSystem* ps : self->GetComponentsInChildren<platform::ParticleSystem>())
+    if (!ps->isPlaying()) ps->Play(false);
+  if (!flash) flash = self->GetComponentInChildren<platform::Light>();
+  if (flash) flash->SetEnabled(true);
+  ApplyFlash();
+  if (sound) {
+    auto* source = self->GetComponent<platform::AudioSource>();
+    if (!source) source = self->AddComponent<platform::AudioSource>();
+    source->PlayOneShot(sound, volume);
+  }
+  if (lifetime > 0) GetWorld().Destroy(self, lifetime);
+}
+
+void ExplosionEffect::Update() {
+  time_ = static_cast<float>(GetWorld().GameTime() - startedAt_);
+  ApplyFlash();
+}
+
+void ExplosionEffect::ApplyFlash() {
+  if (!flash || !flash->Enabled()) return;
+  const float k = effects::Falloff(time_, flashTime, 2);
+  flash->intensity = flashIntensity * k;
+  flash->range = flashRange * std::sqrt(k);
+  if (k <= 0) flash->SetEnabled(false);
+}
+
+BARRAGE_COMPONENT(ExplosionEffect);
+
+}  // namespace barrage
