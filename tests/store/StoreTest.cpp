@@ -234,8 +234,18 @@ TEST_F(StoreSceneTest, ANegativePageOpensTheRechargeScreenAlone) {
   EXPECT_FALSE(Store()->TmpWeaponCloneG);
 }
 
-TEST_F(StoreSceneTest, RechargeOpensTheRechargeScreenOverTheStore) {
-  Open(0, 100);
+TEST_F(StoreSceneTest, TheTopAndTaskButtonsReachTheLeaderboardTheMakersAppsAndTheRechargeScreen) {
+  Open(2, 100);
+  Tap(std::string(kPanel) + "/Leaderboard");
+  const auto services = game.Events("services");
+  ASSERT_FALSE(services.empty());
+  EXPECT_EQ(services.back().name, "showLeaderboard");
+  Tap(std::string(kPanel) + "/PageMine/TaskCard/MoreApps");
+  const auto opened = game.Events("open");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].name, "https://play.google.com/store/apps/developer?id=Barrage+Games")
+      << "the address in the settings";
+
   Tap(std::string(kPanel) + "/Recharge");
   game.Frame();
   EXPECT_TRUE(game.Find("StoreRoot/RechargeUI")->ActiveSelf());
