@@ -221,7 +221,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       }
     }
     if (closed) break;
-    if (s.audio) SDL_PauseAudioDevice(s.audio, focused ? 0 : 1);
+    // Out of focus (the window's, or the script's focus verb) the device plays silence at once.
+    if (s.audio) SDL_PauseAudioDevice(s.audio, focused && world.Focused() ? 0 : 1);
     // In the background the game stands still: a few frames a second keep the window drawn.
     if (!focused && !offscreen) SDL_Delay(50);
 
