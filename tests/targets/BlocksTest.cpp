@@ -16,6 +16,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
+#include "platform/render/gl/FrameBuilder.h"
 #include "support/GameScene.h"
 #include "targets/AIs.h"
 #include "targets/BoxColliderDestroy.h"
@@ -260,6 +261,23 @@ TEST_F(BlocksTest, DrumChainRunsToItsEndWithinTheFrameAndSparesTheNuclearDrum) {
   EXPECT_FALSE(FinishPlane::isRuning);
   EXPECT_FALSE(Level()->isNuclearBomb);
   EXPECT_EQ(game.Prefs().Get(saved::kLv), 3) << "won";
+}
+
+// The busiest moment of the levels: every drum of the chain exploding at once, the pieces of every
+// box flying, still within a phone's frame budget of 150 draw calls.
+TEST_F(BlocksTest, DrumChainDrawsWithinTheFrameBudget) {
+  Start(2);
+  Counted<Drums>().front()->Hiting(10);
+  const double exploded = game.Now();
+  for (double after : {0.1, 0.5, 2.0}) {
+    SCOPED_TRACE(after);
+    game.RunUntil(exploded + after);
+    platform::gl::FrameBuilder builder;
+    platform::gl::RenderFrame frame;
+    builder.Build(game.World(), 2208, 1242, frame);
+    EXPECT_LE(frame.stats.drawCalls, 150) << frame.meshBatches.size() << " mesh batches, "
+                                          << frame.particleBatches.size() << " particle batches";
+  }
 }
 
 TEST_F(BlocksTest, NuclearDrumLosesTheLevelWithTheFlashAtItsFirstHit) {
