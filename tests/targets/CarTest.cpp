@@ -6,6 +6,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/GameScene.h"
+#include "support/Reflection.h"
 #include "targets/AIs.h"
 #include "targets/Cars.h"
 
@@ -80,6 +81,27 @@ class CarTest : public testing::Test {
   GameObject* wheel = nullptr;
   double startedAt = 0;
 };
+
+TEST(CarsFieldsTest, EveryFieldUnderItsNameInOrderWithItsStartValue) {
+  const platform::ClassInfo& info = platform::ClassRegistry::Of<Cars>();
+  EXPECT_EQ(testsupport::FieldNames(info), (std::vector<std::string>{"inertia", "minSpeed", "wheels",
+                                                                     "isStarting", "isRun", "speed",
+                                                                     "isSet"}));
+  const Cars fresh;
+  const testsupport::NoNames names;
+  const struct {
+    const char* field;
+    platform::Json value;
+  } starts[] = {{"inertia", 2.6f}, {"minSpeed", 0.0},  {"isStarting", true},
+                {"isRun", true},   {"speed", -1.0},    {"isSet", false}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE(s.field);
+    EXPECT_EQ(info.FindField(s.field)->dump(fresh, names), s.value);
+  }
+  for (const char* content : {"inertia", "minSpeed", "wheels"})
+    EXPECT_TRUE(info.FindField(content)->content) << content << " is scene data";
+  EXPECT_NE(info.FindOperation("pitchSet"), nullptr) << "reached as a delayed call by name";
+}
 
 TEST_F(CarTest, EasesInForTwoSecondsThenDrivesAtFullSpeedAlongItsNegativeForwardAxis) {
   Cars* drive = Vehicle("Car", 90);  // forward is +x, so it drives towards -x

@@ -118,6 +118,8 @@ TEST_F(VehicleTest, SmallUfoGlowsAndItsGroupGoesAfterOneSecond) {
   GameObject* self = ufo->gameObject();
   self->SetParent(group);
   self->AddComponent<platform::Animator>();
+  const Handle<platform::Component> hunt(self->AddComponentByClass("ufo_1"));
+  ASSERT_TRUE(hunt);
   Renderer* dome = PaintedPart(self, "Dome");
   Renderer* ring = PaintedPart(self, "Ring");
   ufo->Self_lumMat = glow;
@@ -129,6 +131,7 @@ TEST_F(VehicleTest, SmallUfoGlowsAndItsGroupGoesAfterOneSecond) {
 
   EXPECT_EQ(self->GetComponent<platform::BoxCollider>(), nullptr);
   EXPECT_EQ(self->GetComponent<platform::Animator>(), nullptr);
+  EXPECT_FALSE(hunt) << "the hunt ends";
   EXPECT_NE(self->GetComponent<AIs>(), nullptr);
   for (Renderer* r : {dome, ring}) {
     ASSERT_EQ(r->MaterialCount(), 1) << "one slot left of two";
@@ -150,6 +153,8 @@ TEST_F(VehicleTest, SpaceShipGlowsBurstsAndGoes) {
   ship->Self_lumMat = glow;
   ship->DieRenGs = {hull};
   ship->explosionEff = burst;
+  const Handle<platform::Component> flight(self->AddComponentByClass("SpaceShips"));
+  ASSERT_TRUE(flight);
   const Handle<GameObject> vehicle(self);
   const double diedAt = game.Now();
   ship->Hiting(250);
@@ -160,6 +165,7 @@ TEST_F(VehicleTest, SpaceShipGlowsBurstsAndGoes) {
   EXPECT_LT(Quaternion::Angle(clone->Rotation(), self->Rotation()), 0.01f);
   game.Frame();
   EXPECT_EQ(self->GetComponent<platform::BoxCollider>(), nullptr);
+  EXPECT_FALSE(flight) << "the flight ends";
   EXPECT_EQ(hull->MaterialCount(), 1);
   EXPECT_EQ(hull->sharedMaterial(), glow);
   RunFor(diedAt, 0.95);
