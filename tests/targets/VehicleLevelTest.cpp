@@ -66,6 +66,9 @@ TEST_F(VehicleLevelTest, RoadCarsCrashIntoTheBarricadesAndStopBesideTheBoxes) {
     EXPECT_NEAR(car->Position().y, 0.45f, 0.1f) << "on its wheels";
     EXPECT_TRUE(car->Child(0)->ActiveSelf());
     EXPECT_FALSE(car->Child(1)->ActiveSelf());
+    const auto* engine = car->Child(0)->GetComponent<platform::AudioSource>();
+    ASSERT_NE(engine, nullptr) << "the engine sound goes with the intact body";
+    EXPECT_TRUE(engine->isPlaying());
   }
   EXPECT_TRUE(FinishPlane::isRuning);
 
