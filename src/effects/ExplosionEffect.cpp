@@ -18,15 +18,23 @@ void ExplosionEffect::Describe(platform::ClassBuilder<ExplosionEffect>& c) {
       .Field("sound", &ExplosionEffect::sound)
       .Field("volume", &ExplosionEffect::volume)
       .Field("lifetime", &ExplosionEffect::lifetime)
-      .State("time", &ExplosionEffect::time_);
+      .Field("playOnStart", &ExplosionEffect::playOnStart)
+      .State("time", &ExplosionEffect::time_)
+      .State("played", &ExplosionEffect::played_)
+      .Operation("Play", &ExplosionEffect::Play);
 }
 
 void ExplosionEffect::Start() {
+  if (playOnStart) Play();
+}
+
+void ExplosionEffect::Play() {
   platform::GameObject* self = gameObject();
   startedAt_ = GetWorld().GameTime();
   time_ = 0;
+  // Effects already bursting on their own (played on awake) are left to it the first time.
   for (platform::ParticleSystem* ps : self->GetComponentsInChildren<platform::ParticleSystem>())
-    if (!ps->isPlaying()) ps->Play(false);
+    if (played_ || !ps->isPlaying()) ps->Play(false);
   if (!flash) flash = self->GetComponentInChildren<platform::Light>();
   if (flash) flash->SetEnabled(true);
   ApplyFlash();
@@ -35,10 +43,12 @@ void ExplosionEffect::Start() {
     if (!source) source = self->AddComponent<platform::AudioSource>();
     source->PlayOneShot(sound, volume);
   }
-  if (lifetime > 0) GetWorld().Destroy(self, lifetime);
+  if (lifetime > 0 && !played_) GetWorld().Destroy(self, lifetime);
+  played_ = true;
 }
 
 void ExplosionEffect::Update() {
+  if (!played_) return;
   time_ = static_cast<float>(GetWorld().GameTime() - startedAt_);
   ApplyFlash();
 }

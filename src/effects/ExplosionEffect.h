@@ -7,8 +7,11 @@
 // `flashIntensity` and `flashRange` and falls along (1 - t/flashTime)^2, the range less quickly
 // (its square root), then goes off. The sound: `sound` played once at `volume` by the
 // AudioSource on the object (one is added when there is none).
+// With `playOnStart` off it waits for "Play" (a binding, a named message or a script's call); a
+// second Play bursts again, the removal still counting from the first.
 // Content fields: flash, flashIntensity (8), flashRange (8), flashTime (0.35), sound, volume (1),
-// lifetime (2.5; 0 keeps the object). Run-time state in the dump: time.
+// lifetime (2.5; 0 keeps the object), playOnStart (true). Run-time state in the dump: time,
+// played.
 #pragma once
 
 #include "platform/core/Engine.h"
@@ -29,9 +32,12 @@ class ExplosionEffect : public platform::Component {
   const platform::AudioClip* sound = nullptr;
   float volume = 1;
   float lifetime = 2.5f;
+  bool playOnStart = true;
 
   void Start() override;
   void Update() override;
+  // The burst: particles, flash and sound from the start.
+  void Play();
 
   static void Describe(platform::ClassBuilder<ExplosionEffect>& c);
 
@@ -40,6 +46,7 @@ class ExplosionEffect : public platform::Component {
 
   float time_ = 0;
   double startedAt_ = 0;
+  bool played_ = false;
 };
 
 }  // namespace barrage

@@ -118,6 +118,32 @@ TEST_F(EffectsTest, AnExplosionBurstsFlashesAndSoundsAtOnceThenTheFlashDiesAndTh
   EXPECT_FALSE(handle) << "removed once its lifetime is over";
 }
 
+TEST_F(EffectsTest, AnExplosionThatWaitsBurstsOnlyWhenToldAndItsRemovalCountsFromThere) {
+  GameObject* blast = world.CreateObject("Blast");
+  auto* fx = blast->AddComponent<ExplosionEffect>();
+  fx->playOnStart = false;
+  fx->flashTime = 0.5f;
+  fx->lifetime = 0.5f;
+  Light* flash = MakeLight(world.CreateObject("Flash", blast), 0, 1);
+  auto* sparks = world.CreateObject("Sparks", blast)->AddComponent<ParticleSystem>();
+  sparks->Stop(false, true);  // it played when it was made
+  sparks->loop = false;
+  sparks->emissionRate = 0;
+  sparks->bursts = {{0, 5}};
+  const Handle<GameObject> handle(blast);
+  RunTo(60);
+  EXPECT_EQ(flash->intensity, 0);
+  EXPECT_EQ(sparks->particleCount(), 0);
+  ASSERT_TRUE(SendMessage(blast, "Play"));
+  EXPECT_EQ(flash->intensity, fx->flashIntensity) << "the flash at its peak at once";
+  RunTo(61);
+  EXPECT_EQ(sparks->particleCount(), 5);
+  RunTo(75);
+  EXPECT_NEAR(flash->intensity, fx->flashIntensity * std::pow(1 - 15 / 30.0f, 2.0f), 1e-3f);
+  RunTo(92);
+  EXPECT_FALSE(handle) << "removed half a second after the burst";
+}
+
 // --- light decay ---
 
 TEST_F(EffectsTest, ALightFallsToNothingAlongItsCurveThenGoesOffAndARestartBringsItBack) {
