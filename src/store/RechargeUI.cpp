@@ -111,7 +111,8 @@ void RechargeUI::NextAdsCountdowning(float countTime, float IntervalTime) {
   if (platform::Image* overlay = RewardButCoolingIma.Get())
     overlay->SetFillAmount(countTime / IntervalTime);
   if (platform::Text* label = CoolingText.Get())
-    label->text = ready ? std::string() : std::to_string(static_cast<int32_t>(countTime)) + "s";
+    label->text = ready ? std::string()
+                        : "Next video in " + std::to_string(static_cast<int32_t>(countTime)) + " s";
 }
 
 void RechargeUI::OfferAdsReward() {

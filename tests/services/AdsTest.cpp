@@ -16,6 +16,7 @@
 #include "services/PanelCloser.h"
 #include "services/noAds.h"
 #include "support/GameScene.h"
+#include "support/Reflection.h"
 
 namespace barrage {
 namespace {
@@ -65,6 +66,27 @@ class AdsTest : public testing::Test {
 
   std::unique_ptr<test::GameScene> scene_;
 };
+
+std::vector<std::string> StaticNames(const platform::ClassInfo& info) {
+  std::vector<std::string> out;
+  for (const auto& s : info.statics) out.push_back(s.name);
+  return out;
+}
+
+TEST(AdsDump, EveryFieldAndStaticUnderItsCodeNameInDeclarationOrder) {
+  using platform::ClassRegistry;
+  EXPECT_EQ(testsupport::FieldNames(ClassRegistry::Of<AdsScr>()),
+            (std::vector<std::string>{"interstitial", "NoAdsG", "nextAdInterval", "rewardBasedVideo",
+                                      "LoadingR", "LoadingRClone", "isWaitingRewardClosed",
+                                      "isWaitingReward", "recUI", "IntervalTime"}));
+  EXPECT_EQ(StaticNames(ClassRegistry::Of<AdsScr>()),
+            (std::vector<std::string>{"isOnGameInit", "nextAd", "countTime"}));
+  EXPECT_EQ(testsupport::FieldNames(ClassRegistry::Of<noAds>()),
+            (std::vector<std::string>{"AppIDGP", "AppIDiOS", "backBlurMat", "backImage",
+                                      "translationTexts"}));
+  EXPECT_EQ(StaticNames(ClassRegistry::Of<noAds>()),
+            (std::vector<std::string>{"isOnInit", "translationStrs"}));
+}
 
 // --- interstitials ---
 

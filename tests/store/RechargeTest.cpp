@@ -24,6 +24,7 @@
 #include "store/StoreScr.h"
 #include "support/GameBinary.h"
 #include "support/GameScene.h"
+#include "support/Reflection.h"
 
 namespace barrage {
 namespace {
@@ -93,6 +94,13 @@ class RechargeTest : public testing::Test {
 
   test::GameScene game;
 };
+
+TEST(RechargeDump, EveryFieldUnderItsCodeNameInDeclarationOrder) {
+  EXPECT_EQ(testsupport::FieldNames(platform::ClassRegistry::Of<RechargeUI>()),
+            (std::vector<std::string>{"CommentG", "StoreUIG", "_ads", "RewardButIma",
+                                      "RewardButCoolingIma", "isRateing", "rateTiming", "ContentT",
+                                      "CoolingText"}));
+}
 
 // --- the rewarded video ---
 
@@ -168,7 +176,7 @@ TEST_F(RechargeTest, TheCooldownRunsSixtySecondsOnTheButtonFromTheRequest) {
   EXPECT_TRUE(Same(Button()->color, kGrey));
   EXPECT_FALSE(Button()->raycastTarget);
   EXPECT_FLOAT_EQ(Overlay(), 0.5f);
-  EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/WatchVideo/Cooldown"), "30s");
+  EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/WatchVideo/Cooldown"), "Next video in 30 s");
   game.RunUntil(asked + 59.5);
   EXPECT_EQ(AdsScr::countTime, 0);
   EXPECT_TRUE(Same(Button()->color, kRed));
