@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ struct PanelCase {
   const char* title;
   const char* message;
 };
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.language; }
 
 class PanelTest : public AdsTest, public testing::WithParamInterface<PanelCase> {};
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ struct VideoCase {
   bool mobileVideo;                             // a mobile-ads video, else only the fallback
   int32_t gold;
 };
+void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
 
 class RewardedVideoTest : public RechargeTest, public testing::WithParamInterface<VideoCase> {};
 
