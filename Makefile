@@ -14,8 +14,8 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The start screen is still an empty scene, so play begins in the game scene for now.
-PLAY_ARGS ?= --scene Gatling
+# Play begins at the start screen, which moves on to the game scene after 1.6 s.
+PLAY_ARGS ?=
 
 play: build
 	./$(BUILD_DIR)/barrage $(PLAY_ARGS)

@@ -1,11 +1,17 @@
 // Sign-in, score reports and the displays of the game services.
 #include "services/GameCenterManager.h"
 
+#include "level/msgText.h"
 #include "platform/services/GameServices.h"
 
 namespace barrage {
 
 using platform::GameServices;
+
+namespace {
+// The service's answers change nothing in the game.
+void Ignore(bool) {}
+}  // namespace
 
 void GameCenterManager::Describe(platform::ClassBuilder<GameCenterManager>& c) {
   c.Field("msgTextT", &GameCenterManager::msgTextT)
@@ -24,11 +30,11 @@ void GameCenterManager::Start() {
 }
 
 void GameCenterManager::SignIn() {
-  GameServices::Authenticate(this, {});
+  GameServices::Authenticate(this, Ignore);
 }
 
 void GameCenterManager::ReportScore(const std::string& leaderboardId, int32_t score) {
-  GameServices::ReportScore(score, leaderboardId, this, {});
+  GameServices::ReportScore(score, leaderboardId, this, Ignore);
 }
 
 void GameCenterManager::ShowLeaderboard() {
@@ -36,15 +42,23 @@ void GameCenterManager::ShowLeaderboard() {
 }
 
 void GameCenterManager::UnlocAchievement(const std::string& id) {
-  GameServices::ReportProgress(id, 100.0, this, {});
+  GameServices::ReportProgress(id, 100.0, this, Ignore);
 }
 
 void GameCenterManager::IncrementAchievement(const std::string& id, int32_t steppsToIncrement) {
-  GameServices::IncrementAchievement(id, steppsToIncrement, this, {});
+  GameServices::IncrementAchievement(id, steppsToIncrement, this, Ignore);
 }
 
 void GameCenterManager::ShowAcheivements() {
   GameServices::ShowAchievements();
+}
+
+void GameCenterManager::msgShow(const std::string& str, const platform::Color& color) {
+  platform::GameObject* message = platform::Instantiate(
+      msgTextT.Get(), platform::Vector3::Zero(), platform::Quaternion::Identity());
+  if (!message) return;
+  message->SetParent(gameObject()->Root(), false);
+  if (msgText* text = message->GetComponent<msgText>()) text->msg(str, color);
 }
 
 }  // namespace barrage

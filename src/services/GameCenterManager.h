@@ -1,5 +1,6 @@
-// The leaderboard controller: signs the player in when its scene starts, reports won levels and
-// opens the service's displays. Every result of the service is ignored.
+// The leaderboard controller: signs the player in when its scene starts (unless the service
+// already has the player), reports won levels, opens the service's displays and shows transient
+// messages. Every result of the service is ignored: the game plays the same signed in or not.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ class GameCenterManager : public platform::Component {
   void UnlocAchievement(const std::string& id);
   void IncrementAchievement(const std::string& id, int32_t steppsToIncrement);
   void ShowAcheivements();
+  // Places a copy of the message template under the top of this object's hierarchy and shows
+  // `str` in `color` on it for 2 s.
+  void msgShow(const std::string& str, const platform::Color& color);
 
   static void Describe(platform::ClassBuilder<GameCenterManager>& c);
 };

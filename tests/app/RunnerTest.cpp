@@ -100,14 +100,15 @@ TEST_F(RunnerTest, ScriptSyntaxIsTwoAndAFailingEventIsThree) {
 
 TEST_F(RunnerTest, UntilAndDumpWriteTheState) {
   const std::string dump = (dir / "out.json").string();
-  const Outcome r = RunGame(With(Base(), {"--until", "2", "--dump", dump, "--seed", "5"}));
+  // Within the start screen's 1.6 s, before it moves on to the game scene.
+  const Outcome r = RunGame(With(Base(), {"--until", "1", "--dump", dump, "--seed", "5"}));
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream in(dump);
   const nlohmann::json j = nlohmann::json::parse(in);
   for (const char* key : {"time", "frame", "scene", "prefs", "statics", "objects", "events"})
     EXPECT_TRUE(j.contains(key)) << key;
-  EXPECT_EQ(j["frame"], 120);
-  EXPECT_EQ(j["time"], 2.0);
+  EXPECT_EQ(j["frame"], 60);
+  EXPECT_EQ(j["time"], 1.0);
   EXPECT_EQ(j["scene"], "Start");
   EXPECT_EQ(j["objects"][0]["path"], "StartRoot");
   EXPECT_TRUE(fs::exists(dir / "data" / "store.log")) << "saves live in --data-dir";

@@ -5,6 +5,7 @@
 
 #include "core/Main_Camera.h"
 #include "level/FinishPlane.h"
+#include "level/Guides.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
@@ -18,6 +19,7 @@ void ResetGameStatics() {
   Main_Camera::mCameraScr = nullptr;
   FinishPlane::isRuning = false;
   FinishPlane::OpenStorePageInx = 0;
+  Guides::isOnGameInit = true;
   AdsScr::isOnGameInit = true;
   AdsScr::nextAd = 25;
   AdsScr::countTime = 0;

@@ -1,0 +1,38 @@
+// Tutorial or hint at the start of the game scene.
+#include "level/Guides.h"
+
+#include <cstdint>
+
+#include "core/SavedProgress.h"
+#include "level/Guide.h"
+
+namespace barrage {
+
+bool Guides::isOnGameInit = true;
+
+void Guides::Describe(platform::ClassBuilder<Guides>& c) {
+  c.Static("isOnGameInit", &Guides::isOnGameInit)
+      .Field("GuidesG", &Guides::GuidesG)
+      .Field("GuideTextG", &Guides::GuideTextG)
+      .Field("guides", &Guides::guides)
+      .Field("_Guides", &Guides::_Guides);
+}
+
+BARRAGE_COMPONENT(Guides);
+
+void Guides::Start() {
+  if (platform::Prefs::HasKey(saved::kGuide)) {
+    if (!isOnGameInit && GuideTextG) GuideTextG->SetActive(true);
+    // The step lists are scene data of at most 255 entries.
+    for (uint8_t i = 0; i < guides.size(); ++i) {
+      if (i < _Guides.size()) platform::Destroy(_Guides[i].Get());
+      platform::Destroy(guides[i]);
+    }
+    platform::Destroy(this);
+  } else if (GuidesG) {
+    GuidesG->SetActive(true);
+  }
+  isOnGameInit = false;
+}
+
+}  // namespace barrage
