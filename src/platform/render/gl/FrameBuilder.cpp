@@ -419,34 +419,28 @@ void FrameBuilder::BuildShadow(RenderFrame& out) {
   casters_.clear();
   auto consider = [&](const Item& item) {
     if (item.surface.blend != Blend::Opaque) return;
-    const Vector3 rel = item.center - eye;
-    const float x = Vector3::Dot(rel, axisX) - (cx - Vector3::Dot(eye, axisX));
-    const float y = Vector3::Dot(rel, axisY) - (cy - Vector3::Dot(eye, axisY));
-    const float z = Vector3::Dot(rel, dir);
+    const float x = Vector3::Dot(item.center, axisX) - cx;
+    const float y = Vector3::Dot(item.center, axisY) - cy;
+    const float z = Vector3::Dot(item.center - eye, dir);
     const float reach = radius + item.radius;
     if (std::abs(x) > reach || std::abs(y) > reach || z < -item.radius || z > depth + item.radius) return;
     const uint64_t key = (static_cast<uint64_t>(InfoOf(*item.mesh).id) << 1) | (item.surface.mirrored ? 1u : 0u);
-    casters_.emplace_back(key, item.instance);
+    casters_.push_back({key, item.instance, item.mesh});
   };
   for (const Item& item : items_) consider(item);
   for (const Item& item : unseenCasters_) consider(item);
-  if (casters_.empty()) {
-    sh.enabled = true;  // nothing casts, but surfaces still look up the (empty) map
-    return;
-  }
-  std::sort(casters_.begin(), casters_.end());
-  std::unordered_map<uint32_t, const Mesh*> meshById;
-  for (const Item& item : items_) meshById.emplace(InfoOf(*item.mesh).id, item.mesh);
-  for (const Item& item : unseenCasters_) meshById.emplace(InfoOf(*item.mesh).id, item.mesh);
+  std::sort(casters_.begin(), casters_.end(), [](const Caster& a, const Caster& b) {
+    return a.key != b.key ? a.key < b.key : a.instance < b.instance;
+  });
   sh.instances.reserve(casters_.size());
   for (size_t i = 0; i < casters_.size();) {
     MeshBatch batch;
-    batch.mesh = meshById[static_cast<uint32_t>(casters_[i].first >> 1)];
-    batch.surface.mirrored = (casters_[i].first & 1) != 0;
+    batch.mesh = casters_[i].mesh;
+    batch.surface.mirrored = (casters_[i].key & 1) != 0;
     batch.firstInstance = static_cast<uint32_t>(sh.instances.size());
     size_t j = i;
-    for (; j < casters_.size() && casters_[j].first == casters_[i].first; ++j)
-      sh.instances.push_back(unsorted_[casters_[j].second]);
+    for (; j < casters_.size() && casters_[j].key == casters_[i].key; ++j)
+      sh.instances.push_back(unsorted_[casters_[j].instance]);
     batch.instanceCount = static_cast<uint32_t>(j - i);
     sh.batches.push_back(batch);
     i = j;

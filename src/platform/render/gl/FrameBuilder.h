@@ -89,7 +89,12 @@ class FrameBuilder {
   std::unordered_map<const Mesh*, MeshInfo> meshes_;
   std::vector<Item> items_;
   std::vector<Item> unseenCasters_;  // opaque meshes outside the view that may cast into it
-  std::vector<std::pair<uint64_t, uint32_t>> casters_;  // (mesh key, placement) for the map
+  struct Caster {
+    uint64_t key = 0;  // mesh id and winding: what one call of the shadow map draws
+    uint32_t instance = 0;
+    const Mesh* mesh = nullptr;
+  };
+  std::vector<Caster> casters_;
   const Light* sun_ = nullptr;
   Vector3 sunForward_;
   ShadowSettings shadowSettings_;
