@@ -32,7 +32,8 @@ void Model_Crate_12::OnCollisionEnter(const platform::Collision& collision) {
   landed_ = true;
   if (auto* sound = gameObject()->GetComponent<platform::AudioSource>()) sound->Play();
   if (const Main_Camera* controller = Main_Camera::mCameraScr.Get())
-    if (auto* shake = controller->gameObject()->GetComponent<platform::Animator>()) shake->Play("shock");
+    if (auto* shake = controller->gameObject()->GetComponent<platform::Animator>())
+      shake->Play("shock");
   platform::Destroy(this);
 }
 

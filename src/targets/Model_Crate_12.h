@@ -10,8 +10,8 @@ namespace barrage {
 
 class Model_Crate_12 : public platform::Component {
  public:
-  static constexpr float kLowestDrop = 60;   // world height a crate has to start from
-  static constexpr float kShockSpeed = 10;   // landing speed it has to exceed
+  static constexpr float kLowestDrop = 60;  // world height a crate has to start from
+  static constexpr float kShockSpeed = 10;  // landing speed it has to exceed
 
   void Awake() override;
   void OnCollisionEnter(const platform::Collision& collision) override;

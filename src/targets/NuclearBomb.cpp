@@ -11,7 +11,8 @@ void NuclearBomb::OnCollisionEnter(const platform::Collision& collision) {
   const platform::GameObject* other = collision.gameObject;
   if (!other || !(other->CompareTag("Ground") || other->CompareTag("Dynamics"))) return;
   const Main_Camera* controller = Main_Camera::mCameraScr.Get();
-  if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr) level->isNuclearBombing();
+  if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr)
+    level->isNuclearBombing();
 }
 
 BARRAGE_COMPONENT(NuclearBomb);

@@ -29,7 +29,9 @@ void WoodenBox::Hiting(int32_t i) {
   platform::Destroy(self, kBoxRemovalDelay);
 }
 
-void WoodenBox::HitingLaser(float delay) { Invoke("GoldsDrop", delay); }
+void WoodenBox::HitingLaser(float delay) {
+  Invoke("GoldsDrop", delay);
+}
 
 void WoodenBox::GoldsDrop() {
   const int32_t r = platform::Rand::Range(0, kDropRolls);

@@ -62,8 +62,8 @@ class BlocksTest : public testing::Test {
   int Count(const std::string& name) { return static_cast<int>(Named(name).size()); }
   int CountEvents(const std::string& kind, const std::string& name) {
     const auto events = game.Events(kind);
-    return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                          [&](const auto& e) { return e.name == name; }));
+    return static_cast<int>(
+        std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.name == name; }));
   }
   // The level's counted targets carrying T, nearest to the player first.
   template <class T>
@@ -161,9 +161,12 @@ TEST_F(BlocksTest, BoxesDropFireAmmunitionOnceInFifteenAndCoinsTwiceInFifteen) {
     SCOPED_TRACE(drop->Name());
     EXPECT_LT((drop->Position() - box->gameObject()->Position()).Magnitude(), 1e-4f);
     EXPECT_LT(Quaternion::Angle(drop->Rotation(), Quaternion::Identity()), 0.01f) << "upright";
-    if (drop->Name() == "PickupFire(Clone)") ++fire;
-    else if (drop->Name() == "PickupGold(Clone)") ++gold;
-    else ADD_FAILURE();
+    if (drop->Name() == "PickupFire(Clone)")
+      ++fire;
+    else if (drop->Name() == "PickupGold(Clone)")
+      ++gold;
+    else
+      ADD_FAILURE();
     platform::Destroy(drop);
   }
   // 200 and 400 expected; the bounds are over four standard deviations wide.
@@ -284,7 +287,8 @@ TEST_F(BlocksTest, NuclearDrumLosesTheLevelWithTheFlashAtItsFirstHit) {
   Start(2);
   auto* nuclear = game.Get<Drums>("Models2(Clone)/Scenery/DrumsNuclear");
   ASSERT_NE(nuclear, nullptr);
-  EXPECT_EQ(nuclear->gameObject()->GetComponent<DrumsNuclear>(), nullptr) << "the mark removed itself";
+  EXPECT_EQ(nuclear->gameObject()->GetComponent<DrumsNuclear>(), nullptr)
+      << "the mark removed itself";
   platform::Light* sun = Level()->DirLig.Get();
   const float daylight = sun->intensity;
 
