@@ -13,6 +13,7 @@
 #include "services/AdsScr.h"
 #include "services/ServiceSettings.h"
 #include "store/StoreScr.h"
+#include "weapons/NumberFormat.h"
 
 namespace barrage {
 
@@ -42,6 +43,7 @@ void RechargeUI::Describe(platform::ClassBuilder<RechargeUI>& c) {
       .State("rateTiming", &RechargeUI::rateTiming)
       .Field("ContentT", &RechargeUI::ContentT)
       .Field("CoolingText", &RechargeUI::CoolingText)
+      .Field("MyGoldsText", &RechargeUI::MyGoldsText)
       .Operation("ObtainGolds", &RechargeUI::ObtainGolds)
       .Operation("OnTaskAToAds", &RechargeUI::OnTaskAToAds)
       .Operation("OfferAdsReward", &RechargeUI::OfferAdsReward)
@@ -54,6 +56,7 @@ void RechargeUI::Describe(platform::ClassBuilder<RechargeUI>& c) {
 BARRAGE_COMPONENT(RechargeUI);
 
 void RechargeUI::Start() {
+  ShowGold();
   _ads = gameObject()->GetComponent<AdsScr>();
   if (AdsScr* ads = _ads.Get()) ads->OnRechargeUIInit(this);
 
@@ -77,8 +80,13 @@ void RechargeUI::ObtainGolds(int32_t Amount) {
   PlayReward();
   Main_Camera::Gold += Amount;
   Prefs::SetInt(saved::kGold, Main_Camera::Gold);
+  ShowGold();
   if (StoreUIG && StoreUIG->ActiveSelf())
     platform::SendMessage(gameObject()->Root(), "MyGoldShowRefresh");
+}
+
+void RechargeUI::ShowGold() {
+  if (platform::Text* label = MyGoldsText.Get()) label->text = GoldText(Main_Camera::Gold);
 }
 
 void RechargeUI::PlayReward() const {

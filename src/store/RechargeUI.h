@@ -40,6 +40,7 @@ class RechargeUI : public platform::Component {
   float rateTiming = 0;    // real time since start at that press
   Handle<GameObject> ContentT;              // the list of rows; the rate row is one of them
   Handle<platform::Text> CoolingText;       // seconds left of the cooldown, empty when ready
+  Handle<platform::Text> MyGoldsText;       // the balance, on this screen
 
   void Start() override;
 
@@ -63,6 +64,7 @@ class RechargeUI : public platform::Component {
  private:
   // Removes the rate row and recolours the rows left once it is gone.
   void SettleRating();
+  void ShowGold();
   void PlayReward() const;  // the audio source on this object
   void PlayClick() const;   // the store root's audio source
 };

@@ -100,7 +100,7 @@ TEST(RechargeDump, EveryFieldUnderItsCodeNameInDeclarationOrder) {
   EXPECT_EQ(testsupport::FieldNames(platform::ClassRegistry::Of<RechargeUI>()),
             (std::vector<std::string>{"CommentG", "StoreUIG", "_ads", "RewardButIma",
                                       "RewardButCoolingIma", "isRateing", "rateTiming", "ContentT",
-                                      "CoolingText"}));
+                                      "CoolingText", "MyGoldsText"}));
 }
 
 // --- the rewarded video ---
@@ -258,8 +258,10 @@ TEST_F(RechargeTest, TheRowsAreRecolouredAlternatelyFromTheTop) {
 TEST_F(RechargeTest, AVideoRewardRewritesTheStoresGoldOnlyWhenTheStoreIsBehind) {
   constexpr const char* kStoreGold = "StoreRoot/StorePanel/PageAmmo/GoldBadge/MyGoldsButText";
   OpenOverStore();
+  EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/GoldBadge/MyGoldsText"), "$ 100");
   Screen()->OfferAdsReward();
   EXPECT_EQ(game.TextAt(kStoreGold), "$ 3,600");
+  EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/GoldBadge/MyGoldsText"), "$ 3,600");
 
   Enter(-1);
   const std::string shown = game.TextAt(kStoreGold);
@@ -267,6 +269,7 @@ TEST_F(RechargeTest, AVideoRewardRewritesTheStoresGoldOnlyWhenTheStoreIsBehind) 
   EXPECT_EQ(Main_Camera::Gold, 7100);
   EXPECT_EQ(game.Prefs().Get(saved::kGold), 7100);
   EXPECT_EQ(game.TextAt(kStoreGold), shown);
+  EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/GoldBadge/MyGoldsText"), "$ 7,100");
 }
 
 TEST_F(RechargeTest, ClosingReturnsToTheStorePanelOrToTheGame) {
