@@ -5,7 +5,8 @@
 //   BuildFrameCrowd  the same with nine more copies of the level laid out behind it, to show
 //                    how the cost grows with what is in view while the draw calls do not
 //   BuildAndSubmit   the CPU half plus the GL calls on SDL's offscreen driver, waited for with
-//                    glFinish (so on a software rasteriser this includes its drawing)
+//                    glFinish (so on a software rasteriser this includes its drawing); /1 with the
+//                    sun's shadow map, /0 without, to show what the shadow pass costs
 //
 // The sun casts shadows (switched on here whatever the scene says), so every frame includes the
 // shadow map's pass.
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
@@ -178,20 +180,27 @@ void BuildAndSubmit(benchmark::State& state) {
     builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
     gl::RenderFrame frame;
     auto glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    const bool shadows = state.range(0) != 0;
+    std::vector<Light*> suns;
+    for (GameObject* root : level.world.Roots())
+      for (Light* light : root->GetComponentsInChildren<Light>())
+        if (light->type == "Directional") suns.push_back(light);
+    for (Light* sun : suns) sun->shadows = shadows;
     for (auto _ : state) {
       builder.Build(level.world, kWidth, kHeight, frame);
       renderer->Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
       glFinish();
     }
     Report(state, renderer->LastStats());
-    state.SetLabel(level.name + ", " + renderer->Description());
+    state.SetLabel(level.name + (shadows ? ", shadows, " : ", no shadows, ") + renderer->Description());
+    for (Light* sun : suns) sun->shadows = true;
     renderer.reset();
   }
   if (context) SDL_GL_DeleteContext(context);
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
 }
-BENCHMARK(BuildAndSubmit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildAndSubmit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
