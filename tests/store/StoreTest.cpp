@@ -440,5 +440,27 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Golds Inadequate", "Confirm", "Get it Now"}}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.language; });
 
+TEST_F(StoreSceneTest, TheFirstShortageDialogOfARussianRunHasABoldTitle) {
+  platform::SetLanguageOverride("Russian");
+  Open(0, 100);
+  Wait(0.4);
+  Tap(std::string(kPanel) + "/WeaponButton");
+  game.Frame();
+  Tap(std::string(kPanel) + "/PayGold");
+  Wait(0.1);
+  Store()->OnGoldsPay();  // a second dialog of the same run, the first one still open
+  Wait(0.1);
+  platform::SetLanguageOverride("");
+  std::vector<GoldInadequateUI*> dialogs;
+  for (GameObject* child : Panel()->Children())
+    if (auto* d = child->GetComponent<GoldInadequateUI>()) dialogs.push_back(d);
+  ASSERT_EQ(dialogs.size(), 2u);
+  ASSERT_TRUE(dialogs[0]->OpenSans_Bold);
+  EXPECT_EQ(dialogs[0]->texts[0]->font, dialogs[0]->OpenSans_Bold);
+  EXPECT_NE(dialogs[1]->texts[0]->font, dialogs[1]->OpenSans_Bold) << "only the one that chose";
+  EXPECT_EQ(dialogs[1]->texts[0]->text, "Недостаток золотых монет");
+  EXPECT_EQ(dialogs[1]->texts[1]->font, nullptr);
+}
+
 }  // namespace
 }  // namespace barrage
