@@ -55,8 +55,11 @@ void RechargeUI::Describe(platform::ClassBuilder<RechargeUI>& c) {
 
 BARRAGE_COMPONENT(RechargeUI);
 
-void RechargeUI::Start() {
+void RechargeUI::OnEnable() {
   ShowGold();
+}
+
+void RechargeUI::Start() {
   _ads = gameObject()->GetComponent<AdsScr>();
   if (AdsScr* ads = _ads.Get()) ads->OnRechargeUIInit(this);
 

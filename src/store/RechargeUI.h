@@ -42,6 +42,8 @@ class RechargeUI : public platform::Component {
   Handle<platform::Text> CoolingText;       // seconds left of the cooldown, empty when ready
   Handle<platform::Text> MyGoldsText;       // the balance, on this screen
 
+  // Every time the screen is shown: the balance, which the store may have spent meanwhile.
+  void OnEnable() override;
   void Start() override;
 
   void ObtainGolds(int32_t Amount);

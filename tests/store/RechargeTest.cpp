@@ -279,6 +279,10 @@ TEST_F(RechargeTest, ClosingReturnsToTheStorePanelOrToTheGame) {
   EXPECT_FALSE(game.Find(kScreen)->ActiveSelf());
   EXPECT_TRUE(game.Find("StoreRoot/StorePanel")->ActiveInHierarchy());
   EXPECT_EQ(game.World().SceneName(), "Store");
+  // Opened again after the store spent gold: the badge shows the balance of now.
+  Main_Camera::Gold = 40;
+  game.Get<StoreScr>("StoreRoot")->OnOpenRechargeUI();
+  EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/GoldBadge/MyGoldsText"), "$ 40");
 
   Enter(-1);
   Screen()->OnClose();
