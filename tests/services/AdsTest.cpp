@@ -199,13 +199,17 @@ TEST_F(AdsTest, ThePanelLinksToItsAppAndItsOwnButtonClosesIt) {
   game().Find(kPanel)->SetActive(true);
   game().Frame();
   noAds* panel = game().Get<noAds>(kPanel);
-  panel->AppIDGP = "com.example.other";
   panel->AppLink();
   ASSERT_EQ(game().Events("open").size(), 1u);
-  EXPECT_EQ(game().Events("open")[0].name, "market://details?id=com.example.other");
+  EXPECT_EQ(game().Events("open")[0].name, "market://details?id=com.barrage.game")
+      << "the settings' app when the scene names none";
+  panel->AppIDGP = "com.example.other";
+  panel->AppLink();
+  ASSERT_EQ(game().Events("open").size(), 2u);
+  EXPECT_EQ(game().Events("open")[1].name, "market://details?id=com.example.other");
   panel->AppIDGP.clear();
   panel->AppLink();
-  EXPECT_EQ(game().Events("open").size(), 1u) << "no identifier, nothing opens";
+  EXPECT_EQ(game().Events("open").size(), 2u) << "no identifier, nothing opens";
 
   game().Get<PanelCloser>(kPanel)->OnClose();
   EXPECT_FALSE(PanelShown());
