@@ -1,7 +1,7 @@
 // Tutorial or hint at the start of the game scene.
 #include "level/Guides.h"
 
-#include <cstdint>
+#include <cstddef>
 
 #include "core/SavedProgress.h"
 #include "level/Guide.h"
@@ -23,8 +23,7 @@ BARRAGE_COMPONENT(Guides);
 void Guides::Start() {
   if (platform::Prefs::HasKey(saved::kGuide)) {
     if (!isOnGameInit && GuideTextG) GuideTextG->SetActive(true);
-    // The step lists are scene data of at most 255 entries.
-    for (uint8_t i = 0; i < guides.size(); ++i) {
+    for (size_t i = 0; i < guides.size(); ++i) {
       if (i < _Guides.size()) platform::Destroy(_Guides[i].Get());
       platform::Destroy(guides[i]);
     }
