@@ -88,12 +88,7 @@ TEST(DumpFields, EveryFieldOfTheDataModelsUnderItsCodeNameInDeclarationOrder) {
 }
 
 TEST(DumpFields, ValuesWhenTheComponentIsConstructed) {
-  struct Case {
-    const ClassInfo* info;
-    const char* field;
-    Json value;
-  };
-  const Case cases[] = {
+  testsupport::ExpectStartValues({
       {&ClassRegistry::Of<Main_Camera>(), "nextHole", 0.0},
       {&ClassRegistry::Of<Main_Camera>(), "tmpWeaInx", 0},
       {&ClassRegistry::Of<FinishPlane>(), "Minute", 5},
@@ -106,15 +101,7 @@ TEST(DumpFields, ValuesWhenTheComponentIsConstructed) {
       {&ClassRegistry::Of<AIs>(), "life", 100},
       {&ClassRegistry::Of<AIs>(), "isDie", false},
       {&ClassRegistry::Of<AIs>(), "startLife", 0.0},
-  };
-  const NoNames names;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.info->name + "." + c.field);
-    const auto component = c.info->create();
-    const platform::FieldInfo* field = c.info->FindField(c.field);
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->dump(*component, names), c.value);
-  }
+  });
 }
 
 }  // namespace

@@ -40,14 +40,9 @@ TEST(AirDumpFields, EveryFieldInDeclarationOrder) {
 }
 
 TEST(AirDumpFields, ValuesWhenTheComponentIsConstructed) {
-  struct Case {
-    const ClassInfo* info;
-    const char* field;
-    Json value;
-  };
   const Json emptyHit = {{"point", {0, 0, 0}}, {"normal", {0, 0, 0}}, {"distance", 0.0},
                          {"gameObject", nullptr}};
-  const Case cases[] = {
+  testsupport::ExpectStartValues({
       {&ClassRegistry::Of<Helicopters>(), "DrumsBo", false},
       {&ClassRegistry::Of<Helicopters>(), "interval", 5},
       {&ClassRegistry::Of<Helicopters>(), "layerMask", 0},
@@ -55,15 +50,7 @@ TEST(AirDumpFields, ValuesWhenTheComponentIsConstructed) {
       {&ClassRegistry::Of<SpaceShips>(), "next", 0.0},
       {&ClassRegistry::Of<InsSpaceShips>(), "ins", 3.0},
       {&ClassRegistry::Of<ufo_1>(), "hit", emptyHit},
-  };
-  const testsupport::NoNames names;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.info->name + "." + c.field);
-    const auto component = c.info->create();
-    const platform::FieldInfo* field = c.info->FindField(c.field);
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->dump(*component, names), c.value);
-  }
+  });
 }
 
 }  // namespace

@@ -55,12 +55,7 @@ TEST(WeaponDump, EveryFieldOfTheDataModelsUnderItsCodeNameInDeclarationOrder) {
 }
 
 TEST(WeaponDump, ValuesWhenTheComponentIsConstructed) {
-  struct Case {
-    const ClassInfo* info;
-    const char* field;
-    Json value;
-  };
-  const Case cases[] = {
+  testsupport::ExpectStartValues({
       {&ClassRegistry::Of<GatlinBarrel>(), "isFireAttribute", false},
       {&ClassRegistry::Of<GatlinBarrel>(), "bulletCount", 9999},
       {&ClassRegistry::Of<GatlinBarrel>(), "bulletFireAttCount", 0},
@@ -73,15 +68,7 @@ TEST(WeaponDump, ValuesWhenTheComponentIsConstructed) {
       {&ClassRegistry::Of<LaserBarrel>(), "isFireing", true},
       {&ClassRegistry::Of<dollarScr>(), "isLanded", false},
       {&ClassRegistry::Of<bulletFireScr>(), "isLanded", false},
-  };
-  const NoNames names;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.info->name + "." + c.field);
-    const auto component = c.info->create();
-    const platform::FieldInfo* field = c.info->FindField(c.field);
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->dump(*component, names), c.value);
-  }
+  });
 }
 
 }  // namespace
