@@ -1,5 +1,6 @@
 // The shader names a material may ask for. The renderer has one surface for each; "distortion"
-// (bending what is behind it) draws only on particle effects.
+// (bending what is behind it) draws only on particle effects; "ui/blur" (a blurred copy of what
+// is behind it, "_Size" pixels wide) only on screen images, and elsewhere as "unlit/transparent".
 #pragma once
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 
 namespace platform {
 
-inline constexpr std::array<std::string_view, 8> kShaderNames = {
+inline constexpr std::array<std::string_view, 9> kShaderNames = {
     "standard", "transparent", "unlit", "unlit/transparent", "additive",
-    "particles/additive", "particles/alpha", "distortion"};
+    "particles/additive", "particles/alpha", "distortion", "ui/blur"};
 
 inline bool IsShaderName(std::string_view name) {
   return std::find(kShaderNames.begin(), kShaderNames.end(), name) != kShaderNames.end();

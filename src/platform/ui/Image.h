@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/core/FieldCodec.h"
+#include "platform/render/Material.h"
 #include "platform/ui/Graphic.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ class Image : public Graphic {
   FillMethod fillMethod = FillMethod::Radial360;
   int fillOrigin = 0;
   bool fillClockwise = true;
+  Material* material = nullptr;
 
   float FillAmount() const { return fillAmount_.value; }
   // Clamps to 0..1.
@@ -61,7 +63,8 @@ class Image : public Graphic {
         .Field("type", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
-        .Field("fillClockwise", &Image::fillClockwise);
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("material", &Image::material);
   }
 
  private:

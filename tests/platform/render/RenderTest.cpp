@@ -157,9 +157,9 @@ TEST(MaterialContent, LoadsParametersAndRejectsBadOnes) {
       {R"({"colors": [1, 1, 1]})", "$.colors: expected an object of parameter names and values, found an array"},
       {R"({"shader": "blur"})",
        "$.shader: unknown shader 'blur' (known: standard, transparent, unlit, unlit/transparent, additive, "
-       "particles/additive, particles/alpha, distortion)"},
+       "particles/additive, particles/alpha, distortion, ui/blur)"},
       {R"({"shader": "Standard"})", "$.shader: unknown shader 'Standard' (known: standard, transparent, unlit, "
-                                    "unlit/transparent, additive, particles/additive, particles/alpha, distortion)"},
+                                    "unlit/transparent, additive, particles/additive, particles/alpha, distortion, ui/blur)"},
   };
   for (const Case& c : cases) {
     Material bad;

@@ -6,6 +6,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/render/Material.h"
 #include "platform/services/AppServices.h"
 #include "platform/text/Typesetter.h"
 #include "platform/ui/Canvas.h"
@@ -146,7 +147,13 @@ void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
   if (!o.ActiveInHierarchy()) return;
   for (const auto& c : o.Components()) {
     if (!c->Enabled()) continue;
-    if (const auto* image = dynamic_cast<const Image*>(c.get())) DrawImage(o, *image, out);
+    if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+      const Material* m = image->material;
+      blurImage_ = m && m->shader == "ui/blur" ? std::max(0.0f, m->GetFloat("_Size")) : -1.0f;
+      newImage_ = blurImage_ >= 0;  // each blurred image sees the ones before it
+      DrawImage(o, *image, out);
+      blurImage_ = -1;
+    }
     else if (const auto* text = dynamic_cast<const Text*>(c.get())) DrawText(o, *text, out);
   }
   for (const GameObject* child : o.Children()) DrawTree(*child, out);
@@ -154,13 +161,22 @@ void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
 
 void CanvasBuilder::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page, RenderFrame& out) {
   const bool glyph = page >= 0;
-  if (out.uiBatches.empty() || (glyph && batchHasGlyphs_ && out.uiBatches.back().glyphPage != page)) {
+  if (out.uiBatches.empty() || out.uiBatches.back().blur != blurImage_ || (blurImage_ >= 0 && newImage_) ||
+      (glyph && batchHasGlyphs_ && out.uiBatches.back().glyphPage != page)) {
     UiBatch batch;
     batch.firstVertex = static_cast<uint32_t>(out.uiVertices.size());
+    batch.blur = blurImage_;
     out.uiBatches.push_back(batch);
     batchHasGlyphs_ = false;
   }
+  newImage_ = false;
   UiBatch& batch = out.uiBatches.back();
+  for (const UiVertex* v : {&a, &b, &c}) {
+    batch.bounds[0] = std::min(batch.bounds[0], v->position[0]);
+    batch.bounds[1] = std::min(batch.bounds[1], v->position[1]);
+    batch.bounds[2] = std::max(batch.bounds[2], v->position[0]);
+    batch.bounds[3] = std::max(batch.bounds[3], v->position[1]);
+  }
   if (glyph) {
     batch.glyphPage = page;
     batchHasGlyphs_ = true;

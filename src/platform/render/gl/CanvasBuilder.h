@@ -61,7 +61,8 @@ class CanvasBuilder {
   void DrawImage(const GameObject& o, const Image& image, RenderFrame& out);
   void DrawText(const GameObject& o, const Text& text, RenderFrame& out);
   const TextLayout& LayoutOf(const Text& text, float sizePx, float wrap);
-  // Adds a triangle; `page` < 0 for picture triangles, else the glyph page they sample.
+  // Adds a triangle; `page` < 0 for picture triangles, else the glyph page they sample. The
+  // triangles of a blurred image (blurImage_ >= 0) make a batch of their own.
   void Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page, RenderFrame& out);
 
   UiAtlas atlas_;
@@ -71,6 +72,8 @@ class CanvasBuilder {
   int64_t frame_ = 0;
   std::string language_;
   bool batchHasGlyphs_ = false;
+  float blurImage_ = -1;
+  bool newImage_ = false;
 };
 
 }  // namespace platform::gl

@@ -32,7 +32,7 @@ bool SurfaceForShader(const std::string& shader, bool particles, Surface& out) {
     out.blend = Blend::Alpha;
   } else if (shader == "unlit") {
     out.shading = Shading::Unlit;
-  } else if (shader == "unlit/transparent" || shader == "particles/alpha") {
+  } else if (shader == "unlit/transparent" || shader == "particles/alpha" || shader == "ui/blur") {
     out.shading = Shading::Unlit;
     out.blend = Blend::Alpha;
   } else if (shader == "additive" || shader == "particles/additive") {
@@ -61,6 +61,11 @@ void RenderFrame::Reset() {
   shadow.instances.clear();
   shadow.batches.clear();
   stats = FrameStats{};
+}
+
+int RenderFrame::BlurPasses() const {
+  return static_cast<int>(
+      std::count_if(uiBatches.begin(), uiBatches.end(), [](const UiBatch& b) { return b.blur > 0; }));
 }
 
 bool RenderFrame::NeedsScreenCopy() const {
@@ -128,8 +133,9 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
   s.shadowDrawCalls = static_cast<int>(out.shadow.batches.size());
   s.drawCalls = (out.drawSky && out.hasCamera ? 1 : 0) + static_cast<int>(out.meshBatches.size()) +
                 static_cast<int>(out.particleBatches.size()) + static_cast<int>(out.uiBatches.size()) +
-                s.shadowDrawCalls;
-  s.triangles = (out.drawSky && out.hasCamera ? 1 : 0) + 2 * static_cast<int64_t>(s.particles) + s.uiTriangles;
+                s.shadowDrawCalls + out.BlurPasses();
+  s.triangles = (out.drawSky && out.hasCamera ? 1 : 0) + 2 * static_cast<int64_t>(s.particles) + s.uiTriangles +
+                out.BlurPasses();
   for (const MeshBatch& b : out.meshBatches)
     s.triangles += static_cast<int64_t>(InfoOf(*b.mesh).triangles) * b.instanceCount;
   for (const MeshBatch& b : out.shadow.batches)

@@ -5,6 +5,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/core/Log.h"
@@ -87,7 +88,7 @@ bool GlRenderer::Compile(const ShaderProgramSource& src, const std::string& defi
       "uForward",        "uRight",         "uUp",             "uTanHalf",            "uSkyColor",
       "uHorizonColor",   "uGroundColor",   "uScreen",         "uScreenSize",         "uTime",
       "uPictures",       "uGlyphs",        "uShadowOn",       "uShadowMap",          "uShadowMatrix",
-      "uShadowParams"};
+      "uShadowParams", "uBlurStep",      "uBlurRadius"};
   for (const char* name : kNames) out.uniforms[name] = gl.GetUniformLocation(out.id, name);
   gl.UseProgram(out.id);
   // Fixed texture units: 0 the surface's picture (or the canvas pictures), 1 glyphs or the screen.
@@ -110,7 +111,8 @@ bool GlRenderer::Init(ProcLoader loader, Flavor flavor, std::string& error) {
       !Compile(MeshShader(), "ADDITIVE", meshAdditive_, error) || !Compile(ShadowShader(), "", shadow_, error) ||
       !Compile(SkyShader(), "", sky_, error) ||
       !Compile(ParticleShader(), "", particles_, error) ||
-      !Compile(ParticleShader(), "DISTORTION", distortion_, error) || !Compile(CanvasShader(), "", canvas_, error))
+      !Compile(ParticleShader(), "DISTORTION", distortion_, error) || !Compile(CanvasShader(), "", canvas_, error) ||
+      !Compile(CanvasShader(), "BLUR_PASS", blurPass_, error) || !Compile(CanvasShader(), "BLUR", canvasBlur_, error))
     return false;
 
   gl.GenVertexArrays(1, &emptyVao_);
@@ -161,14 +163,16 @@ GlRenderer::~GlRenderer() {
   }
   for (auto& [id, t] : textures_) gl.DeleteTextures(1, &t);
   for (GLuint t : glyphPages_) gl.DeleteTextures(1, &t);
-  for (GLuint t : {white_, pictures_, screenCopy_, shadowMap_})
+  for (GLuint t : {white_, pictures_, screenCopy_, shadowMap_, blurTexture_})
     if (t) gl.DeleteTextures(1, &t);
-  if (shadowFbo_) gl.DeleteFramebuffers(1, &shadowFbo_);
+  for (GLuint f : {shadowFbo_, blurFbo_})
+    if (f) gl.DeleteFramebuffers(1, &f);
   for (GLuint b : {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_, shadowInstanceBuffer_})
     if (b) gl.DeleteBuffers(1, &b);
   for (GLuint v : {emptyVao_, particleVao_, canvasVao_})
     if (v) gl.DeleteVertexArrays(1, &v);
-  for (Program* p : {&meshLit_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_, &distortion_, &canvas_})
+  for (Program* p : {&meshLit_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_, &distortion_, &canvas_,
+                     &blurPass_, &canvasBlur_})
     if (p->id) gl.DeleteProgram(p->id);
 }
 
@@ -656,14 +660,23 @@ void GlRenderer::CopyScreen(const RenderFrame& f) {
 void GlRenderer::DrawCanvas(const RenderFrame& f) {
   if (f.uiBatches.empty()) return;
   Stream(canvasBuffer_, GL_ARRAY_BUFFER, f.uiVertices.data(), f.uiVertices.size() * sizeof(UiVertex), canvasCapacity_);
-  gl.UseProgram(canvas_.id);
-  gl.Uniform2f(canvas_.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
-  gl.Enable(GL_BLEND);
-  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  gl.BindVertexArray(canvasVao_);
-  gl.ActiveTexture(GL_TEXTURE0);
-  gl.BindTexture(GL_TEXTURE_2D, pictures_);
+  bool canvasState = false;
   for (const UiBatch& b : f.uiBatches) {
+    if (b.blur >= 0) {
+      DrawBlurredImage(f, b);
+      canvasState = false;
+      continue;
+    }
+    if (!canvasState) {
+      gl.UseProgram(canvas_.id);
+      gl.Uniform2f(canvas_.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+      gl.Enable(GL_BLEND);
+      gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      gl.BindVertexArray(canvasVao_);
+      gl.ActiveTexture(GL_TEXTURE0);
+      gl.BindTexture(GL_TEXTURE_2D, pictures_);
+      canvasState = true;
+    }
     gl.ActiveTexture(GL_TEXTURE1);
     const bool hasPage = b.glyphPage >= 0 && static_cast<size_t>(b.glyphPage) < glyphPages_.size();
     gl.BindTexture(GL_TEXTURE_2D, hasPage ? glyphPages_[static_cast<size_t>(b.glyphPage)] : white_);
@@ -672,6 +685,83 @@ void GlRenderer::DrawCanvas(const RenderFrame& f) {
     stats_.triangles += b.vertexCount / 3;
     stats_.uiTriangles += static_cast<int>(b.vertexCount / 3);
   }
+  gl.ActiveTexture(GL_TEXTURE0);
+}
+
+bool GlRenderer::EnsureBlurTarget(int width, int height) {
+  if (blurFailed_) return false;
+  if (blurFbo_ && blurWidth_ == width && blurHeight_ == height) return true;
+  if (!blurTexture_) gl.GenTextures(1, &blurTexture_);
+  if (!blurFbo_) gl.GenFramebuffers(1, &blurFbo_);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, blurTexture_);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindFramebuffer(GL_FRAMEBUFFER, blurFbo_);
+  gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTexture_, 0);
+  const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+  if (!complete || gl.GetError() != GL_NO_ERROR) {
+    LogOnce("renderer", "no framebuffer for blurring; blurred images show what is behind them sharp");
+    blurFailed_ = true;
+    return false;
+  }
+  blurWidth_ = width;
+  blurHeight_ = height;
+  return true;
+}
+
+void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
+  const float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
+  ResolveInto(f.width, f.height);  // the picture so far, in screenCopy_
+  GLuint source = screenCopy_;
+  float radius = 0;
+  if (b.blur > 0) {
+    // The across pass covers the image's columns and the rows the down pass reads around it.
+    const float reach = std::ceil(std::min(b.blur, 64.0f)) + 1;
+    auto clampTo = [](float v, float hi) { return static_cast<int>(std::clamp(v, 0.0f, hi)); };
+    const int x0 = clampTo(std::floor(b.bounds[0]), w), x1 = clampTo(std::ceil(b.bounds[2]), w);
+    const int y0 = clampTo(std::floor(b.bounds[1]) - reach, h), y1 = clampTo(std::ceil(b.bounds[3]) + reach, h);
+    if (EnsureBlurTarget(f.width, f.height)) {
+      gl.BindFramebuffer(GL_FRAMEBUFFER, blurFbo_);
+      gl.Enable(GL_SCISSOR_TEST);
+      gl.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      gl.Disable(GL_BLEND);
+      gl.UseProgram(blurPass_.id);
+      gl.Uniform2f(blurPass_.U("uScreenSize"), w, h);
+      gl.Uniform2f(blurPass_.U("uBlurStep"), 1.0f / w, 0);
+      gl.Uniform1f(blurPass_.U("uBlurRadius"), b.blur);
+      gl.ActiveTexture(GL_TEXTURE1);
+      gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
+      gl.BindVertexArray(emptyVao_);
+      gl.DrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      ++stats_.triangles;
+      gl.Disable(GL_SCISSOR_TEST);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
+      source = blurTexture_;
+      radius = b.blur;
+    }
+  }
+  gl.UseProgram(canvasBlur_.id);
+  gl.Uniform2f(canvasBlur_.U("uScreenSize"), w, h);
+  gl.Uniform2f(canvasBlur_.U("uBlurStep"), 0, 1.0f / h);
+  gl.Uniform1f(canvasBlur_.U("uBlurRadius"), radius);
+  gl.Enable(GL_BLEND);
+  gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  gl.BindVertexArray(canvasVao_);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, pictures_);
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, source);
+  gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+  ++stats_.drawCalls;
+  stats_.triangles += b.vertexCount / 3;
+  stats_.uiTriangles += static_cast<int>(b.vertexCount / 3);
   gl.ActiveTexture(GL_TEXTURE0);
 }
 

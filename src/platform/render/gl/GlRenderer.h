@@ -11,6 +11,10 @@
 // smooth in the window and in screenshots alike. Without multisampling it draws straight into the
 // window's framebuffer.
 //
+// A canvas image with a blurring material copies what is drawn so far into a texture (resolving
+// the multisampled picture first), blurs it across into a second texture and draws itself
+// blurring that down.
+//
 // When the frame's sun casts shadows, its depth map is drawn first into a depth texture of the
 // renderer's own (texture unit 2 while the scene is drawn); a context without depth textures
 // draws without shadows and says so once.
@@ -98,16 +102,24 @@ class GlRenderer {
   // The picture drawn so far, in the screen-copy texture (resolved when multisampled).
   void ResolveInto(int width, int height);
   void DrawCanvas(const RenderFrame& frame);
+  // The texture and framebuffer the across pass of a blurred image draws into; false without.
+  bool EnsureBlurTarget(int width, int height);
+  // A batch of a blurred image: copy the screen, blur it across, draw the image blurring down.
+  void DrawBlurredImage(const RenderFrame& frame, const UiBatch& batch);
   void Stream(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& capacity);
 
   Functions gl;
   Flavor flavor_ = Flavor::Desktop33;
   std::string description_;
-  Program meshLit_, meshUnlit_, meshAdditive_, shadow_, sky_, particles_, distortion_, canvas_;
+  Program meshLit_, meshUnlit_, meshAdditive_, shadow_, sky_, particles_, distortion_, canvas_, blurPass_,
+      canvasBlur_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<uint16_t, GLuint> textures_;
   GLuint white_ = 0, pictures_ = 0, screenCopy_ = 0;
   int screenCopyWidth_ = 0, screenCopyHeight_ = 0;
+  GLuint blurTexture_ = 0, blurFbo_ = 0;
+  int blurWidth_ = 0, blurHeight_ = 0;
+  bool blurFailed_ = false;
   std::vector<GLuint> glyphPages_;
   GLuint emptyVao_ = 0;
   GLuint instanceBuffer_ = 0, particleVao_ = 0, particleBuffer_ = 0, quadIndices_ = 0, canvasVao_ = 0,

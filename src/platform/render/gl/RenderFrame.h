@@ -4,7 +4,7 @@
 // Nothing here touches GL, so the frame can be built, counted and checked without a context.
 // Draw order: the sun's shadow map (when the sun casts shadows), sky, opaque batches, transparent
 // batches (far to near), additive batches, particles, distortion (after a copy of the screen),
-// then the canvas quads in canvas order.
+// then the canvas quads in canvas order (a blurred image copying the screen drawn so far).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,8 @@ namespace platform::gl {
 //   "particles/additive"  the particle form of additive (the default for particle effects)
 //   "particles/alpha"     alpha blended particles (dust, smoke)
 //   "distortion"          bends the picture behind it (heat haze)
+//   "ui/blur"             on a screen image: the picture behind it blurred (see UiBatch);
+//                         on anything else drawn as "unlit/transparent"
 // "standard" and "unlit" surfaces whose colour has an alpha below 1 are blended as well, so a
 // material instance fades out by lowering its alpha.
 enum class Shading : uint8_t { Lit, Unlit, Distortion };
@@ -89,10 +91,19 @@ struct UiVertex {
 };
 
 // A run of canvas triangles (three vertices each) that share a glyph page.
+//
+// An image whose material has the shader "ui/blur" is a batch of its own with `blur` >= 0: it
+// shows the picture drawn before it, blurred by a Gaussian `blur` pixels wide (its "_Size"; 0
+// leaves it sharp), tinted by the image's colour and picture. The renderer copies the screen
+// (resolved when multisampled), blurs it across in one extra full-screen pass held to the rows
+// and columns the batch needs, and blurs it down while drawing the triangles: a blurred batch
+// costs two draw calls and one more triangle, a sharp one one call.
 struct UiBatch {
   uint32_t firstVertex = 0;
   uint32_t vertexCount = 0;
   int glyphPage = 0;
+  float blur = -1;  // < 0: an ordinary batch
+  float bounds[4] = {1e30f, 1e30f, -1e30f, -1e30f};  // x0, y0, x1, y1 of its triangles, pixels
 };
 
 constexpr int kMaxPointLights = 8;
@@ -181,6 +192,8 @@ struct RenderFrame {
   // Empties the lists and keeps their memory for the next frame.
   void Reset();
   bool NeedsScreenCopy() const;
+  // The extra passes the canvas's blurred images cost (one each).
+  int BlurPasses() const;
 };
 
 }  // namespace platform::gl

@@ -263,6 +263,8 @@ void main() {
 }
 )";
 
+// BLUR_PASS: the across pass of a blurred image, one triangle over the whole screen (held to
+// the rows the image needs by the scissor). BLUR: the image itself, blurring down as it draws.
 constexpr const char* kCanvasVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -273,10 +275,17 @@ out vec2 vUv;
 out vec4 vColor;
 out float vGlyph;
 void main() {
+#ifdef BLUR_PASS
+  vUv = vec2(0.0);
+  vColor = vec4(1.0);
+  vGlyph = 0.0;
+  gl_Position = vec4(vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0, 0.0, 1.0);
+#else
   vUv = aUv;
   vColor = aColor;
   vGlyph = aGlyph;
   gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+#endif
 }
 )";
 
@@ -286,10 +295,47 @@ in vec4 vColor;
 in float vGlyph;
 uniform sampler2D uPictures;
 uniform sampler2D uGlyphs;
+uniform sampler2D uScreen;
+uniform vec2 uScreenSize;
+uniform vec2 uBlurStep;     // one pixel along this pass, in texture units
+uniform float uBlurRadius;  // pixels; 0 reads the picture as it is
 layout(location = 0) out vec4 fragColor;
+
+#if defined(BLUR) || defined(BLUR_PASS)
+// A Gaussian along one direction out to the radius (sigma = radius / 2.5). Neighbouring taps go
+// in pairs, one filtered read between them weighted by both, so a radius of r reads about r + 1
+// times.
+vec3 BlurAlong(vec2 at) {
+  vec3 sum = texture(uScreen, at).rgb;
+  if (uBlurRadius <= 0.0) return sum;
+  float sigma = uBlurRadius / 2.5;
+  float k = -0.5 / (sigma * sigma);
+  int n = min(int(ceil(uBlurRadius)), 64);
+  float total = 1.0;
+  for (int i = 1; i <= n; i += 2) {
+    float a = float(i);
+    float b = a + 1.0;
+    float wa = exp(k * a * a);
+    float wb = i + 1 <= n ? exp(k * b * b) : 0.0;
+    float w = wa + wb;
+    vec2 o = uBlurStep * ((a * wa + b * wb) / w);
+    sum += (texture(uScreen, at + o).rgb + texture(uScreen, at - o).rgb) * w;
+    total += 2.0 * w;
+  }
+  return sum / total;
+}
+#endif
+
 void main() {
+#if defined(BLUR_PASS)
+  fragColor = vec4(BlurAlong(gl_FragCoord.xy / uScreenSize), 1.0);
+#elif defined(BLUR)
+  vec4 picture = texture(uPictures, vUv);
+  fragColor = vec4(BlurAlong(gl_FragCoord.xy / uScreenSize) * vColor.rgb * picture.rgb, vColor.a * picture.a);
+#else
   if (vGlyph > 0.5) fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
   else fragColor = vColor * texture(uPictures, vUv);
+#endif
 }
 )";
 

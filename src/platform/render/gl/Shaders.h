@@ -5,7 +5,7 @@
 // Programs: "mesh" (instanced objects; LIT for lit surfaces, ADDITIVE for glows), "shadow" (the
 // sun's depth map from the same instanced meshes), "sky" (the gradient behind everything),
 // "particles" (DISTORTION for the heat haze that bends the copy of the screen), "canvas"
-// (pictures and glyphs in screen pixels).
+// (pictures and glyphs in screen pixels; BLUR_PASS and BLUR for images that blur what is behind).
 #pragma once
 
 #include <string>
