@@ -452,7 +452,7 @@ TEST_F(LevelTest, StoreListingLeaderboardAndStoreActions) {
 TEST_F(LevelTest, InterstitialIsRequestedAtStartAndDecidedAfterTheLevel) {
   Start();
   EXPECT_FALSE(game().Events("ads").empty()) << "the request at the start";
-  GameObject* panel = game().Find("Canvas/NoAds");
+  GameObject* panel = game().Find("NoAdsCanvas/NoAds");
   // Within the first 25 seconds a level end shows nothing.
   Level()->ResultV(false);
   game().RunUntil(game().Now() + 0.3);
@@ -464,9 +464,9 @@ TEST_F(LevelTest, InterstitialIsRequestedAtStartAndDecidedAfterTheLevel) {
   later.Get<FinishPlane>("LevelController")->ResultV(false);
   const double ended = later.Now();
   later.RunUntil(ended + 0.24);
-  EXPECT_FALSE(later.Find("Canvas/NoAds")->ActiveSelf());
+  EXPECT_FALSE(later.Find("NoAdsCanvas/NoAds")->ActiveSelf());
   later.RunUntil(ended + 0.25);
-  EXPECT_TRUE(later.Find("Canvas/NoAds")->ActiveSelf())
+  EXPECT_TRUE(later.Find("NoAdsCanvas/NoAds")->ActiveSelf())
       << "nothing loaded, nothing ready: the panel";
 }
 

@@ -11,7 +11,9 @@
 
 #include "core/Main_Camera.h"
 #include "platform/render/Material.h"
+#include "level/FinishPlane.h"
 #include "platform/services/Services.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "services/AdsScr.h"
 #include "services/PanelCloser.h"
@@ -24,9 +26,9 @@ namespace {
 
 using platform::GameObject;
 
-constexpr const char* kPanel = "Canvas/NoAds";
-constexpr const char* kTitle = "Canvas/NoAds/Card/Title";
-constexpr const char* kMessage = "Canvas/NoAds/Card/Message";
+constexpr const char* kPanel = "NoAdsCanvas/NoAds";
+constexpr const char* kTitle = "NoAdsCanvas/NoAds/Card/Title";
+constexpr const char* kMessage = "NoAdsCanvas/NoAds/Card/Message";
 
 class AdsTest : public testing::Test {
  protected:
@@ -213,6 +215,25 @@ TEST_F(AdsTest, ThePanelLinksToItsAppAndItsOwnButtonClosesIt) {
 
   game().Get<PanelCloser>(kPanel)->OnClose();
   EXPECT_FALSE(PanelShown());
+}
+
+// The panel comes up after the result screen: it must lie over it, for the eye and for the finger.
+TEST_F(AdsTest, ThePanelAfterALevelLiesOverTheResultScreen) {
+  Start();
+  game().RunUntil(30);
+  game().Get<FinishPlane>("LevelController")->ResultV(true);
+  game().RunUntil(31);
+  ASSERT_TRUE(PanelShown());
+  ASSERT_NE(game().Find("Canvas/ResultUI(Clone)"), nullptr);
+  for (const char* button : {"Close", "Link"}) {
+    SCOPED_TRACE(button);
+    GameObject* element = game().Find(std::string(kPanel) + "/Card/" + button);
+    const auto centre = platform::ScreenCenterOf(*element);
+    ASSERT_TRUE(centre);
+    GameObject* hit = platform::ElementAt(game().World(), *centre);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit == element || hit->IsChildOf(element)) << "pressed " << hit->Name();
+  }
 }
 
 TEST(NoAdsContent, MoreThanTwoTextSlotsIsRefusedWithThePlace) {

@@ -187,10 +187,10 @@ TEST(BlurPanel, TheGameScenesPanelBlursTheLevelBehindItByItsRadius) {
 
   game.Get<barrage::AdsScr>("LevelController")->ShowAd();
   game.Frame();
-  ASSERT_TRUE(game.Find("Canvas/NoAds")->ActiveInHierarchy());
-  const auto* panel = game.Get<barrage::noAds>("Canvas/NoAds");
+  ASSERT_TRUE(game.Find("NoAdsCanvas/NoAds")->ActiveInHierarchy());
+  const auto* panel = game.Get<barrage::noAds>("NoAdsCanvas/NoAds");
   ASSERT_TRUE(panel->backBlurMat);
-  EXPECT_EQ(game.Get<Image>("Canvas/NoAds")->material, panel->backBlurMat) << "the image blurs by the panel's material";
+  EXPECT_EQ(game.Get<Image>("NoAdsCanvas/NoAds")->material, panel->backBlurMat) << "the image blurs by the panel's material";
   builder.Build(game.World(), 1280, 720, frame);
   const auto blurred = std::find_if(frame.uiBatches.begin(), frame.uiBatches.end(),
                                     [](const gl::UiBatch& b) { return b.blur >= 0; });
