@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "GlScene.h"
 #include "SdlTestSupport.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -25,23 +26,14 @@ using sdltest::OffscreenContext;
 using sdltest::Picture;
 using sdltest::Show;
 
-constexpr int kWidth = 320, kHeight = 180;
+constexpr int kWidth = sdltest::GlScene::kWidth, kHeight = sdltest::GlScene::kHeight;
 
-class ShadowTest : public ::testing::Test {
+class ShadowTest : public sdltest::GlScene {
  protected:
-  World world;
-  gl::FrameBuilder builder;
-  gl::RenderFrame frame;
-  std::vector<std::unique_ptr<Material>> materials;
-  GameObject* camera = nullptr;
   Light* sun = nullptr;
 
   void SetUp() override {
-    RegisterProceduralMeshes();
-    world.SetScreenSize(kWidth, kHeight);
-    camera = world.CreateObject("MainCamera");
-    camera->SetTag("MainCamera");
-    camera->AddComponent<Camera>();
+    GlScene::SetUp();
     camera->SetPosition({0, 10, 0});
     camera->SetRotation(Quaternion::Euler(90, 0, 0));  // looking down, +x to the right of the picture
     GameObject* light = world.CreateObject("Sun");
@@ -49,38 +41,14 @@ class ShadowTest : public ::testing::Test {
     sun = light->AddComponent<Light>();
     sun->type = "Directional";
     sun->shadows = true;
-    Make("plane", {0, 0, 0}, Grey(), {3, 1, 3});
+    MakeShape("plane", {0, 0, 0}, Grey(), {3, 1, 3});
   }
 
-  Material* MakeMaterial(const std::string& shader, Color color) {
-    auto m = std::make_unique<Material>();
-    m->name = "shadow" + std::to_string(materials.size());
-    m->shader = shader;
-    m->color = color;
-    materials.push_back(std::move(m));
-    return materials.back().get();
-  }
   Material* Grey() { return MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 1}); }
 
-  GameObject* Make(const char* mesh, Vector3 at, Material* m, Vector3 scale = {1, 1, 1}) {
-    GameObject* o = world.CreateObject(mesh);
-    o->SetPosition(at);
-    o->SetLocalScale(scale);
-    o->AddComponent<MeshFilter>()->mesh = Assets<Mesh>::Find(mesh);
-    o->AddComponent<MeshRenderer>()->materials = {m};
-    return o;
-  }
-
-  Picture Draw(gl::GlRenderer& gl) {
-    builder.Build(world, kWidth, kHeight, frame);
-    gl.Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
-    return {kWidth, kHeight, gl.ReadPixels(kWidth, kHeight)};
-  }
-
-  std::array<int, 3> At(const Picture& p, Vector3 world) const {
-    const auto s = camera->GetComponent<Camera>()->WorldToScreenPoint(world);
-    EXPECT_TRUE(s);
-    return p.At(static_cast<int>(s->x), static_cast<int>(s->y));
+  std::array<int, 3> At(const Picture& p, Vector3 spot) const {
+    const auto px = PixelOf(spot);
+    return p.At(px[0], px[1]);
   }
   static int Brightness(std::array<int, 3> c) { return c[0] + c[1] + c[2]; }
 };
@@ -92,7 +60,7 @@ TEST_F(ShadowTest, ACasterDarkensTheGroundAwayFromTheSunAndNothingElse) {
   OffscreenContext ctx(kWidth, kHeight, gl::Flavor::Desktop33);
   ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
   const Picture open = Draw(*ctx.Renderer());
-  Make("box", {0, 1, 0}, Grey(), {1, 2, 1});
+  MakeShape("box", {0, 1, 0}, Grey(), {1, 2, 1});
   const Picture shadowed = Draw(*ctx.Renderer());
   sun->shadows = false;
   const Picture unshadowed = Draw(*ctx.Renderer());
@@ -112,7 +80,7 @@ TEST_F(ShadowTest, TheShadowsEdgeIsSoftAndItsStrengthIsTheScenes) {
   OffscreenContext ctx(kWidth, kHeight, gl::Flavor::Desktop33);
   ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
   const Picture open = Draw(*ctx.Renderer());
-  Make("box", {0, 1, 0}, Grey(), {1, 2, 1});
+  MakeShape("box", {0, 1, 0}, Grey(), {1, 2, 1});
   RenderSettings* rs = world.CreateObject("Environment")->AddComponent<RenderSettings>();
   rs->shadowStrength = 1;
   const Picture full = Draw(*ctx.Renderer());
@@ -143,9 +111,9 @@ TEST_F(ShadowTest, SeeThroughAndAdditiveSurfacesCastNoShadow) {
   OffscreenContext ctx(kWidth, kHeight, gl::Flavor::Desktop33);
   ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
   const Picture open = Draw(*ctx.Renderer());
-  Make("box", {0, 1, 0}, MakeMaterial("transparent", {0.6f, 0.6f, 0.6f, 0.4f}), {1, 2, 1});
-  Make("box", {0, 1, 2.5f}, MakeMaterial("additive", {0.2f, 0.1f, 0.0f, 1}), {1, 2, 1});
-  Make("box", {0, 1, -2.5f}, MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 0.5f}), {1, 2, 1});  // faded out
+  MakeShape("box", {0, 1, 0}, MakeMaterial("transparent", {0.6f, 0.6f, 0.6f, 0.4f}), {1, 2, 1});
+  MakeShape("box", {0, 1, 2.5f}, MakeMaterial("additive", {0.2f, 0.1f, 0.0f, 1}), {1, 2, 1});
+  MakeShape("box", {0, 1, -2.5f}, MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 0.5f}), {1, 2, 1});  // faded out
   const Picture p = Draw(*ctx.Renderer());
   for (const Vector3& spot : {kBehind, Vector3{1.5f, 0, 2.5f}, Vector3{1.5f, 0, -2.5f}})
     EXPECT_TRUE(Near(At(p, spot), At(open, spot), 3)) << Show(At(p, spot)) << " " << Show(At(open, spot));
@@ -159,7 +127,7 @@ TEST_F(ShadowTest, ACasterOutOfViewThrowsItsShadowIntoIt) {
   // -12.5 to -11.5): its shadow reaches z = -0.5.
   sun->gameObject()->SetRotation(Quaternion::LookRotation(Vector3{0, -0.342f, 0.940f}));
   const Picture open = Draw(*ctx.Renderer());
-  Make("box", {0, 2, -12}, Grey(), {1, 4, 1});
+  MakeShape("box", {0, 2, -12}, Grey(), {1, 4, 1});
   const Picture p = Draw(*ctx.Renderer());
   EXPECT_EQ(frame.meshBatches.size(), 1u) << "the tower is out of view";
   const Vector3 spot{0, 0, -3};
@@ -173,7 +141,7 @@ TEST_F(ShadowTest, TheShadowMapsCallsAreCountedAndIssuedAsTheFrameSays) {
   Material* b = MakeMaterial("standard", {0.8f, 0.3f, 0.2f, 1});
   // Two materials on boxes and spheres: four view batches, but the map groups by mesh alone.
   for (int i = 0; i < 12; ++i)
-    Make(i % 2 ? "box" : "sphere", {static_cast<float>(i % 4) - 1.5f, 0.5f, static_cast<float>(i / 4) - 1}, i % 3 ? a : b);
+    MakeShape(i % 2 ? "box" : "sphere", {static_cast<float>(i % 4) - 1.5f, 0.5f, static_cast<float>(i / 4) - 1}, i % 3 ? a : b);
   Draw(*ctx.Renderer());
   const gl::FrameStats& issued = ctx.Renderer()->LastStats();
   EXPECT_EQ(frame.stats.shadowDrawCalls, 3) << "plane, box and sphere";
@@ -191,7 +159,7 @@ TEST_F(ShadowTest, TheSameShadowsDrawOnOpenGlEs) {
     GTEST_SKIP() << "no OpenGL ES 3.0 context here: " << ctx.Error();
   ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
   const Picture open = Draw(*ctx.Renderer());
-  Make("box", {0, 1, 0}, Grey(), {1, 2, 1});
+  MakeShape("box", {0, 1, 0}, Grey(), {1, 2, 1});
   const Picture p = Draw(*ctx.Renderer());
   EXPECT_LT(Brightness(At(p, kBehind)), Brightness(At(open, kBehind)) - 120) << Show(At(p, kBehind));
   EXPECT_TRUE(Near(At(p, kFront), At(open, kFront), 3)) << Show(At(p, kFront));
