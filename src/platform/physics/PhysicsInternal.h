@@ -104,6 +104,11 @@ struct BodyRec {
   bool dirty = false;
   bool inWorld = false;
   bool wasActive = true;
+  // How far game code has moved this dynamic body by its transform since the last step. The
+  // step replays a short move as motion, so what the body runs into is pushed, not just
+  // squeezed aside.
+  btVector3 moved{0, 0, 0};
+  btScalar movedFrom = 0;  // the body's own speed along that move when the step began
 };
 
 // btDiscreteDynamicsWorld with a hook between collision detection and contact resolution.
@@ -186,6 +191,9 @@ struct Impl : SteppedWorld::Hook {
   void MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody);
   void PlaceFollowers(BodyRec* b);
   void TeleportBody(BodyRec* b);
+  // Before a step: short moves by transform become velocity for the step; after it, taken off.
+  void BeginMoves(btScalar dt);
+  void EndMoves(btScalar dt);
   void WriteBack();
   void ApplyDrag(btScalar dt);
   void Refilter(btCollisionObject* co);

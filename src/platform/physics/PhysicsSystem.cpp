@@ -468,6 +468,7 @@ void Impl::AssignCollider(ColliderRec* rec) {
 
 void Impl::BuildBody(BodyRec* b) {
   btRigidBody* body = b->body.get();
+  b->moved.setZero();  // a rebuilt body starts where its object is
   if (b->inWorld) {
     WakeAround(body);
     world.removeRigidBody(body);
@@ -651,6 +652,7 @@ void Impl::SyncStructure() {
 void Impl::TeleportBody(BodyRec* b) {
   btRigidBody* body = b->body.get();
   const btTransform t = PoseOf(b->object) * b->frameInObject;
+  if (!b->rb->IsKinematic()) b->moved += t.getOrigin() - body->getWorldTransform().getOrigin();
   body->setWorldTransform(t);
   body->setInterpolationWorldTransform(t);
   if (!b->rb->IsKinematic()) body->activate(true);
@@ -723,6 +725,53 @@ void Impl::SyncTransforms() {
   }
   if (structureDirty) SyncStructure();
   syncedEpoch = GameObject::TransformEpoch();
+}
+
+// A dynamic body that game code slides along by its transform (a car driving) would otherwise
+// only be squeezed out of what it overlaps, which then hardly moves. So a short move is replayed
+// by the step: the body goes back by (part of) the move and carries it as extra velocity, and
+// Bullet's solver pushes what it hits with the body's mass. Long moves stay plain teleports, and
+// the replayed speed is capped so that a fast mover shoves what it hits instead of firing it off.
+constexpr btScalar kLongestReplayedMove = 2;
+constexpr btScalar kFastestReplayedSpeed = 15;
+
+void Impl::BeginMoves(btScalar dt) {
+  for (BodyRec* b : bodies) {
+    const btVector3 d = b->moved;
+    if (d.isZero()) continue;
+    if (!b->inWorld || b->rb->IsKinematic() || d.length() > kLongestReplayedMove) {
+      b->moved.setZero();
+      continue;
+    }
+    btRigidBody* body = b->body.get();
+    const btVector3 r = d * std::min(btScalar(1), kFastestReplayedSpeed * dt / d.length());
+    b->moved = r;  // the rest of the move stays a teleport
+    btTransform t = body->getWorldTransform();
+    t.setOrigin(t.getOrigin() - r);
+    body->setWorldTransform(t);
+    body->setInterpolationWorldTransform(t);
+    b->movedFrom = body->getLinearVelocity().dot(r.normalized());
+    body->setLinearVelocity(body->getLinearVelocity() + r / dt);
+    body->activate(true);
+    world.updateSingleAabb(body);
+  }
+}
+
+void Impl::EndMoves(btScalar dt) {
+  for (BodyRec* b : bodies) {
+    const btVector3 d = b->moved;
+    if (d.isZero()) continue;
+    b->moved.setZero();
+    if (!b->inWorld) continue;
+    btRigidBody* body = b->body.get();
+    // Take the replayed move off again, but never so far that a body stopped by what it hit
+    // springs back from it.
+    const btVector3 u = d.normalized();
+    btVector3 v = body->getLinearVelocity() - d / dt;
+    const btScalar floor = std::min(btScalar(0), b->movedFrom);
+    if (v.dot(u) < floor) v += (floor - v.dot(u)) * u;
+    body->setLinearVelocity(v);
+  }
 }
 
 void Impl::WriteBack() {
@@ -871,10 +920,12 @@ void PhysicsSystem::FixedStep(double dt) {
   phys::Impl& m = *impl_;
   m.Sync();
   m.ApplyDrag(static_cast<btScalar>(dt));
+  m.BeginMoves(static_cast<btScalar>(dt));
   m.stepDt = dt;
   m.world.stepping = true;
   m.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
   m.world.stepping = false;
+  m.EndMoves(static_cast<btScalar>(dt));
   m.WriteBack();
   m.aabbsStale = true;
 }

@@ -183,6 +183,35 @@ TEST_F(PhysicsTest, MovingTheTransformTeleportsTheBodyAndKeepsItsVelocity) {
   ExpectNear(rb->Velocity(), {0, 0, 10});
 }
 
+// A heavy body that game code slides along by its transform, the way a car drives, shoves a light
+// box it runs into: the box keeps sliding after the mover stops, instead of only being squeezed
+// aside. A mover stopped by a wall does not spring back from it.
+TEST_F(PhysicsTest, ABodySlidByItsTransformShovesWhatItRunsInto) {
+  GameObject* mover = Box("mover", {0, 0.5f, 0}, {1, 1, 1});
+  Rigidbody* heavy = Body(mover, 40);
+  GameObject* crate = Box("crate", {2, 0.5f, 0}, {1, 1, 1});
+  Body(crate, 1);
+  for (int i = 0; i < 10; ++i) {  // 10 units a second for 0.2 s, into the crate
+    mover->SetPosition(mover->Position() + Vector3{0.2f, 0, 0});
+    Steps(1);
+  }
+  const float stoppedAt = mover->Position().x;
+  heavy->SetVelocity({0, 0, 0});
+  Steps(25);
+  EXPECT_GT(crate->Position().x - stoppedAt, 3.0f) << "the crate was shoved on, not just pushed aside";
+  EXPECT_GT(crate->GetComponent<Rigidbody>()->Velocity().x, 5.0f);
+
+  GameObject* wall = Box("wall", {10, 0.5f, 5}, {1, 4, 4});  // no body: it does not move
+  mover->SetPosition({8, 0.5f, 5});
+  Steps(1);
+  for (int i = 0; i < 10; ++i) {
+    mover->SetPosition(mover->Position() + Vector3{0.2f, 0, 0});
+    Steps(1);
+  }
+  EXPECT_GE(heavy->Velocity().x, -0.01f) << "no spring back from the wall";
+  EXPECT_LT(mover->Position().x, wall->Position().x) << "the mover is not through the wall";
+}
+
 TEST_F(PhysicsTest, BodyMotionMovesTheObjectAndItsChildren) {
   GameObject* o = Box("b", {0, 0, 0}, {1, 1, 1});
   GameObject* child = world.CreateObject("child", o);
