@@ -128,6 +128,9 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* other = selfIsA ? w1->getCollisionObject() : w0->getCollisionObject();
     ColliderRec* rec = filter.impl->ColliderAt(other, selfIsA ? index1 : index0);
     if (!filter.AcceptsCollider(rec)) return 0;
+    // A loose body that came onto the capsule (a coin falling on the player) does not shove it
+    // aside: the step pushes the body off the capsule instead, and both hear the touch.
+    if (rec->body && !rec->body->rb->IsKinematic()) return 0;
     const btScalar d = gap - cp.getDistance();
     if (d > depth) {
       depth = d;

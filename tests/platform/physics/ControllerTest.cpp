@@ -165,6 +165,23 @@ TEST_F(ControllerTest, PushedBodiesAreHitAndMoveAndHearTheContact) {
   EXPECT_EQ(fromPlayer, 1);
 }
 
+// A body falling onto the standing capsule's shoulder touches it (a coin dropping onto the
+// player is collected); the capsule is not shoved aside by a loose body coming down on it.
+TEST_F(ControllerTest, ABodyFallingOntoItsShoulderTouchesItAndDoesNotShoveIt) {
+  Ground();
+  MakePlayer({0, kRestY, 0});
+  Walk({0, -0.05f, 0}, 10);
+  GameObject* coin = Sphere("coin", {0, 4, 0.45f}, 0.25f);
+  Body(coin, 1, true);
+  auto* onCoin = coin->AddComponent<Listener>();
+  for (int i = 0; i < 90; ++i) Walk({0, -0.05f, 0}, 1);  // standing still, as the game moves it
+  int fromPlayer = 0;
+  for (const Listener::Contact& c : onCoin->contacts) fromPlayer += c.other == "player";
+  EXPECT_EQ(fromPlayer, 1);
+  EXPECT_NEAR(player->Position().z, 0, 0.02f) << "the capsule stays where it stood";
+  EXPECT_NEAR(player->Position().x, 0, 0.02f);
+}
+
 TEST_F(ControllerTest, StartingInsideGeometryItIsPushedOut) {
   Ground();
   Box("block", {0, 1, 0.5f + 0.5f - 0.3f}, {4, 2, 1});  // reaches 0.3 into the capsule
