@@ -1,6 +1,7 @@
 // Audio sources and the audio system: sources feed mixer groups, the late phase mixes the frame.
 #include "platform/audio/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -78,6 +79,9 @@ void AudioSource::Describe(ClassBuilder<AudioSource>& c) {
       .Field("loop", &AudioSource::loop)
       .Field("mute", &AudioSource::mute)
       .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("spatialBlend", &AudioSource::spatialBlend)
+      .Field("minDistance", &AudioSource::minDistance)
+      .Field("maxDistance", &AudioSource::maxDistance)
       .State("isPlaying", &AudioSource::playing_)
       .Operation("Play", &AudioSource::Play)
       .Operation("Stop", &AudioSource::Stop);
@@ -103,9 +107,23 @@ void AudioSystem::Unregister(AudioSource* source) {
   std::erase_if(sources_, [source](const Handle<AudioSource>& h) { return !h || h.Get() == source; });
 }
 
+float AudioSource::DistanceGain(float distance) const {
+  const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+  if (blend == 0) return 1;
+  const float nearest = std::max(minDistance, 1e-3f);
+  const float d = std::clamp(distance, nearest, std::max(maxDistance, nearest));
+  return 1 - blend + blend * (nearest / d);
+}
+
 void AudioSystem::SyncSources() {
   std::erase_if(sources_, [](const Handle<AudioSource>& h) { return !h; });
-  for (const Handle<AudioSource>& h : sources_) mixer_.SetGroup(h->group_, h->volume, h->pitch, h->mute);
+  const GameObject* listener = GetWorld().FindWithTag("MainCamera");
+  for (const Handle<AudioSource>& h : sources_) {
+    float gain = 1;
+    if (listener && h->spatialBlend > 0)
+      gain = h->DistanceGain((h->gameObject()->Position() - listener->Position()).Magnitude());
+    mixer_.SetGroup(h->group_, h->volume * gain, h->pitch, h->mute);
+  }
   mixer_.SetMasterVolume(AudioListener::volume);
 }
 

@@ -38,6 +38,15 @@ class AudioSource : public Component {
   bool loop = false;
   bool mute = false;
   bool playOnAwake = false;
+  // 0: heard the same everywhere; 1: fades with the distance to the listener (the camera tagged
+  // "MainCamera"), full up to minDistance, then as minDistance / distance, no fainter than at
+  // maxDistance. Values between blend the two.
+  float spatialBlend = 0;
+  float minDistance = 5;
+  float maxDistance = 500;
+
+  // The share of the source's volume heard at `distance` from the listener.
+  float DistanceGain(float distance) const;
 
   // Plays `clip` from the start (restarting it if it plays). Records a "sound" event with args
   // ["play", volume, pitch].

@@ -215,6 +215,28 @@ TEST_F(AudioSourceTest, AClipAtHalfVolumeAndThenAtMasterVolumeZero) {
   EXPECT_TRUE(source->isPlaying());  // silenced, not stopped
 }
 
+// A spatial source fades with its distance from the camera: full up to minDistance, then as
+// minDistance / distance, never fainter than at maxDistance; a flat one is heard the same anywhere.
+TEST_F(AudioSourceTest, ASpatialSourceFadesWithItsDistanceFromTheCamera) {
+  GameObject* camera = world.CreateObject("Camera");
+  camera->SetTag("MainCamera");
+  source->loop = true;
+  source->minDistance = 5;
+  source->maxDistance = 100;
+  source->Play();
+  struct Case {
+    float blend, distance, peak;
+  };
+  for (const Case c : {Case{1, 3, 1}, Case{1, 20, 0.25f}, Case{1, 400, 0.05f}, Case{0.5f, 20, 0.625f},
+                       Case{0, 400, 1}}) {
+    SCOPED_TRACE(testing::Message() << "blend " << c.blend << " at " << c.distance);
+    source->spatialBlend = c.blend;
+    source->gameObject()->SetPosition({0, 0, c.distance});
+    Frames(3);
+    EXPECT_NEAR(audio->LastLevel().peak, c.peak, 5e-3f);
+  }
+}
+
 TEST_F(AudioSourceTest, ASourcePlaysForItsClipsLengthOfGameTime) {
   source->Play();
   Frames(59);
