@@ -33,6 +33,14 @@ bool CompileStage(Functions& gl, GLenum type, const std::string& text, GLuint& o
   return false;
 }
 
+// Smooth sampling, clamped at the edges, for the bound 2D texture.
+void SmoothClamped(Functions& gl) {
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void SetFloatAttribute(Functions& gl, GLuint index, int size, size_t stride, size_t offset, GLuint divisor) {
   gl.EnableVertexAttribArray(index);
   gl.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
@@ -279,10 +287,7 @@ void GlRenderer::UploadPictures(UiAtlas& pictures) {
   if (fresh) {
     gl.GenTextures(1, &pictures_);
     gl.BindTexture(GL_TEXTURE_2D, pictures_);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SmoothClamped(gl);
   }
   if (!pictures.TakeDirty() && !fresh) return;
   gl.BindTexture(GL_TEXTURE_2D, pictures_);
@@ -300,10 +305,7 @@ void GlRenderer::UploadGlyphs(GlyphAtlas& glyphs) {
       GLuint t = 0;
       gl.GenTextures(1, &t);
       gl.BindTexture(GL_TEXTURE_2D, t);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      SmoothClamped(gl);
       gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, glyphs.Page(page).pixels.data());
       glyphPages_.push_back(t);
       glyphs.TakeDirty(page);
@@ -327,10 +329,7 @@ bool GlRenderer::EnsureShadowMap(int size) {
   gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
   // Linear filtering of a compared depth texture blends four comparisons: the soft edge's base.
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  SmoothClamped(gl);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   gl.ActiveTexture(GL_TEXTURE0);
@@ -624,10 +623,7 @@ void GlRenderer::ResolveInto(int width, int height) {
     const bool multisampled = target_.fbo != 0;
     gl.TexImage2D(GL_TEXTURE_2D, 0, multisampled ? GL_RGBA8 : GL_RGB8, width, height, 0,
                   multisampled ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SmoothClamped(gl);
     gl.ActiveTexture(GL_TEXTURE0);
     screenCopyWidth_ = width;
     screenCopyHeight_ = height;
@@ -696,10 +692,7 @@ bool GlRenderer::EnsureBlurTarget(int width, int height) {
   gl.ActiveTexture(GL_TEXTURE1);
   gl.BindTexture(GL_TEXTURE_2D, blurTexture_);
   gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  SmoothClamped(gl);
   gl.ActiveTexture(GL_TEXTURE0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, blurFbo_);
   gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurTexture_, 0);
