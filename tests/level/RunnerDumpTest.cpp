@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
+using testsupport::DumpedObject;
 
 TEST(GameSceneRunner, FreshDataFolderAfterOneAndAHalfSeconds) {
   const fs::path dir = fs::temp_directory_path() / ("barrage-level-" + std::to_string(getpid()));
@@ -43,15 +39,15 @@ TEST(GameSceneRunner, FreshDataFolderAfterOneAndAHalfSeconds) {
   EXPECT_EQ(dump["statics"]["FinishPlane.isRuning"], true);
   EXPECT_EQ(dump["statics"]["Main_Camera.mCameraScr"], "Player/MainCamera");
 
-  const nlohmann::json* countdown = ObjectAt(dump, "Canvas/Countdown");
+  const nlohmann::json* countdown = DumpedObject(dump, "Canvas/Countdown");
   ASSERT_NE(countdown, nullptr);
   EXPECT_EQ((*countdown)["text"], "04' 59");
-  const nlohmann::json* label = ObjectAt(dump, "Canvas/Level");
+  const nlohmann::json* label = DumpedObject(dump, "Canvas/Level");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ((*label)["text"], "Lv 1");
-  EXPECT_NE(ObjectAt(dump, "Canvas/BackPanel"), nullptr) << "the covering panel goes at 2 s";
+  EXPECT_NE(DumpedObject(dump, "Canvas/BackPanel"), nullptr) << "the covering panel goes at 2 s";
 
-  const nlohmann::json* controller = ObjectAt(dump, "LevelController");
+  const nlohmann::json* controller = DumpedObject(dump, "LevelController");
   ASSERT_NE(controller, nullptr);
   bool sawLevel = false;
   for (const auto& c : (*controller)["components"])

@@ -15,11 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
-  for (const auto& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
+using testsupport::DumpedObject;
 
 TEST(StoreScript, TapsThroughTheStoreAndBackToTheGame) {
   const fs::path dir = fs::temp_directory_path() / ("barrage-store-" + std::to_string(getpid()));
@@ -53,14 +49,14 @@ TEST(StoreScript, TapsThroughTheStoreAndBackToTheGame) {
   EXPECT_EQ(prefs.value("_WeaponsInx", -1), 1) << "the Gatling gun, owned from the game's start";
   EXPECT_FALSE(prefs.contains("_Gold")) << "the refused shells cost nothing";
   EXPECT_FALSE(prefs.contains("_bulletCount_Shot"));
-  const nlohmann::json* name = ObjectAt(store, panel + "/PageWeapons/NameText");
+  const nlohmann::json* name = DumpedObject(store, panel + "/PageWeapons/NameText");
   ASSERT_NE(name, nullptr);
   EXPECT_EQ((*name)["text"], "Gatling gun");
-  const nlohmann::json* button = ObjectAt(store, panel + "/WeaponButton/Label");
+  const nlohmann::json* button = DumpedObject(store, panel + "/WeaponButton/Label");
   ASSERT_NE(button, nullptr);
   EXPECT_EQ((*button)["text"], "Use");
-  EXPECT_EQ(ObjectAt(store, panel + "/BuyingBulletUI(Clone)"), nullptr);
-  EXPECT_EQ(ObjectAt(store, panel + "/GoldInadequateUI(Clone)"), nullptr);
+  EXPECT_EQ(DumpedObject(store, panel + "/BuyingBulletUI(Clone)"), nullptr);
+  EXPECT_EQ(DumpedObject(store, panel + "/GoldInadequateUI(Clone)"), nullptr);
   int clicks = 0;
   for (const auto& e : store["events"])
     if (e["kind"] == "sound" && e["object"] == panel + "/GoldInadequateUI(Clone)") ++clicks;

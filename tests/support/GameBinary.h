@@ -1,4 +1,5 @@
-// Running the game binary from a test, with an argument vector (no shell).
+// Running the game binary from a test, with an argument vector (no shell), and reading the
+// dump it writes.
 #pragma once
 
 #include <sys/wait.h>
@@ -9,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace testsupport {
 
@@ -45,6 +48,13 @@ inline Outcome RunGame(const std::vector<std::string>& args,
   waitpid(pid, &wstatus, 0);
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return r;
+}
+
+// The object of a dump at `path` (as PATH writes it), or nullptr.
+inline const nlohmann::json* DumpedObject(const nlohmann::json& dump, const std::string& path) {
+  for (const auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
 }
 
 }  // namespace testsupport

@@ -13,12 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-const Json* Object(const Json& dump, const std::string& path) {
-  for (const Json& o : dump["objects"])
-    if (o["path"] == path) return &o;
-  return nullptr;
-}
+using testsupport::DumpedObject;
 
 const Json* Component(const Json& object, const std::string& type) {
   for (const Json& c : object["components"])
@@ -51,7 +46,7 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
   for (const char* side : {"TrafficWest", "TrafficEast"}) {
     SCOPED_TRACE(side);
     const std::string car = road + side + "/Car";
-    const Json* running = Object(dumps[0], car);
+    const Json* running = DumpedObject(dumps[0], car);
     ASSERT_NE(running, nullptr);
     const Json* drive = Component(*running, "Cars");
     ASSERT_NE(drive, nullptr);
@@ -61,13 +56,13 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
     EXPECT_EQ(drive->at("fields")["wheels"].size(), 4u);
     EXPECT_EQ(drive->at("fields")["wheels"][0], car + "/Body/WheelFL");
 
-    const Json* wreck = Object(dumps[1], car);
+    const Json* wreck = DumpedObject(dumps[1], car);
     ASSERT_NE(wreck, nullptr) << "the wreck stays";
     EXPECT_EQ(Component(*wreck, "Cars"), nullptr);
     EXPECT_EQ(Component(*wreck, "AIs")->at("fields")["isDie"], true);
-    EXPECT_EQ(Object(dumps[1], car + "/Body"), nullptr);
-    EXPECT_EQ(Object(dumps[1], car + "/Wreck")->at("active"), true);
-    EXPECT_EQ(Object(dumps[1], car + "/Explosion")->at("active"), true);
+    EXPECT_EQ(DumpedObject(dumps[1], car + "/Body"), nullptr);
+    EXPECT_EQ(DumpedObject(dumps[1], car + "/Wreck")->at("active"), true);
+    EXPECT_EQ(DumpedObject(dumps[1], car + "/Explosion")->at("active"), true);
   }
   EXPECT_EQ(dumps[1]["statics"]["FinishPlane.isRuning"], true) << "the far boxes remain";
   bool blastHeard = false;
