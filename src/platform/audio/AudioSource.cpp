@@ -117,11 +117,17 @@ float AudioSource::DistanceGain(float distance) const {
 
 void AudioSystem::SyncSources() {
   std::erase_if(sources_, [](const Handle<AudioSource>& h) { return !h; });
-  const GameObject* listener = GetWorld().FindWithTag("MainCamera");
+  const GameObject* listener = nullptr;  // looked up once, and only for a spatial source
+  bool lookedUp = false;
   for (const Handle<AudioSource>& h : sources_) {
     float gain = 1;
-    if (listener && h->spatialBlend > 0)
-      gain = h->DistanceGain((h->gameObject()->Position() - listener->Position()).Magnitude());
+    if (h->spatialBlend > 0) {
+      if (!lookedUp) {
+        listener = GetWorld().FindWithTag("MainCamera");
+        lookedUp = true;
+      }
+      if (listener) gain = h->DistanceGain((h->gameObject()->Position() - listener->Position()).Magnitude());
+    }
     mixer_.SetGroup(h->group_, h->volume * gain, h->pitch, h->mute);
   }
   mixer_.SetMasterVolume(AudioListener::volume);

@@ -192,6 +192,7 @@ struct Impl : SteppedWorld::Hook {
   void PlaceFollowers(BodyRec* b);
   void TeleportBody(BodyRec* b);
   // Before a step: short moves by transform become velocity for the step; after it, taken off.
+  bool anyMoves = false;  // some dynamic body was moved by its transform since the last step
   void BeginMoves(btScalar dt);
   void EndMoves(btScalar dt);
   void WriteBack();

@@ -652,7 +652,10 @@ void Impl::SyncStructure() {
 void Impl::TeleportBody(BodyRec* b) {
   btRigidBody* body = b->body.get();
   const btTransform t = PoseOf(b->object) * b->frameInObject;
-  if (!b->rb->IsKinematic()) b->moved += t.getOrigin() - body->getWorldTransform().getOrigin();
+  if (!b->rb->IsKinematic()) {
+    b->moved += t.getOrigin() - body->getWorldTransform().getOrigin();
+    anyMoves = true;
+  }
   body->setWorldTransform(t);
   body->setInterpolationWorldTransform(t);
   if (!b->rb->IsKinematic()) body->activate(true);
@@ -736,6 +739,7 @@ constexpr btScalar kLongestReplayedMove = 2;
 constexpr btScalar kFastestReplayedSpeed = 15;
 
 void Impl::BeginMoves(btScalar dt) {
+  if (!anyMoves) return;
   for (BodyRec* b : bodies) {
     const btVector3 d = b->moved;
     if (d.isZero()) continue;
@@ -758,6 +762,8 @@ void Impl::BeginMoves(btScalar dt) {
 }
 
 void Impl::EndMoves(btScalar dt) {
+  if (!anyMoves) return;
+  anyMoves = false;
   for (BodyRec* b : bodies) {
     const btVector3 d = b->moved;
     if (d.isZero()) continue;
