@@ -185,6 +185,7 @@ bool Content::LoadTemplates(World& world) {
     std::unique_ptr<LoadContext> ctx;
   };
   std::vector<Built> built;
+  std::map<std::string, size_t> index;  // template name -> built
   world.BeginBuild();
   bool ok = true;
   for (const char* folder : {"templates", "resources"}) {
@@ -214,15 +215,46 @@ bool Content::LoadTemplates(World& world) {
       }
       ResourceStore::Templates()[name] = Handle<GameObject>(root);
       if (std::string(folder) == "resources") ResourceStore::Resources()[name] = Handle<GameObject>(root);
+      index[name] = built.size();
       built.push_back({root, std::move(ctx)});
     }
     if (!ok) break;
   }
-  // References resolve once every template exists, so templates may name each other.
-  for (Built& b : built) {
-    if (!ok) break;
+  // Once every template exists, each is completed: the copies it places are filled in (those
+  // templates completed first), then its references resolve, so templates may name each other.
+  enum class State { Built, Filling, Complete };
+  std::vector<State> state(built.size(), State::Built);
+  std::vector<std::string> chain;
+  ObjectBuilder::TemplateSource complete = [&](const std::string& name, LoadContext& at) -> const GameObject* {
+    const auto it = index.find(name);
+    if (it == index.end()) {
+      at.Fail("unknown template '" + name + "'");
+      return nullptr;
+    }
+    Built& b = built[it->second];
+    if (state[it->second] == State::Complete) return b.root;
+    if (state[it->second] == State::Filling) {
+      std::string loop;
+      for (const std::string& c : chain) loop += c + " -> ";
+      at.Fail("templates place each other in a loop: " + loop + name);
+      return nullptr;
+    }
+    state[it->second] = State::Filling;
+    chain.push_back(name);
     ObjectBuilder builder(world, *b.ctx, true);
-    if (!builder.ResolveReferences({b.root})) ok = Fail(b.ctx->Error());
+    const bool done = builder.FillPlacements(complete) && builder.ResolveReferences({b.root});
+    chain.pop_back();
+    if (!done) {
+      at.Adopt(*b.ctx);
+      return nullptr;
+    }
+    state[it->second] = State::Complete;
+    return b.root;
+  };
+  for (const auto& [name, i] : index) {
+    if (!ok) break;
+    LoadContext top(built[i].ctx->File());
+    if (!complete(name, top)) ok = Fail(top.Error());
   }
   world.EndBuild();
   return ok;
@@ -258,7 +290,13 @@ bool Content::BuildScene(World& world, const std::string& name, bool awaken) {
     else ok = false;
   }
   ctx.Pop();
-  ok = ok && builder.ResolveReferences(roots);
+  // Every template is complete by now: the library loads before any scene.
+  auto library = [](const std::string& name, LoadContext& at) -> const GameObject* {
+    const GameObject* t = ResourceStore::FindTemplate(name);
+    if (!t) at.Fail("unknown template '" + name + "'");
+    return t;
+  };
+  ok = ok && builder.FillPlacements(library) && builder.ResolveReferences(roots);
   world.EndBuild();
   if (!ok) {
     world.ClearScene();
@@ -277,30 +315,49 @@ std::vector<std::string> Content::SceneNames() const {
 
 // --- objects ---
 
+namespace {
+// Which settings of an object the file wrote (a placed template takes the rest from its root).
+enum Given : unsigned { kTag = 1, kLayer = 2, kActive = 4, kPosition = 8, kRotation = 16, kScale = 32 };
+}  // namespace
+
 GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
   if (!j.is_object()) {
     ctx_.Fail("expected an object, found " + JsonTypeName(j));
     return nullptr;
   }
-  if (!j.contains("name") || !j["name"].is_string()) {
+  // {"template": NAME, ...} places a copy of a template; the other keys set its root.
+  const bool placed = j.contains("template");
+  if (placed && !j["template"].is_string()) {
+    ctx_.Push("template");
+    ctx_.Fail("expected a template name, found " + JsonTypeName(j["template"]));
+    ctx_.Pop();
+    return nullptr;
+  }
+  if (placed ? j.contains("name") && !j["name"].is_string() : !j.contains("name") || !j["name"].is_string()) {
     ctx_.Fail("an object needs a \"name\" string");
     return nullptr;
   }
   static const std::set<std::string> kKeys = {"name", "tag", "layer", "active", "position",
                                               "rotation", "scale", "components", "children"};
+  static const std::set<std::string> kPlacedKeys = {"template", "name", "tag", "layer", "active",
+                                                    "position", "rotation", "scale"};
   for (const auto& [key, value] : j.items()) {
-    if (!kKeys.count(key)) {
+    if (!(placed ? kPlacedKeys : kKeys).count(key)) {
       ctx_.Push(key);
-      ctx_.Fail("unknown key (an object has name, tag, layer, active, position, rotation, scale, "
-                "components, children)");
+      ctx_.Fail(placed ? "unknown key (a placed template has template, name, tag, layer, active, position, "
+                         "rotation, scale)"
+                       : "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+                         "components, children)");
       ctx_.Pop();
       return nullptr;
     }
   }
-  const std::string name = j["name"].get<std::string>();
+  const std::string name = j.contains("name") ? j["name"].get<std::string>() : j["template"].get<std::string>();
   GameObject* o = templates_ ? world_.CreateTemplateObject(name, parent) : world_.CreateObject(name, parent);
-  auto field = [&](const char* key, auto& value) {
+  unsigned given = 0;
+  auto field = [&](const char* key, unsigned bit, auto& value) {
     if (!j.contains(key)) return true;
+    given |= bit;
     ctx_.Push(key);
     const bool ok = FieldCodec<std::remove_reference_t<decltype(value)>>::Load(j[key], value, ctx_);
     ctx_.Pop();
@@ -311,8 +368,9 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
   bool active = true;
   Vector3 position, scale{1, 1, 1};
   Quaternion rotation;
-  if (!field("tag", tag) || !field("layer", layer) || !field("active", active) || !field("position", position) ||
-      !field("rotation", rotation) || !field("scale", scale))
+  if (!field("tag", kTag, tag) || !field("layer", kLayer, layer) || !field("active", kActive, active) ||
+      !field("position", kPosition, position) || !field("rotation", kRotation, rotation) ||
+      !field("scale", kScale, scale))
     return nullptr;
   if (layer < 0 || layer > 31) {
     ctx_.Push("layer");
@@ -326,6 +384,12 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
   o->SetLocalRotation(rotation);
   o->SetLocalScale(scale);
   if (!active) o->SetActive(false);
+  if (placed) {
+    ctx_.Push("template");
+    ctx_.PlaceLater(j["template"].get<std::string>(), o, given);
+    ctx_.Pop();
+    return o;
+  }
   if (j.contains("components")) {
     ctx_.Push("components");
     const bool ok = BuildComponents(j["components"], o);
@@ -416,6 +480,28 @@ bool ObjectBuilder::BuildComponent(const Json& j, GameObject* o) {
     ctx_.Pop();
   }
   ctx_.Pop();
+  return true;
+}
+
+bool ObjectBuilder::FillPlacements(const TemplateSource& complete) {
+  auto placements = std::move(ctx_.Placements());
+  ctx_.Placements().clear();
+  for (const LoadContext::Placement& p : placements) {
+    LoadContext at(ctx_.File(), p.where);
+    const GameObject* t = complete(p.templateName, at);
+    if (!t) {
+      ctx_.Adopt(at);
+      return false;
+    }
+    GameObject* o = p.at;
+    if (!(p.given & kTag)) o->SetTag(t->Tag());
+    if (!(p.given & kLayer)) o->SetLayer(t->Layer());
+    if (!(p.given & kActive) && !t->ActiveSelf()) o->SetActive(false);
+    if (!(p.given & kPosition)) o->SetLocalPosition(t->LocalPosition());
+    if (!(p.given & kRotation)) o->SetLocalRotation(t->LocalRotation());
+    if (!(p.given & kScale)) o->SetLocalScale(t->LocalScale());
+    world_.PlaceCopy(t, o);
+  }
   return true;
 }
 

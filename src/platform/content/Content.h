@@ -11,8 +11,14 @@
 //   templates/*.json       {"object": OBJECT}: templates that content refers to by name
 //   resources/*.json       {"object": OBJECT}: the resource store (loaded and counted by name)
 //   scenes/*.json          {"objects": [OBJECT, ...]}
+//
+// An OBJECT is {"name", "tag", "layer", "active", "position", "rotation", "scale", "components",
+// "children"}, or {"template": NAME, ...} with the same settings but no components or children:
+// a copy of that template, named and placed by the settings given, the others taken from the
+// template's root. References in the file may point into such a copy by its path.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +76,12 @@ class ObjectBuilder {
   GameObject* Build(const Json& j, GameObject* parent);
   // Resolves the pending references of ctx against `roots` (and the template library).
   bool ResolveReferences(const std::vector<GameObject*>& roots);
+  // A template by name, complete (its own placed copies filled in, its references resolved);
+  // nullptr after failing `at`.
+  using TemplateSource = std::function<const GameObject*(const std::string& name, LoadContext& at)>;
+  // Fills in the placed template copies of ctx; call before ResolveReferences, so references
+  // may point into the copies.
+  bool FillPlacements(const TemplateSource& complete);
 
  private:
   bool BuildComponents(const Json& list, GameObject* o);

@@ -72,11 +72,26 @@ class LoadContext {
   };
   std::vector<Pending>& PendingReferences() { return pending_; }
 
+  // An object of the file that stands for a copy of a template, filled in once that template is
+  // complete. `given` says which of the object's own settings the file wrote; the others come
+  // from the template's root.
+  struct Placement {
+    std::string templateName;
+    std::string where;
+    GameObject* at = nullptr;
+    unsigned given = 0;
+  };
+  void PlaceLater(std::string templateName, GameObject* at, unsigned given) {
+    placements_.push_back({std::move(templateName), Where(), at, given});
+  }
+  std::vector<Placement>& Placements() { return placements_; }
+
  private:
   std::string file_;
   std::vector<std::string> path_;
   std::string error_;
   std::vector<Pending> pending_;
+  std::vector<Placement> placements_;
 };
 
 // Names things for the dump: objects by path, templates by content name.

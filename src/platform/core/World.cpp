@@ -158,6 +158,13 @@ GameObject* World::CloneTree(const GameObject* original, GameObject* parent, Clo
   copy->localScale_ = original->localScale_;
   copy->InvalidateWorld();
   map.Add(original, copy);
+  CloneComponents(original, copy, map, comps);
+  for (const GameObject* child : original->children_) CloneTree(child, copy, map, comps);
+  return copy;
+}
+
+void World::CloneComponents(const GameObject* original, GameObject* copy, CloneMap& map,
+                            std::vector<std::pair<const Component*, Component*>>& comps) {
   for (const auto& c : original->components_) {
     if (!c->info_->create) continue;
     auto made = c->info_->create();
@@ -168,8 +175,22 @@ GameObject* World::CloneTree(const GameObject* original, GameObject* parent, Clo
     map.Add(c.get(), raw);
     comps.emplace_back(c.get(), raw);
   }
-  for (const GameObject* child : original->children_) CloneTree(child, copy, map, comps);
-  return copy;
+}
+
+void World::CopyFields(const std::vector<std::pair<const Component*, Component*>>& comps,
+                       const CloneMap& map) {
+  for (auto& [from, to] : comps)
+    for (const FieldInfo& f : from->info_->fields)
+      if (f.copy) f.copy(*from, *to, map);
+}
+
+void World::PlaceCopy(const GameObject* original, GameObject* target) {
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> comps;
+  map.Add(original, target);
+  CloneComponents(original, target, map, comps);
+  for (const GameObject* child : original->children_) CloneTree(child, target, map, comps);
+  CopyFields(comps, map);
 }
 
 GameObject* World::Instantiate(const GameObject* original) {
@@ -183,9 +204,7 @@ GameObject* World::Instantiate(const GameObject* original, const Vector3& positi
   std::vector<std::pair<const Component*, Component*>> comps;
   BeginBuild();
   GameObject* root = CloneTree(original, nullptr, map, comps);
-  for (auto& [from, to] : comps)
-    for (const FieldInfo& f : from->info_->fields)
-      if (f.copy) f.copy(*from, *to, map);
+  CopyFields(comps, map);
   root->name_ += "(Clone)";
   root->localScale_ = original->localScale_;
   if (parent) root->SetParent(parent, false);
@@ -203,9 +222,7 @@ GameObject* World::Instantiate(const GameObject* original, GameObject* parent,
   std::vector<std::pair<const Component*, Component*>> comps;
   BeginBuild();
   GameObject* root = CloneTree(original, parent, map, comps);
-  for (auto& [from, to] : comps)
-    for (const FieldInfo& f : from->info_->fields)
-      if (f.copy) f.copy(*from, *to, map);
+  CopyFields(comps, map);
   root->name_ += "(Clone)";
   EndBuild();
   AwakenTree(root);

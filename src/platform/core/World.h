@@ -82,6 +82,10 @@ class World {
                           const Quaternion& rotation, GameObject* parent = nullptr);
   GameObject* Instantiate(const GameObject* original, GameObject* parent,
                           bool worldPositionStays = false);
+  // Content loading (between BeginBuild and EndBuild): copies the components and children of
+  // `original` onto `target`, an object already built, which stands for the original's root.
+  // References inside the copied tree point into it; `target` keeps its own name and transform.
+  void PlaceCopy(const GameObject* original, GameObject* target);
   // Marks for removal at the end of this frame, or of the first frame `delay` seconds on.
   void Destroy(GameObject* object, float delay = 0);
   void Destroy(Component* component, float delay = 0);
@@ -197,6 +201,10 @@ class World {
   void CompactLists();
   GameObject* CloneTree(const GameObject* original, GameObject* parent, CloneMap& map,
                         std::vector<std::pair<const Component*, Component*>>& comps);
+  void CloneComponents(const GameObject* original, GameObject* copy, CloneMap& map,
+                       std::vector<std::pair<const Component*, Component*>>& comps);
+  static void CopyFields(const std::vector<std::pair<const Component*, Component*>>& comps,
+                         const CloneMap& map);
   void DetachFromParent(GameObject* o);
   void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
   void FreeObjects(const std::vector<GameObject*>& objects);

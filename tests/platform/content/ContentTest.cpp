@@ -132,6 +132,10 @@ TEST_F(ContentTest, BadInputNamesFilePlaceAndFault) {
        "$.objects[0].children[0].position", "expected [x, y, z], found an array of 2"},
       {R"([{"name": "A", "components": [{"type": "Crate", "enable": false}]}])",
        "$.objects[0].components[0].enable", "unknown key (a component has type, enabled, fields)"},
+      {R"([{"template": "Ghost", "name": "A"}])", "$.objects[0].template", "unknown template 'Ghost'"},
+      {R"([{"template": 7}])", "$.objects[0].template", "expected a template name, found an integer"},
+      {R"([{"template": "Ghost", "children": []}])", "$.objects[0].children",
+       "unknown key (a placed template has template, name, tag, layer, active, position, rotation, scale)"},
   };
   for (const Case& c : cases) {
     World fresh;
@@ -193,6 +197,59 @@ TEST_F(ContentTest, CloneIsNamedAndReferencesPointIntoIt) {
   SendMessage(clone, "Hiting", Value(int32_t{2}));
   EXPECT_EQ(clone->GetComponent<Crate>()->life, 1);
   EXPECT_EQ(level->GetComponent<Crate>()->life, 3);
+}
+
+// A file places a copy of a template by name; templates place each other in any file order.
+TEST_F(ContentTest, PlacedTemplateIsCopiedWithItsReferences) {
+  base.Write("templates/Fence.json", R"({"object": {"name": "Fence", "tag": "Hazard", "layer": 3,
+      "scale": [2, 2, 2], "components": [{"type": "Crate", "fields": {"life": 7, "target": "Fence/Post"}}],
+      "children": [{"name": "Post", "position": [0, 1, 0]}]}})");
+  base.Write("templates/Arena.json", R"({"object": {"name": "Arena", "children": [
+      {"template": "Fence", "name": "FenceA", "position": [1, 0, 0]},
+      {"template": "Fence", "tag": "Marked"}]}})");
+  base.Write("resources/Level.json", R"({"object": {"name": "Level",
+      "components": [{"type": "Crate", "fields": {"target": "Level/West/FenceA/Post"}}],
+      "children": [{"template": "Arena", "name": "West", "position": [5, 0, 0]}]}})");
+  ASSERT_EQ(LoadScene(R"([{"template": "Fence", "name": "F", "active": false, "position": [0, 0, 9]}])"), "");
+
+  GameObject* f = world.FindPath("F");
+  ASSERT_NE(f, nullptr);
+  EXPECT_FALSE(f->ActiveSelf());
+  EXPECT_EQ(f->Tag(), "Hazard") << "settings the file leaves out come from the template's root";
+  EXPECT_EQ(f->Layer(), 3);
+  EXPECT_NEAR(f->LocalScale().x, 2, 1e-6);
+  EXPECT_NEAR(f->Position().z, 9, 1e-6);
+  ASSERT_NE(f->GetComponent<Crate>(), nullptr);
+  EXPECT_EQ(f->GetComponent<Crate>()->life, 7);
+  EXPECT_EQ(f->GetComponent<Crate>()->target.Get(), world.FindPath("F/Post"));
+
+  GameObject* level = world.Instantiate(ResourceStore::Load("Level"), Vector3{0, 0, 0}, Quaternion::Identity());
+  GameObject* post = world.FindPath("Level(Clone)/West/FenceA/Post");
+  ASSERT_NE(post, nullptr);
+  EXPECT_NEAR(post->Position().x, 6, 1e-6);
+  EXPECT_NEAR(post->Position().y, 2, 1e-6) << "the fence's scale applies to its post";
+  EXPECT_EQ(level->GetComponent<Crate>()->target.Get(), post) << "the level points into its placed copy";
+  EXPECT_EQ(world.FindPath("Level(Clone)/West/FenceA")->GetComponent<Crate>()->target.Get(), post);
+  GameObject* second = world.FindPath("Level(Clone)/West/Fence");
+  ASSERT_NE(second, nullptr) << "a placed copy without a name takes the template's";
+  EXPECT_EQ(second->Tag(), "Marked");
+  EXPECT_EQ(second->GetComponent<Crate>()->target.Get(), second->Find("Post"));
+}
+
+TEST_F(ContentTest, TemplatesPlacingEachOtherInALoopAreReported) {
+  base.Write("templates/A.json", R"({"object": {"name": "A", "children": [{"template": "B"}]}})");
+  base.Write("templates/B.json", R"({"object": {"name": "B", "children": [{"name": "X"}, {"template": "A"}]}})");
+  Content content({base.Root()});
+  EXPECT_FALSE(content.Load(world));
+  EXPECT_EQ(content.Error(), base.File("templates/B.json") +
+                                 ": $.object.children[1].template: templates place each other in a loop: A -> B -> A");
+
+  base.Write("templates/A.json", R"({"object": {"name": "A", "children": [{"template": "A"}]}})");
+  base.Write("templates/B.json", R"({"object": {"name": "B"}})");
+  Content self({base.Root()});
+  EXPECT_FALSE(self.Load(world));
+  EXPECT_EQ(self.Error(), base.File("templates/A.json") +
+                              ": $.object.children[0].template: templates place each other in a loop: A -> A");
 }
 
 TEST_F(ContentTest, MissingSceneAndBadSettingsAreReported) {
