@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build game play test bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,10 +14,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Only the game, without the test programs and benchmarks.
+game: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target barrage
+
 # Play begins at the start screen, which moves on to the game scene after 1.6 s.
 PLAY_ARGS ?=
 
-play: build
+play: game
 	./$(BUILD_DIR)/barrage $(PLAY_ARGS)
 
 test: build
