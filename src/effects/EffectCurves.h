@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/core/FloatMath.h"
 
 namespace barrage::effects {
 
@@ -14,19 +15,19 @@ inline constexpr float kTau = 6.28318530718f;
 // less is over at once.
 inline float Falloff(float t, float duration, float power) {
   if (duration <= 0 || t >= duration) return 0;
-  return std::pow(1 - std::max(t, 0.0f) / duration, std::max(power, 0.01f));
+  return platform::Pow(1 - std::max(t, 0.0f) / duration, std::max(power, 0.01f));
 }
 
 // low at t = 0, high half a period later, low again after a whole period: a smooth breath.
 inline float Breath(float t, float period, float low, float high) {
   if (period <= 0) return low;
-  return low + (high - low) * (0.5f - 0.5f * std::cos(kTau * t / period));
+  return low + (high - low) * (0.5f - 0.5f * platform::Cos(kTau * t / period));
 }
 
 // A restless wobble in -1..1 at about `rate` changes a second: two sines at a ratio that never
 // repeats, so the beam never pulses evenly.
 inline float Flicker(float t, float rate) {
-  return 0.5f * (std::sin(kTau * rate * t) + std::sin(kTau * rate * 1.618f * t + 1.3f));
+  return 0.5f * (platform::Sin(kTau * rate * t) + platform::Sin(kTau * rate * 1.618f * t + 1.3f));
 }
 
 }  // namespace barrage::effects

@@ -8,6 +8,7 @@
 #include "platform/anim/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
 #include "platform/core/Random.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 namespace {
@@ -89,7 +90,7 @@ bool LoadLayer(const Json& j, Layer& out, LoadContext& ctx) {
 
 float Oscillator(Wave wave, float phase, float duty, RandomGenerator& noise) {
   switch (wave) {
-    case Wave::Sine: return std::sin(kTwoPi * phase);
+    case Wave::Sine: return Sin(kTwoPi * phase);
     case Wave::Square: return phase < duty ? 1.0f : -1.0f;
     case Wave::Saw: return 2.0f * phase - 1.0f;
     case Wave::Triangle: return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
@@ -107,8 +108,8 @@ void RenderLayer(const Layer& layer, float clipLength, int rate, RandomGenerator
   const float f1 = layer.frequencyEnd >= 0 ? layer.frequencyEnd : layer.frequency;
   const float dt = 1.0f / static_cast<float>(rate);
   // One-pole filters: y += a (x - y) for the low-pass; the high-pass keeps x - lowpassed(x).
-  const float lpA = layer.lowpass > 0 ? 1.0f - std::exp(-kTwoPi * layer.lowpass * dt) : 1.0f;
-  const float hpA = layer.highpass > 0 ? 1.0f - std::exp(-kTwoPi * layer.highpass * dt) : 0.0f;
+  const float lpA = layer.lowpass > 0 ? 1.0f - Exp(-kTwoPi * layer.lowpass * dt) : 1.0f;
+  const float hpA = layer.highpass > 0 ? 1.0f - Exp(-kTwoPi * layer.highpass * dt) : 0.0f;
   double phase = 0;
   float lp = 0, hpLow = 0;
   for (int64_t i = 0; i < count; ++i) {

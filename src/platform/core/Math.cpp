@@ -1,5 +1,6 @@
 // Quaternion conversions that are too long to live in the header.
 #include "platform/core/Math.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 namespace {
@@ -48,13 +49,13 @@ Vector3 Quaternion::EulerAngles() const {
   const Basis b = ToMatrix(Normalized());
   const auto& m = b.m;
   const float sinPitch = std::clamp(-m[1][2], -1.0f, 1.0f);
-  float pitch = std::asin(sinPitch);
+  float pitch = Asin(sinPitch);
   float yaw = 0, roll = 0;
   if (std::fabs(sinPitch) < 0.99999f) {
-    yaw = std::atan2(m[0][2], m[2][2]);
-    roll = std::atan2(m[1][0], m[1][1]);
+    yaw = Atan2(m[0][2], m[2][2]);
+    roll = Atan2(m[1][0], m[1][1]);
   } else {
-    yaw = std::atan2(-m[2][0], m[0][0]);
+    yaw = Atan2(-m[2][0], m[0][0]);
     roll = 0;
   }
   return {Wrap360(pitch * kRad2Deg), Wrap360(yaw * kRad2Deg), Wrap360(roll * kRad2Deg)};
@@ -98,10 +99,10 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t
   }
   float k0 = 1 - t, k1 = t;
   if (cosom < 0.9999f) {
-    const float omega = std::acos(cosom);
-    const float sinom = std::sin(omega);
-    k0 = std::sin((1 - t) * omega) / sinom;
-    k1 = std::sin(t * omega) / sinom;
+    const float omega = Acos(cosom);
+    const float sinom = Sin(omega);
+    k0 = Sin((1 - t) * omega) / sinom;
+    k1 = Sin(t * omega) / sinom;
   }
   return Quaternion{a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1, a.w * k0 + b.w * k1}
       .Normalized();

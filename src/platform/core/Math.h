@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -100,7 +101,7 @@ struct Vector3 {
   static float Angle(const Vector3& a, const Vector3& b) {
     const float d = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
     if (d < 1e-15f) return 0;
-    return std::acos(std::clamp(Dot(a, b) / d, -1.0f, 1.0f)) * kRad2Deg;
+    return Acos(std::clamp(Dot(a, b) / d, -1.0f, 1.0f)) * kRad2Deg;
   }
 };
 
@@ -117,8 +118,8 @@ struct Quaternion {
   static Quaternion AngleAxis(float degrees, const Vector3& axis) {
     const Vector3 n = axis.Normalized();
     const float half = degrees * kDeg2Rad * 0.5f;
-    const float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
+    const float s = Sin(half);
+    return {n.x * s, n.y * s, n.z * s, Cos(half)};
   }
   // Rotation about z, then x, then y (all in degrees).
   static Quaternion Euler(float ex, float ey, float ez) {
@@ -158,7 +159,7 @@ struct Quaternion {
   // 2·acos|q1·q2| in degrees, 0..180.
   static float Angle(const Quaternion& a, const Quaternion& b) {
     const float d = std::min(std::fabs(Dot(a, b)), 1.0f);
-    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * kRad2Deg;
+    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * Acos(d) * kRad2Deg;
   }
   // Points +z along `forward`, keeping +y as close to `up` as possible.
   static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::Up());

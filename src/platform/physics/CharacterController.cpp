@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -156,7 +157,7 @@ class Mover {
     const btVector3 up(0, 1, 0);
     const btScalar vertical = m.dot(up);
     const btVector3 across = m - up * vertical;
-    cosSlope_ = std::cos(std::clamp(cc_->SlopeLimit(), 0.0f, 90.0f) * kDeg2Rad);
+    cosSlope_ = Cos(std::clamp(cc_->SlopeLimit(), 0.0f, 90.0f) * kDeg2Rad);
     const bool stepping = wasGrounded && across.length2() > 1e-12 && cc_->StepOffset() > 0;
     const btScalar stepUp = stepping ? btScalar(cc_->StepOffset()) : 0;
 

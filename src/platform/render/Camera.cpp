@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/SceneSearch.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 namespace {
@@ -39,7 +40,7 @@ std::optional<Vector3> Camera::WorldToScreenPoint(const Vector3& world) const {
   const GameObject* o = gameObject();
   const Vector3 local = o->Rotation().Inverse() * (world - o->Position());
   if (local.z <= 0) return std::nullopt;
-  const float f = 1.0f / std::tan(fieldOfView * kDeg2Rad * 0.5f);
+  const float f = 1.0f / Tan(fieldOfView * kDeg2Rad * 0.5f);
   const float ndcX = f / aspect() * local.x / local.z;
   const float ndcY = f * local.y / local.z;
   const World& w = GetWorld();

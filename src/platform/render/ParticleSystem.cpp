@@ -7,6 +7,7 @@
 #include "platform/anim/JsonReader.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -74,7 +75,7 @@ void ParticleSystem::EmitOne() {
     const Vector2 disc = random_.InsideUnitCircle();
     offset = Vector3{disc.x, disc.y, 0} * shapeRadius;
     // A direction within shapeAngle of +z, leaning outwards with the point's place on the disc.
-    const float tilt = std::tan(std::clamp(shapeAngle, 0.0f, 89.0f) * kDeg2Rad);
+    const float tilt = Tan(std::clamp(shapeAngle, 0.0f, 89.0f) * kDeg2Rad);
     direction = Vector3{disc.x * tilt, disc.y * tilt, 1}.Normalized();
   }
   Particle p;

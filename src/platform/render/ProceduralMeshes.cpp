@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/render/Mesh.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 namespace {
@@ -34,7 +35,7 @@ struct Builder {
 };
 
 Vector3 Around(float angle, float radius, float y) {
-  return {std::sin(angle) * radius, y, std::cos(angle) * radius};
+  return {Sin(angle) * radius, y, Cos(angle) * radius};
 }
 
 // A flat disc at height y facing `ny` (+1 up, -1 down).
@@ -44,7 +45,7 @@ void Cap(Builder& b, int segments, float radius, float y, float ny) {
   std::vector<uint32_t> rim;
   for (int i = 0; i <= segments; ++i) {
     const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-    rim.push_back(b.Vertex(Around(a, radius, y), n, {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}));
+    rim.push_back(b.Vertex(Around(a, radius, y), n, {0.5f + Sin(a) * 0.5f, 0.5f + Cos(a) * 0.5f}));
   }
   for (int i = 0; i < segments; ++i) b.Triangle(centre, rim[i], rim[i + 1]);
 }
@@ -56,7 +57,7 @@ void Revolve(Builder& b, int segments, const std::vector<Vector2>& profile, cons
     std::vector<uint32_t> ring;
     for (int i = 0; i <= segments; ++i) {
       const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      const Vector3 n = Vector3{std::sin(a) * normals[k].x, normals[k].y, std::cos(a) * normals[k].x}.Normalized();
+      const Vector3 n = Vector3{Sin(a) * normals[k].x, normals[k].y, Cos(a) * normals[k].x}.Normalized();
       const Vector2 uv{static_cast<float>(i) / static_cast<float>(segments),
                        static_cast<float>(k) / static_cast<float>(profile.size() - 1)};
       ring.push_back(b.Vertex(Around(a, profile[k].x, profile[k].y), n, uv));
@@ -98,7 +99,7 @@ Mesh MakeSphereMesh(int segments, int rings) {
   std::vector<Vector2> profile, normals;
   for (int k = 0; k <= rings; ++k) {
     const float phi = kPi * static_cast<float>(k) / static_cast<float>(rings);  // 0 at the bottom
-    const Vector2 d{std::sin(phi), -std::cos(phi)};
+    const Vector2 d{Sin(phi), -Cos(phi)};
     profile.push_back(d * 0.5f);
     normals.push_back(d);
   }
@@ -122,13 +123,13 @@ Mesh MakeCapsuleMesh(int segments, int capRings) {
   std::vector<Vector2> profile, normals;
   for (int k = 0; k <= capRings; ++k) {  // bottom half sphere centred at y = -0.5
     const float phi = 0.5f * kPi * static_cast<float>(k) / static_cast<float>(capRings);
-    const Vector2 d{std::sin(phi), -std::cos(phi)};
+    const Vector2 d{Sin(phi), -Cos(phi)};
     profile.push_back({d.x * 0.5f, -0.5f + d.y * 0.5f});
     normals.push_back(d);
   }
   for (int k = 0; k <= capRings; ++k) {  // top half sphere centred at y = 0.5
     const float phi = 0.5f * kPi + 0.5f * kPi * static_cast<float>(k) / static_cast<float>(capRings);
-    const Vector2 d{std::sin(phi), -std::cos(phi)};
+    const Vector2 d{Sin(phi), -Cos(phi)};
     profile.push_back({d.x * 0.5f, 0.5f + d.y * 0.5f});
     normals.push_back(d);
   }

@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -16,10 +17,10 @@ float Canvas::ScaleFactor() const {
   if (!scaleWithScreen) return scaleFactor > 0 ? scaleFactor : 1.0f;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
   const World& w = GetWorld();
-  const float logW = std::log2(static_cast<float>(w.ScreenWidth()) / referenceResolution.x);
-  const float logH = std::log2(static_cast<float>(w.ScreenHeight()) / referenceResolution.y);
+  const float logW = Log2(static_cast<float>(w.ScreenWidth()) / referenceResolution.x);
+  const float logH = Log2(static_cast<float>(w.ScreenHeight()) / referenceResolution.y);
   const float t = std::clamp(match, 0.0f, 1.0f);
-  return std::exp2(logW + (logH - logW) * t);
+  return Exp2(logW + (logH - logW) * t);
 }
 
 bool Canvas::IsRootCanvas() const {

@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/World.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -47,7 +48,7 @@ Vector2 Shape(Vector2 stick, float deadZone, float curve) {
   const float m = std::min(1.0f, stick.Magnitude());
   if (m <= deadZone || deadZone >= 1) return {};
   const float past = (m - deadZone) / (1 - deadZone);
-  return stick.Normalized() * std::pow(past, curve);
+  return stick.Normalized() * Pow(past, curve);
 }
 
 bool IsLeftMouse(const SDL_MouseButtonEvent& b) {

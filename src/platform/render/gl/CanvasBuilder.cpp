@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform::gl {
 namespace {
@@ -44,7 +45,7 @@ struct ElementSpace {
 
 // The point where a ray from `c` at `degrees` leaves the rectangle.
 Point RayExit(const Rect& r, Point c, float degrees) {
-  const float dx = std::cos(degrees * kDeg2Rad), dy = std::sin(degrees * kDeg2Rad);
+  const float dx = Cos(degrees * kDeg2Rad), dy = Sin(degrees * kDeg2Rad);
   float t = 1e30f;
   if (dx > 1e-6f) t = std::min(t, (r.x + r.width - c.x) / dx);
   if (dx < -1e-6f) t = std::min(t, (r.x - c.x) / dx);
@@ -88,8 +89,8 @@ std::vector<Point> SweptOutline(const Rect& r, Point c, float start, float sweep
   std::vector<std::pair<float, Point>> corners;
   for (const Point p : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x + r.width, r.y + r.height},
                         Point{r.x, r.y + r.height}}) {
-    if (std::hypot(p.x - c.x, p.y - c.y) < 1e-4f) continue;
-    const float angle = std::atan2(p.y - c.y, p.x - c.x) * kRad2Deg;
+    if (Hypot(p.x - c.x, p.y - c.y) < 1e-4f) continue;
+    const float angle = Atan2(p.y - c.y, p.x - c.x) * kRad2Deg;
     float rel = std::fmod((sweep < 0 ? start - angle : angle - start), 360.0f);
     if (rel < 0) rel += 360.0f;
     if (rel > 1e-3f && rel < std::fabs(sweep) - 1e-3f) corners.emplace_back(rel, p);

@@ -20,6 +20,7 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
+#include "platform/core/FloatMath.h"
 
 namespace platform::gl {
 
@@ -160,7 +161,7 @@ void FrameBuilder::SetUpCamera(const World& world, RenderFrame& out) {
   c.nearPlane = std::max(cam->nearClipPlane, 0.001f);
   c.farPlane = std::max(cam->farClipPlane, c.nearPlane * 2);
   const float fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
-  c.tanHalfFov = std::tan(fov * kDeg2Rad * 0.5f);
+  c.tanHalfFov = Tan(fov * kDeg2Rad * 0.5f);
   c.view = Mat4::View(c.position, rot);
   c.projection = Mat4::Perspective(fov, c.aspect, c.nearPlane, c.farPlane);
   c.viewProjection = c.projection * c.view;
@@ -356,7 +357,7 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
     p.color = Rgb(light.color, light.intensity);
     if (light.type == "Spot") {
       p.spotDirection = item.forward;
-      p.spotCosine = std::cos(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+      p.spotCosine = Cos(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
     }
     // Nearest to the view first; a light the camera stands in comes before any other.
     const float distance = std::max(0.0f, Vector3::Distance(item.position, out.camera.position) - p.range);
@@ -371,7 +372,7 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
     const float strength = std::max({L.sunColor.x, L.sunColor.y, L.sunColor.z});
     if (strength > 1) {
       const Vector3 tint = L.sunColor / strength;
-      const float boost = std::pow(strength, 0.7f);
+      const float boost = Pow(strength, 0.7f);
       for (Vector3* c : {&out.skyColor, &out.horizonColor, &out.groundColor})
         *c = Vector3{c->x * boost * tint.x, c->y * boost * tint.y, c->z * boost * tint.z};
     }

@@ -2,6 +2,7 @@
 #include "platform/render/gl/Matrix4.h"
 
 #include <cmath>
+#include "platform/core/FloatMath.h"
 
 namespace platform::gl {
 
@@ -26,7 +27,7 @@ Mat4 Mat4::View(const Vector3& position, const Quaternion& rotation) {
 }
 
 Mat4 Mat4::Perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
-  const float f = 1.0f / std::tan(fovDegrees * kDeg2Rad * 0.5f);
+  const float f = 1.0f / Tan(fovDegrees * kDeg2Rad * 0.5f);
   Mat4 r;
   r.m = {};
   r.At(0, 0) = f / aspect;

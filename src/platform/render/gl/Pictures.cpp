@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include "platform/core/FloatMath.h"
 
 namespace platform::gl {
 namespace {
@@ -80,7 +81,7 @@ float RoundRectDistance(float u, float v, float hx, float hy, float r) {
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-float Radius(float u, float v) { return std::hypot(u - 0.5f, v - 0.5f); }
+float Radius(float u, float v) { return Hypot(u - 0.5f, v - 0.5f); }
 
 Rgba Grey(float g, float a = 1) { return {g, g, g, a}; }
 
@@ -99,7 +100,7 @@ std::unique_ptr<Picture> Make(const std::string& name) {
   if (name == "glow")
     return Paint(name, 64, 64, [](float u, float v, float) {
       const float r = std::min(Radius(u, v) * 2.0f, 1.0f);
-      return Grey(1, std::pow(1.0f - r, 2.2f));
+      return Grey(1, Pow(1.0f - r, 2.2f));
     });
   if (name == "spark")
     return Paint(name, 64, 16, [](float u, float v, float) {
@@ -149,7 +150,7 @@ std::unique_ptr<Picture> Make(const std::string& name) {
     tiled = Paint(name, 128, 128, [](float u, float v, float) {
       const float plank = std::floor(v * 4.0f);
       const float seam = Smooth(0.0f, 0.03f, std::fabs(std::fmod(v * 4.0f, 1.0f) - 0.5f) * 2.0f - 0.94f);
-      const float grain = 0.5f + 0.5f * std::sin((u * 6.0f + Fractal(u, v, 2, 3, 7 + static_cast<int>(plank)) * 3.0f) * 6.2832f);
+      const float grain = 0.5f + 0.5f * Sin((u * 6.0f + Fractal(u, v, 2, 3, 7 + static_cast<int>(plank)) * 3.0f) * 6.2832f);
       const float shade = 0.82f + 0.1f * grain + 0.08f * Hash(static_cast<int>(plank), 0, 5);
       const float s = shade * (1.0f - 0.5f * (1.0f - seam));
       return Rgba{s, s * 0.86f, s * 0.7f, 1};
