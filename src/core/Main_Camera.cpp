@@ -118,7 +118,7 @@ BARRAGE_COMPONENT(Main_Camera);
 
 void Main_Camera::Awake() {
   mCameraScr = this;
-  Gold = saved::GetIntOr(saved::kGold, 100);
+  Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold);
   Prefs::SetInt(saved::IsBuyKey(KeyWeaponNames[kGatlingIndex]), 1);
 }
 
@@ -145,20 +145,22 @@ AudioSource* Main_Camera::Music() const {
 
 // --- gold ledger and ammunition ---
 
+// The balance saturates at either end of its 32 bits rather than wrap round.
 void Main_Camera::OnGoldConsumpAndAdd(int32_t Amount) {
   if (Amount > 0) {
-    Gold += Amount;
+    Gold = saved::SaturatingAdd(Gold, Amount);
     if (AudioSource* music = Music()) music->PlayOneShot(buffHitAudClip);
     ShowFloatingText(AddGoldsTextPre, false, "$ x " + std::to_string(Amount));
   } else if (Amount < 0 && Gold > 0) {
-    Gold += Amount;
+    Gold = saved::SaturatingAdd(Gold, Amount);
   }
   Prefs::SetInt(saved::kGold, Gold);
 }
 
 void Main_Camera::bulletFireBuff(int32_t v) {
   if (AudioSource* music = Music()) music->PlayOneShot(buffHitAudClip);
-  Prefs::SetInt(saved::kBulletFireAttCount, Prefs::GetInt(saved::kBulletFireAttCount) + v);
+  Prefs::SetInt(saved::kBulletFireAttCount,
+                saved::SaturatingAdd(Prefs::GetInt(saved::kBulletFireAttCount), v));
   if (Carries(BarrelG.Get(), "GatlinBarrel")) platform::SendMessage(BarrelG, "AssetsRefresh");
   ShowFloatingText(AddbulletFirePre, true, " x " + std::to_string(v));
 }

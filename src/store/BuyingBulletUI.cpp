@@ -1,6 +1,9 @@
 // The ammunition purchase dialog's steps.
 #include "store/BuyingBulletUI.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "platform/ui/Image.h"
@@ -15,6 +18,8 @@ using platform::Prefs;
 
 namespace {
 constexpr float kRemoveDelay = 0.15f;
+
+constexpr int64_t kMostUnits = std::numeric_limits<int32_t>::max();
 
 // Spends gold the way the gold ledger does. The store scene has no game controller; the ledger's
 // spending step touches only the balance and its stored copy, so it is taken here as it is.
@@ -53,8 +58,19 @@ bool BuyingBulletUI::ValidType() const {
   return bTypeInx >= 0 && i < groupAmount.size() && i < groupPirce.size() && i < keyNames.size();
 }
 
+// The most groups whose units and price both fit a 32-bit count, so neither can wrap round.
+int32_t BuyingBulletUI::MostGroups() const {
+  const int64_t units = std::max(groupAmount[bTypeInx], 1);
+  const int64_t price = std::max(groupPirce[bTypeInx], 1);
+  return static_cast<int32_t>(std::min(kMostUnits / units, kMostUnits / price));
+}
+
+int32_t BuyingBulletUI::Units() const {
+  return static_cast<int32_t>(int64_t{buyAmount} * groupAmount[bTypeInx]);
+}
+
 void BuyingBulletUI::ShowAmount() {
-  if (buyTotalText) buyTotalText->text = GroupedNumber(buyAmount * groupAmount[bTypeInx]);
+  if (buyTotalText) buyTotalText->text = GroupedNumber(Units());
   if (pirceShowText) pirceShowText->text = GoldText(tmpPirce);
 }
 
@@ -66,20 +82,25 @@ void BuyingBulletUI::GetBuyType(int32_t inx) {
   ShowAmount();
 }
 
-// The number of groups stops at one: a minus press at one group changes nothing.
+// The number of groups stops at one below and at MostGroups above: a press past either end
+// goes no further.
 void BuyingBulletUI::OnAddOrReduce(int32_t amo) {
-  if (!ValidType() || buyAmount + amo <= 0) return;
-  buyAmount += amo;
-  tmpPirce = buyAmount * groupPirce[bTypeInx];
+  if (!ValidType()) return;
+  const int64_t wanted = int64_t{buyAmount} + amo;
+  if (wanted <= 0) return;
+  buyAmount = static_cast<int32_t>(std::min<int64_t>(wanted, MostGroups()));
+  tmpPirce = static_cast<int32_t>(int64_t{buyAmount} * groupPirce[bTypeInx]);
   ShowAmount();
 }
 
+// An absent count is the weapon's own default (9,999 bullets, 100 shells), as the weapon would
+// show it; the sum stays at the top of 32 bits.
 void BuyingBulletUI::OnDefray() {
   if (!ValidType()) return;
-  if (Main_Camera::Gold >= tmpPirce) {
+  if (tmpPirce >= 0 && Main_Camera::Gold >= tmpPirce) {
     SpendGold(tmpPirce);
     const std::string& key = keyNames[bTypeInx];
-    Prefs::SetInt(key, Prefs::GetInt(key) + buyAmount * groupAmount[bTypeInx]);
+    Prefs::SetInt(key, saved::SaturatingAdd(saved::GetIntOr(key, saved::AmmunitionDefault(key)), Units()));
     GameObject* root = gameObject()->Root();
     if (root->GetComponent<StoreScr>()) {
       platform::SendMessage(root, "MyGoldShowRefresh");

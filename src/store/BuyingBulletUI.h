@@ -2,8 +2,9 @@
 //
 // It exists as a template only. Each opener clones it, attaches the copy to a screen and calls
 // GetBuyType at once (0 shotgun shells, 1 Gatling bullets, 2 fire-attribute bullets). Plus and
-// minus change the number of groups (never below one), pay spends the price when the balance
-// reaches it and adds the units to the stored count (an absent count counts as 0), then tells the
+// minus change the number of groups (never below one, never past the most whose price and units
+// fit 32 bits), pay spends the price when the balance reaches it and adds the units to the stored
+// count (an absent count is the weapon's own default: 9,999 bullets, 100 shells), then tells the
 // screen behind: the store's gold labels when the dialog's root carries the store, otherwise the
 // weapon in hand. Too little gold opens the gold shortage dialog beside it, under the same parent.
 #pragma once
@@ -48,6 +49,8 @@ class BuyingBulletUI : public platform::Component {
 
  private:
   bool ValidType() const;
+  int32_t MostGroups() const;
+  int32_t Units() const;  // units of buyAmount groups
   void ShowAmount();
 };
 

@@ -81,7 +81,7 @@ void RechargeUI::SettleRating() {
 
 void RechargeUI::ObtainGolds(int32_t Amount) {
   PlayReward();
-  Main_Camera::Gold += Amount;
+  Main_Camera::Gold = saved::SaturatingAdd(Main_Camera::Gold, Amount);
   Prefs::SetInt(saved::kGold, Main_Camera::Gold);
   ShowGold();
   if (StoreUIG && StoreUIG->ActiveSelf())

@@ -109,6 +109,8 @@ bool StoreScr::IsOwned(int32_t weaponInx) {
 
 // --- start ---
 
+void StoreScr::Awake() { Main_Camera::Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold); }
+
 void StoreScr::Start() {
   if (isOnGameInit) {
     translations();
@@ -208,8 +210,10 @@ void StoreScr::OnGetWeapon(bool isOpenRecUI) {
   }
 }
 
+// A weapon is bought once: the ownership key is written at the payment, so a second press before
+// the sheet closes finds the weapon owned and charges nothing.
 void StoreScr::OnGoldsPay() {
-  if (dwInx < 0 || static_cast<size_t>(dwInx) >= WeaponPriceInts.size()) return;
+  if (dwInx < 0 || static_cast<size_t>(dwInx) >= WeaponPriceInts.size() || IsOwned(dwInx)) return;
   const int32_t price = WeaponPriceInts[dwInx];
   if (Main_Camera::Gold > price) {
     Main_Camera::Gold -= price;

@@ -9,7 +9,7 @@
 // The store shows one weapon at a time on a display stand (a copy of DisplayWeaponGs[dwInx] under
 // DisplayPosT) with its name and price; an owned weapon's button reads "Use" and chooses it for the
 // next game ("_WeaponsInx"), a weapon not owned opens its purchase sheet, where gold buys it when
-// the balance is above the price. The Get, Use, Rate, Task and Done texts and the weapon names are
+// the balance is above the price; once bought, further presses of pay charge nothing. The Get, Use, Rate, Task and Done texts and the weapon names are
 // chosen once per run from the store's language table.
 #pragma once
 
@@ -59,6 +59,9 @@ class StoreScr : public platform::Component {
   int32_t previousPageInx = -1;                   // the page shown
 
   // --- lifecycle ---
+  // The store spends gold, so it takes the stored balance, as the game controller does: a run
+  // may begin in the store, before any game scene has loaded it.
+  void Awake() override;
   void Start() override;
 
   // --- pages and the display ---

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/SavedProgress.h"
 #include "platform/core/Engine.h"
 
 namespace platform {
@@ -36,7 +37,7 @@ class GatlinBarrel : public platform::Component {
   static constexpr float kFiringSpeed = 35;   // degrees per step the barrel must reach to fire
   static constexpr float kTopSpeed = 40;
   static constexpr float kMoveSpeed = 25;     // running and jump speed with the gun in hand
-  static constexpr int32_t kFreshBullets = 9999;
+  static constexpr int32_t kFreshBullets = saved::kFreshBullets;
   static constexpr int32_t kLaunchTopUp = 300;
   static constexpr float kLaunchWindow = 5;   // seconds after launch the top-up applies
 

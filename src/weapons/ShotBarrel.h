@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/SavedProgress.h"
 #include "platform/core/Engine.h"
 
 namespace platform {
@@ -29,7 +30,7 @@ class ShotBarrel : public platform::Component {
   using Handle = platform::Handle<T>;
 
   static constexpr float kMoveSpeed = 35;  // running and jump speed with the shotgun in hand
-  static constexpr int32_t kFreshShells = 100;
+  static constexpr int32_t kFreshShells = saved::kFreshShells;
   static constexpr int32_t kPower = 50;
   static constexpr int32_t kForce = 50000;
   static constexpr int32_t kImpact = 4;

@@ -51,6 +51,9 @@ TEST_F(LedgerTest, AmountsByStartingBalance) {
       {100, 0, 100, false},   {0, -1, 0, false},   {1, -1, 0, false},
       {100, 950, 1050, true}, {5, -10, -5, false},  // no lower clamp: callers check first
       {-3, -1, -3, false},
+      // The balance saturates at the top of its 32 bits instead of wrapping round.
+      {2147483000, 950, 2147483647, true},  {2147483647, 1, 2147483647, true},
+      {1, -2147483647 - 1, -2147483647, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " + " << c.amount);
@@ -129,6 +132,12 @@ TEST_F(LedgerTest, FireBuffWithTheGatlingGunInHandMakesItReread) {
 TEST_F(LedgerTest, FireBuffStartsFromZeroWhenNothingIsStored) {
   controller->bulletFireBuff(150);
   EXPECT_EQ(game.Prefs().Get(saved::kBulletFireAttCount), 150);
+}
+
+TEST_F(LedgerTest, FireBuffSaturatesTheStoredCount) {
+  game.Prefs().Set(saved::kBulletFireAttCount, 2147483600);
+  controller->bulletFireBuff(150);
+  EXPECT_EQ(game.Prefs().Get(saved::kBulletFireAttCount), 2147483647);
 }
 
 TEST_F(LedgerTest, RefreshOfTheWeaponInHandReachesItAfterFourTenths) {

@@ -8,7 +8,9 @@
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "store/BuyingBulletUI.h"
 #include "store/GoldInadequateUI.h"
 #include "store/StoreScr.h"
 #include "support/GameScene.h"
@@ -21,12 +23,13 @@ using platform::GameObject;
 
 class GameDialogsTest : public testing::Test {
  protected:
-  // The game scene with the Gatling gun in hand, past the launch top-up and the covering panel.
+  // The game scene with the Gatling gun in hand, past the launch top-up and the covering panel
+  // (a negative count: nothing stored).
   void Start(int32_t gold, int32_t storedBullets, int32_t storedFireBullets = 0) {
     game.Prefs().Set(saved::kGuide, 1);
     game.Prefs().Set(saved::kGuideText, 1);
     game.Prefs().Set(saved::kGold, gold);
-    game.Prefs().Set(saved::kBulletCount, storedBullets);
+    if (storedBullets >= 0) game.Prefs().Set(saved::kBulletCount, storedBullets);
     game.Prefs().Set(saved::kBulletFireAttCount, storedFireBullets);
     game.Load();
     game.RunUntil(5.5);
@@ -64,6 +67,38 @@ TEST_F(GameDialogsTest, BuyingBulletsFromTheGunsPanelRefillsTheGunInHand) {
   Wait(0.45);
   EXPECT_EQ(gun->bulletCount, 6000) << "the gun re-reads its count 0.4 s after the payment";
   EXPECT_EQ(game.World().FindPath(dialog), nullptr);
+}
+
+// A gun that has never stored its count holds its 9,999: bought bullets add to them.
+TEST_F(GameDialogsTest, BulletsBoughtBeforeTheFirstBurstAddToTheFreshCount) {
+  Start(1000, -1);
+  ASSERT_EQ(gun->bulletCount, 9999);
+  Tap("//BuyBullets");
+  game.Frame();
+  Tap("Canvas/BuyingBulletUI(Clone)/Pay");
+  EXPECT_EQ(Main_Camera::Gold, 580);
+  EXPECT_EQ(game.Prefs().Get(saved::kBulletCount), 10999);
+  Wait(0.45);
+  EXPECT_EQ(gun->bulletCount, 10999);
+  EXPECT_EQ(gun->bulletText->text, "10,999");
+}
+
+// The order the audit found: 5,113,203 groups once priced at $ -2,147,422,036 and paid with 100
+// gold, which the ledger then added. The dialog stops at a price a 32-bit balance can hold.
+TEST_F(GameDialogsTest, AHugeOrderNeverGivesGold) {
+  Start(100, 5000);
+  Tap("//BuyBullets");
+  game.Frame();
+  auto* dialog = game.Get<BuyingBulletUI>("Canvas/BuyingBulletUI(Clone)");
+  ASSERT_NE(dialog, nullptr);
+  dialog->OnAddOrReduce(5113202);
+  EXPECT_GT(dialog->tmpPirce, 0);
+  Tap("Canvas/BuyingBulletUI(Clone)/Pay");
+  EXPECT_EQ(Main_Camera::Gold, 100);
+  EXPECT_EQ(game.Prefs().Get(saved::kGold), 100);
+  EXPECT_EQ(game.Prefs().Get(saved::kBulletCount), 5000);
+  game.Frame();
+  EXPECT_NE(game.World().FindPath("Canvas/GoldInadequateUI(Clone)"), nullptr);
 }
 
 TEST_F(GameDialogsTest, FireBulletsTooDearOpenTheShortageDialogAndGetItNowOpensTheRechargeScreen) {

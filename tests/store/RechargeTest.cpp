@@ -272,6 +272,15 @@ TEST_F(RechargeTest, AVideoRewardRewritesTheStoresGoldOnlyWhenTheStoreIsBehind) 
   EXPECT_EQ(game.TextAt("StoreRoot/RechargeUI/GoldBadge/MyGoldsText"), "$ 7,100");
 }
 
+TEST_F(RechargeTest, ARewardSaturatesTheBalance) {
+  game.Prefs().Set(saved::kGold, 2147483000);
+  Enter(-1);
+  Main_Camera::Gold = 2147483000;
+  Screen()->OfferAdsReward();
+  EXPECT_EQ(Main_Camera::Gold, 2147483647);
+  EXPECT_EQ(game.Prefs().Get(saved::kGold), 2147483647);
+}
+
 TEST_F(RechargeTest, ClosingReturnsToTheStorePanelOrToTheGame) {
   OpenOverStore();
   Screen()->OnClose();

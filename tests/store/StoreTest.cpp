@@ -269,6 +269,7 @@ struct AmmoCase {
   std::string units, price;  // what the dialog shows then
   int32_t gold;               // the balance
   int32_t bought;             // units stored by the payment; 0: too little gold
+  int32_t stored;             // the stored count after it, from nothing stored before
 };
 
 class AmmoDialogTest : public StoreSceneTest, public testing::WithParamInterface<AmmoCase> {};
@@ -298,7 +299,7 @@ TEST_P(AmmoDialogTest, GroupsPricesAndTheStoredCount) {
   EXPECT_EQ(Dialogs("GoldInadequateUI"), 0);
   EXPECT_EQ(Main_Camera::Gold, 0) << "a balance equal to the price is enough";
   EXPECT_EQ(Stored(saved::kGold), 0);
-  EXPECT_EQ(Stored(c.key), c.bought) << "an absent count counts as 0";
+  EXPECT_EQ(Stored(c.key), c.stored) << "an absent count is the weapon's own default";
   EXPECT_EQ(Shown("PageAmmo/GoldBadge/MyGoldsButText"), "$ 00");
   EXPECT_EQ(Shown("PageMine/GoldBadge/MyGoldsMyText"), "$ 00");
   Wait(0.1);
@@ -309,10 +310,10 @@ TEST_P(AmmoDialogTest, GroupsPricesAndTheStoredCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, AmmoDialogTest,
-    testing::Values(AmmoCase{0, "_bulletCount_Shot", 0, "10", "$ 150", 150, 10},
-                    AmmoCase{1, "_bulletCount", 2, "3,000", "$ 1,260", 1260, 3000},
-                    AmmoCase{1, "_bulletCount", 2, "3,000", "$ 1,260", 1259, 0},
-                    AmmoCase{2, "_bulletFireAttCount", 1, "2,000", "$ 2,000", 2000, 2000}));
+    testing::Values(AmmoCase{0, "_bulletCount_Shot", 0, "10", "$ 150", 150, 10, 100 + 10},
+                    AmmoCase{1, "_bulletCount", 2, "3,000", "$ 1,260", 1260, 3000, 9999 + 3000},
+                    AmmoCase{1, "_bulletCount", 2, "3,000", "$ 1,260", 1259, 0, 0},
+                    AmmoCase{2, "_bulletFireAttCount", 1, "2,000", "$ 2,000", 2000, 2000, 2000}));
 
 TEST_F(StoreSceneTest, APurchaseAddsToAStoredCountAndMinusStopsAtOneGroup) {
   game.Prefs().Set(saved::kBulletCount, 250);
@@ -329,6 +330,94 @@ TEST_F(StoreSceneTest, APurchaseAddsToAStoredCountAndMinusStopsAtOneGroup) {
   Tap(dialog + "/Pay");
   EXPECT_EQ(Stored(saved::kBulletCount), 1250);
   EXPECT_EQ(Main_Camera::Gold, 4580);
+}
+
+// However many groups are asked for, the price and the units stay true numbers: the dialog stops
+// at the most groups whose price and units a 32-bit count holds, a balance below the price buys
+// nothing, and a stored count near the top stays at the top.
+TEST_F(StoreSceneTest, HugeOrdersNeverWrapThePriceNorGiveGold) {
+  struct Case {
+    int32_t type;
+    int32_t gold;
+    int32_t groups;  // asked for in one press
+    int32_t storedBefore;
+    int32_t maxGroups;  // where the dialog stops
+    bool buys;
+  };
+  const Case cases[] = {
+      // 5,113,203 groups of bullets would cost 2,147,545,260: past 32 bits.
+      {1, 100, 5113202, -1, 2147483647 / 1000, false},
+      {1, 2147483647, 5113202, 2147480000, 2147483647 / 1000, true},
+      {0, 100, 2147483647, -1, 2147483647 / 150, false},
+      {2, 2147483647, 2147483647, 1000, 2147483647 / 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.groups << " groups");
+    test::GameScene& scene = game;
+    const std::string key = c.type == 0 ? "_bulletCount_Shot" : c.type == 1 ? "_bulletCount" : "_bulletFireAttCount";
+    scene.Prefs().Delete(key);
+    if (c.storedBefore >= 0) scene.Prefs().Set(key, c.storedBefore);
+    Open(1, c.gold);
+    scene.Get<StoreScr>("StoreRoot")->OnGetBullet(c.type);
+    scene.Frame();
+    const std::string dialogPath = std::string(kPanel) + "/BuyingBulletUI(Clone)";
+    auto* dialog = scene.Get<BuyingBulletUI>(dialogPath);
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnAddOrReduce(c.groups);
+    dialog->OnAddOrReduce(1);  // one more at the end changes nothing
+    EXPECT_EQ(dialog->buyAmount, c.maxGroups);
+    const int64_t price = int64_t{c.maxGroups} * dialog->groupPirce[c.type];
+    EXPECT_EQ(dialog->tmpPirce, price);
+    EXPECT_EQ(scene.TextAt(dialogPath + "/Price").find('-'), std::string::npos)
+        << scene.TextAt(dialogPath + "/Price");
+    dialog->OnDefray();
+    if (!c.buys) {
+      EXPECT_EQ(Main_Camera::Gold, c.gold) << "a purchase never gives gold";
+      EXPECT_EQ(scene.Prefs().Get(saved::kGold), c.gold);
+      EXPECT_FALSE(scene.Prefs().Has(key));
+      continue;
+    }
+    EXPECT_EQ(Main_Camera::Gold, c.gold - price);
+    EXPECT_EQ(scene.Prefs().Get(saved::kGold), c.gold - price);
+    EXPECT_EQ(scene.Prefs().Get(key), 2147483647) << "the stored count stays at the top";
+  }
+}
+
+// A second press of Pay before the sheet closes finds the weapon owned and charges nothing.
+TEST_F(StoreSceneTest, AWeaponIsBoughtOnceHoweverOftenPayIsPressed) {
+  Open(0, 700001);
+  Wait(0.4);
+  Tap(std::string(kPanel) + "/WeaponButton");
+  game.Frame();
+  Tap(std::string(kPanel) + "/PayGold");
+  Tap(std::string(kPanel) + "/PayGold");
+  game.Frame();
+  Store()->OnGoldsPay();
+  EXPECT_EQ(Main_Camera::Gold, 350001);
+  EXPECT_EQ(Stored(saved::kGold), 350001);
+  EXPECT_EQ(Dialogs("GoldInadequateUI"), 0) << "nothing to refuse either";
+  Wait(0.15);
+  EXPECT_FALSE(game.Find(std::string(kPanel) + "/PageWeapons/WeaBuyUI")->ActiveSelf());
+  EXPECT_EQ(Shown("WeaponButton/Label"), "Use");
+  Store()->OnGoldsPay();
+  EXPECT_EQ(Main_Camera::Gold, 350001);
+}
+
+// A run that begins in the store (`--scene Store`) has loaded no game scene: the store reads the
+// stored balance itself, shows it and spends from it.
+TEST_F(StoreSceneTest, AStoreEnteredFirstShowsAndSpendsTheStoredBalance) {
+  FinishPlane::OpenStorePageInx = 1;
+  ASSERT_EQ(Main_Camera::Gold, 100) << "the balance of a fresh run";
+  game.Prefs().Set(saved::kGold, 20000000);
+  game.Load("Store");
+  game.RunFrames(2);
+  EXPECT_EQ(Main_Camera::Gold, 20000000);
+  EXPECT_EQ(Shown("PageAmmo/GoldBadge/MyGoldsButText"), "$ 20,000,000");
+  Tap(std::string(kPanel) + "/Ammo1");
+  game.Frame();
+  Tap(std::string(kPanel) + "/BuyingBulletUI(Clone)/Pay");
+  EXPECT_EQ(Stored(saved::kGold), 20000000 - 420);
+  EXPECT_EQ(Main_Camera::Gold, 20000000 - 420);
 }
 
 TEST_F(StoreSceneTest, TheDialogsCloseAndTheShortageDialogLeadsToTheRechargeScreen) {
