@@ -1,6 +1,8 @@
 // The Gatling gun: spin-up, bursts through the controller's ray, spin-down, counts and panel.
 #include "weapons/GatlinBarrel.h"
 
+#include <algorithm>
+
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
@@ -114,13 +116,27 @@ void GatlinBarrel::Start() {
   AssetsRefresh();
 }
 
+// The stored counts, less the bullets fired since the gun last stored them: a pickup or a
+// purchase during a burst adds to what the gun has and hands back nothing spent.
 void GatlinBarrel::AssetsRefresh() {
-  bulletFireAttCount = saved::GetIntOr(saved::kBulletFireAttCount, 0);
-  bulletCount = saved::GetIntOr(saved::kBulletCount, kFreshBullets);
+  bulletFireAttCount = std::max(0, saved::GetIntOr(saved::kBulletFireAttCount, 0) - fireSpent_);
+  int32_t stored = saved::GetIntOr(saved::kBulletCount, kFreshBullets);
   // Each launch of the game tops the normal bullets up, in memory until the next burst ends. The
   // window is game time, so time spent out of focus right after launch does not use it up.
-  if (Time::time() < kLaunchWindow && bulletCount < kLaunchTopUp) bulletCount = kLaunchTopUp;
+  if (Time::time() < kLaunchWindow && stored < kLaunchTopUp) stored = kLaunchTopUp;
+  bulletCount = std::max(0, stored - bulletsSpent_);
   bulletAttributesSwitch(bulletFireAttCount > 0);
+}
+
+void GatlinBarrel::StoreCounts() {
+  Prefs::SetInt(saved::kBulletFireAttCount, bulletFireAttCount);
+  Prefs::SetInt(saved::kBulletCount, bulletCount);
+  bulletsSpent_ = 0;
+  fireSpent_ = 0;
+}
+
+void GatlinBarrel::StoreCutShortBurst() {
+  if (bulletsSpent_ > 0 || fireSpent_ > 0) StoreCounts();
 }
 
 void GatlinBarrel::bulletAttributesSwitch(bool isFireAtt) {
@@ -168,10 +184,12 @@ void GatlinBarrel::Fireing() {
 
   if (bulletFireAttCount >= 1) {
     --bulletFireAttCount;
+    ++fireSpent_;
     if (bulletFireText) bulletFireText->text = GroupedNumber(bulletFireAttCount);
   } else if (bulletCount >= 1) {
     if (isFireAttribute) bulletAttributesSwitch(false);
     --bulletCount;
+    ++bulletsSpent_;
     if (bulletText) bulletText->text = GroupedNumber(bulletCount);
   } else {
     PlayOnce(kEmptyClip);
@@ -216,8 +234,7 @@ void GatlinBarrel::FireStop() {
   if (mCameraScr) mCameraScr->FireBeginAndEnd(false);
   if (CrosshairsAni) CrosshairsAni->Play("New State");
   if (fPlayer) StartCoroutine(fPlayer->Thrusting(kBurstEndPush));
-  Prefs::SetInt(saved::kBulletFireAttCount, bulletFireAttCount);
-  Prefs::SetInt(saved::kBulletCount, bulletCount);
+  StoreCounts();
 }
 
 void GatlinBarrel::InertiaRunning() {
@@ -244,9 +261,15 @@ void GatlinBarrel::OnClickBuyBullet() { OpenBuyingBulletUI(BuyingBulletUIT, UISh
 
 void GatlinBarrel::OnClickBuyBulletAtt() { OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyFireBullets); }
 
-void GatlinBarrel::OnSwitchWeapons() { platform::Destroy(UIShowCloneT); }
+void GatlinBarrel::OnSwitchWeapons() {
+  StoreCutShortBurst();
+  platform::Destroy(UIShowCloneT);
+}
+
+void GatlinBarrel::OnDestroy() { StoreCutShortBurst(); }
 
 void GatlinBarrel::FireInterrupt() {
+  StoreCutShortBurst();
   CancelInvoke("Fireing");
   CancelInvoke("InertiaRunning");
   if (FlameG) FlameG->SetActive(false);

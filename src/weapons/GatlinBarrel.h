@@ -1,7 +1,10 @@
 // The Gatling gun, on its spinning barrel. While the fire button is held the barrel spins up;
 // at speed it fires one bullet every 0.02 s through the game controller's ray, fire-attribute
 // bullets first (power 5, force 2300) and normal ones after (power 1, force 600). It shows both
-// counts on its control panel, spins down after a burst and stores the counts when a burst ends.
+// counts on its control panel, spins down after a burst and stores the counts whenever a burst
+// ends: released, out of ammunition, cut short by the level's end, a weapon switch or the scene
+// left. Between two stores it knows how many bullets it fired, so a refresh from the store (a
+// fire-ammunition pickup, a purchase) adds to what it has and never hands spent bullets back.
 //
 // States: at rest - spinning up (Fireing repeating, no shots below 35 degrees a step) - firing
 // (flame shown) - spinning down (InertiaRunning repeating) - stopped (after FireInterrupt).
@@ -71,6 +74,8 @@ class GatlinBarrel : public platform::Component {
   Handle<platform::Animator> CrosshairsAni;
 
   void Start() override;
+  // Leaving with the scene or the hand mid-burst stores the counts, as any end of a burst does.
+  void OnDestroy() override;
 
   // --- weapon messages ---
   void AssetsRefresh();
@@ -92,10 +97,17 @@ class GatlinBarrel : public platform::Component {
   static void Describe(platform::ClassBuilder<GatlinBarrel>& c);
 
  private:
+  void StoreCounts();
+  // Stores the counts if bullets were fired since they were last stored.
+  void StoreCutShortBurst();
   void SpinBarrel(float degrees);
   void WriteCounters();
   void PlayOnce(size_t clipIndex);
   void LaunchVisibleBullet();
+
+  // Bullets fired since the counts were last stored: what a refresh from the store takes off.
+  int32_t bulletsSpent_ = 0;
+  int32_t fireSpent_ = 0;
 };
 
 }  // namespace barrage

@@ -12,6 +12,7 @@
 #include "platform/render/Light.h"
 #include "platform/ui/Text.h"
 #include "player/PlayerScene.h"
+#include "store/BuyingBulletUI.h"
 #include "targets/WoodenBox.h"
 #include "weapons/GatlinBarrel.h"
 
@@ -247,7 +248,7 @@ TEST_F(GatlingTest, ToppedUpCountIsWrittenMinusTheBulletsFiredWhenTheFirstBurstE
   EXPECT_EQ(StoredValue("_bulletCount"), 300 - fired);
 }
 
-TEST_F(GatlingTest, BurstStopsWhenTheLevelEndsAndFireInterruptWritesNothing) {
+TEST_F(GatlingTest, BurstStopsWhenTheLevelEndsAndItsCountsAreStored) {
   Start();
   scene.PressFire(true);
   scene.game.RunUntil(scene.game.Now() + 0.6);
@@ -255,6 +256,7 @@ TEST_F(GatlingTest, BurstStopsWhenTheLevelEndsAndFireInterruptWritesNothing) {
   scene.game.Get<FinishPlane>("LevelController")->ResultV(false);
   scene.game.Frame();
   const int32_t count = gun->bulletCount;
+  ASSERT_LT(count, 9999);
   scene.game.RunUntil(scene.game.Now() + 0.5);
   EXPECT_EQ(gun->bulletCount, count) << "no more shots";
   EXPECT_FALSE(gun->FlameG->ActiveSelf());
@@ -262,19 +264,87 @@ TEST_F(GatlingTest, BurstStopsWhenTheLevelEndsAndFireInterruptWritesNothing) {
   EXPECT_FALSE(gun->IsInvoking("InertiaRunning"));
   EXPECT_FALSE(gun->FireingAni->Enabled());
   EXPECT_FALSE(gun->idleAni->Enabled());
-  EXPECT_FALSE(Stored("_bulletCount")) << "an interrupted burst is not written";
+  EXPECT_EQ(StoredValue("_bulletCount"), count) << "a burst cut short by the level's end is stored";
+  EXPECT_EQ(StoredValue("_bulletFireAttCount"), 0);
 }
 
-TEST_F(GatlingTest, PickupDuringABurstReReadsBothCountsFromTheStore) {
-  Start();
+// However a burst ends - a weapon switch, the game scene left for the store - the stored counts
+// are what the gun had; a gun that fired nothing writes nothing.
+TEST_F(GatlingTest, ABurstCutShortBySwitchingOrLeavingIsStored) {
+  for (const bool leaveScene : {false, true}) {
+    SCOPED_TRACE(leaveScene ? "the scene left" : "a weapon switch");
+    PlayerScene s;
+    s.game.Prefs().Set("_bulletFireAttCount", 40);
+    s.Start();
+    auto* g = s.Weapon<GatlinBarrel>();
+    ASSERT_NE(g, nullptr);
+    s.PressFire(true);
+    s.game.RunUntil(s.game.Now() + 0.3 + 1.0);
+    const int32_t bullets = g->bulletCount;
+    ASSERT_EQ(g->bulletFireAttCount, 0);
+    ASSERT_LT(bullets, 9999);
+    if (leaveScene) {
+      s.game.Get<FinishPlane>("LevelController")->OpenStore(1);
+      s.game.Frame();
+      ASSERT_NE(s.game.World().FindPath("StoreRoot"), nullptr);
+    } else {
+      s.Controller()->SwitchWeapons(0);
+      s.game.RunUntil(s.game.Now() + 0.1);
+    }
+    EXPECT_EQ(s.game.Prefs().Get("_bulletCount"), bullets);
+    EXPECT_EQ(s.game.Prefs().Get("_bulletFireAttCount"), 0);
+  }
+  PlayerScene idle;
+  idle.game.Prefs().Set("_bulletCount", 250);
+  idle.Start();
+  idle.Controller()->SwitchWeapons(0);
+  idle.game.RunUntil(idle.game.Now() + 0.1);
+  EXPECT_EQ(idle.game.Prefs().Get("_bulletCount"), 250) << "the launch top-up stays in memory";
+}
+
+// A fire-ammunition pickup mid-burst adds its bullets to what the gun has; the bullets of the
+// burst stay spent.
+TEST_F(GatlingTest, PickupDuringABurstAddsFireBulletsAndKeepsTheSpentOnes) {
+  Start(5000);
   scene.PressFire(true);
-  scene.game.RunUntil(scene.game.Now() + 0.6);
-  ASSERT_LT(gun->bulletCount, 9999);
+  scene.game.RunUntil(scene.game.Now() + 0.3 + 0.7);
+  const int32_t left = gun->bulletCount;
+  ASSERT_LT(left, 5000);
   scene.Controller()->bulletFireBuff(150);
-  EXPECT_EQ(gun->bulletCount, 9999) << "the bullets of this burst count again";
+  EXPECT_EQ(gun->bulletCount, left) << "the bullets of this burst are not handed back";
   EXPECT_EQ(gun->bulletFireAttCount, 150);
   EXPECT_TRUE(gun->isFireAttribute);
   EXPECT_EQ(gun->power, 5);
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  scene.Controller()->bulletFireBuff(150);  // a second pickup while the first one's are firing
+  const int32_t fireLeft = gun->bulletFireAttCount;
+  EXPECT_GT(fireLeft, 150);
+  EXPECT_LT(fireLeft, 300);
+  scene.PressFire(false);
+  scene.game.Frame();
+  EXPECT_EQ(StoredValue("_bulletCount"), left);
+  EXPECT_EQ(StoredValue("_bulletFireAttCount"), fireLeft);
+}
+
+// Bullets bought mid-burst reach the gun 0.4 s later on top of what it has by then.
+TEST_F(GatlingTest, BulletsBoughtDuringABurstAddToWhatTheGunHas) {
+  Start(5000);
+  PastLaunch();
+  Main_Camera::Gold = 1000;
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.3 + 0.5);
+  gun->OnClickBuyBullet();
+  scene.game.Frame();
+  scene.game.Find("Canvas/BuyingBulletUI(Clone)")->GetComponent<BuyingBulletUI>()->OnDefray();
+  scene.game.RunUntil(scene.game.Now() + 0.4);
+  const int32_t fired = 5000 + 1000 - gun->bulletCount;
+  EXPECT_GT(fired, 40) << "the burst went on firing";
+  EXPECT_LT(fired, 70);
+  scene.PressFire(false);
+  scene.game.Frame();
+  const int32_t firedInAll = 5000 + 1000 - StoredValue("_bulletCount");
+  EXPECT_GE(firedInAll, fired);
+  EXPECT_EQ(StoredValue("_bulletCount"), gun->bulletCount);
 }
 
 TEST_F(GatlingTest, FirstShotOfABurstPushesThePlayerBack) {
