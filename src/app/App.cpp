@@ -1,14 +1,15 @@
 // One run of the game: saved progress, content, the first scene, the script and the frame loop.
 #include "app/App.h"
 
+#include <charconv>
 #include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "platform/automation/Dump.h"
 #include "platform/automation/Script.h"
 #include "platform/backend/Backend.h"
 #include "platform/content/Content.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/Services.h"
@@ -19,7 +20,7 @@ namespace barrage {
 namespace {
 
 int BadInput(const std::string& line) {
-  std::cerr << "barrage: " << line << "\n";
+  platform::LogError(line);
   return 2;
 }
 
@@ -27,8 +28,9 @@ int BadInput(const std::string& line) {
 bool ResolveScene(const platform::World& world, const std::string& given, std::string& name) {
   const auto& list = world.SceneList();
   if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos) {
-    const size_t index = std::stoul(given);
-    if (index >= list.size()) return false;
+    size_t index = 0;
+    const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), index);
+    if (ec != std::errc() || end != given.data() + given.size() || index >= list.size()) return false;
     name = list[index];
     return true;
   }
@@ -69,7 +71,8 @@ int RunGame(const Options& options, const char* argv0) {
   std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};
   for (const std::string& dir : options.contentDirs) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return BadInput("--content: '" + dir + "' is not a folder");
+    if (!std::filesystem::is_directory(dir, ec))
+      return BadInput("--content: '" + platform::Echo(dir) + "' is not a folder");
     roots.push_back(dir);
   }
   platform::Content content(roots);
@@ -95,8 +98,10 @@ int RunGame(const Options& options, const char* argv0) {
   std::string scene;
   const std::string wanted =
       options.scene ? *options.scene : (options.headless ? "Gatling" : (world.SceneList().empty() ? "" : "0"));
-  if (!ResolveScene(world, wanted, scene)) return BadInput("--scene: no scene at list position " + wanted);
-  if (!content.Resolve("scenes/" + scene + ".json")) return BadInput("--scene: no scene named '" + scene + "'");
+  if (!ResolveScene(world, wanted, scene))
+    return BadInput("--scene: no scene at list position " + platform::Echo(wanted));
+  if (!content.Resolve("scenes/" + scene + ".json"))
+    return BadInput("--scene: no scene named '" + platform::Echo(scene) + "'");
   if (!world.LoadSceneNow(scene)) return BadInput(content.Error());
 
   platform::RunSettings settings;
@@ -112,12 +117,12 @@ int RunGame(const Options& options, const char* argv0) {
   } else {
     return BadInput("this build has no window backend; run it with --headless");
   }
-  if (result.status != 0) std::cerr << "barrage: " << result.error << "\n";
+  if (result.status != 0) platform::LogError(result.error);
   // The dump is written after a failed event too: it shows the state the event met.
   if (options.dump) {
     std::string error;
     if (!platform::WriteDump(world, *options.dump, error)) {
-      std::cerr << "barrage: " << error << "\n";
+      platform::LogError(error);
       if (result.status == 0) result.status = 2;
     }
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/Log.h"
+
 namespace barrage {
 namespace {
 
@@ -70,7 +72,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       std::string s;
       if (!value(s)) return false;
       if (!ParseNumber(s, v) || v < 0) {
-        error = arg + ": '" + s + "' is not a number of seconds";
+        error = arg + ": '" + platform::Echo(s) + "' is not a number of seconds";
         return false;
       }
       return true;
@@ -83,7 +85,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
           v = s;
           return true;
         }
-      error = arg + ": '" + s + "' is not one of";
+      error = arg + ": '" + platform::Echo(s) + "' is not one of";
       for (const char* a : allowed) error += std::string(" ") + a;
       return false;
     };
@@ -99,7 +101,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
     } else if (arg == "--screen") {
       if (!value(s)) return false;
       if (!ParseScreen(s, out.screenWidth, out.screenHeight)) {
-        error = "--screen: '" + s + "' is not WIDTHxHEIGHT in pixels";
+        error = "--screen: '" + platform::Echo(s) + "' is not WIDTHxHEIGHT in pixels";
         return false;
       }
       out.screenGiven = true;
@@ -116,7 +118,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       if (!value(s)) return false;
       const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out.seed);
       if (ec != std::errc() || ptr != s.data() + s.size()) {
-        error = "--seed: '" + s + "' is not a whole number >= 0";
+        error = "--seed: '" + platform::Echo(s) + "' is not a whole number >= 0";
         return false;
       }
     } else if (arg == "--content") {
@@ -140,7 +142,7 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       out.screenshotAt = d;
       if (!value(out.screenshotFile)) return false;
     } else {
-      error = "unknown option '" + arg + "' (see --help)";
+      error = "unknown option '" + platform::Echo(arg) + "' (see --help)";
       return false;
     }
   }

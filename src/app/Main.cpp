@@ -3,12 +3,13 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "platform/core/Log.h"
 
 int main(int argc, char** argv) {
   barrage::Options options;
   std::string error;
   if (!barrage::ParseCommandLine(argc, argv, options, error)) {
-    std::cerr << "barrage: " << error << "\n";
+    platform::LogError(error);
     return 2;
   }
   if (options.help) {

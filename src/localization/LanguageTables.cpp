@@ -96,15 +96,10 @@ bool LanguageTable::LoadColumn(const platform::Json& texts, std::vector<std::str
   }
   out.clear();
   for (size_t i = 0; i < texts.size(); ++i) {
-    ctx.PushIndex(i);
     const platform::Json& text = texts[i];
-    if (!text.is_string()) {
-      ctx.Fail("expected text, found " + platform::JsonTypeName(text));
-    } else if (text.get_ref<const std::string&>().empty()) {
-      ctx.Fail("empty text; every language fills every slot");
-    }
-    ctx.Pop();
-    if (ctx.Failed()) return false;
+    if (!text.is_string()) return ctx.FailAt(i, "expected text, found " + platform::JsonTypeName(text));
+    if (text.get_ref<const std::string&>().empty())
+      return ctx.FailAt(i, "empty text; every language fills every slot");
     out.push_back(text.get<std::string>());
   }
   return true;
@@ -116,14 +111,8 @@ bool LanguageTable::Load(const platform::Json& file, platform::LoadContext& ctx)
              platform::JsonTypeName(file));
     return false;
   }
-  for (const auto& [key, value] : file.items()) {
-    if (NameIndex(key) < 0) {
-      ctx.Push(key);
-      ctx.Fail("not one of the 34 language names");
-      ctx.Pop();
-      return false;
-    }
-  }
+  for (const auto& [key, value] : file.items())
+    if (NameIndex(key) < 0) return ctx.FailAt(key, "not one of the 34 language names");
   std::vector<std::vector<std::string>> columns(kNames.size());
   for (size_t i = 0; i < kNames.size(); ++i) {
     const std::string name(kNames[i]);
@@ -132,14 +121,14 @@ bool LanguageTable::Load(const platform::Json& file, platform::LoadContext& ctx)
       ctx.Fail("no column for " + Quoted(name) + "; every language name needs one");
       return false;
     }
-    ctx.Push(name);
+    const auto step = ctx.At(name);
     const platform::Json* texts = &*entry;
     if (texts->is_string()) {
       // Shares the column of the language it names, which must have texts of its own.
       const std::string& other = texts->get_ref<const std::string&>();
       const auto shared = file.find(other);
       if (NameIndex(other) < 0 || shared == file.end() || !shared->is_array()) {
-        ctx.Fail("shares the column of " + Quoted(other) +
+        ctx.Fail("shares the column of " + Quoted(platform::Echo(other)) +
                  ", which is not a language name with texts of its own");
       } else {
         texts = &*shared;
@@ -148,14 +137,10 @@ bool LanguageTable::Load(const platform::Json& file, platform::LoadContext& ctx)
     if (!ctx.Failed()) LoadColumn(*texts, columns[i], ctx);
     if (!ctx.Failed() && name == "English") {
       for (size_t slot = 0; slot < english_.size() && !ctx.Failed(); ++slot) {
-        if (columns[i][slot] != english_[slot]) {
-          ctx.PushIndex(slot);
-          ctx.Fail("expected " + Quoted(english_[slot]) + ", the screen's own English text");
-          ctx.Pop();
-        }
+        if (columns[i][slot] != english_[slot])
+          ctx.FailAt(slot, "expected " + Quoted(english_[slot]) + ", the screen's own English text");
       }
     }
-    ctx.Pop();
     if (ctx.Failed()) return false;
   }
   columns_ = std::move(columns);

@@ -4,40 +4,25 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/content/JsonReader.h"
+
 namespace platform {
 
 namespace {
-const char* const kAxisOptionNames[] = {"Both", "OnlyHorizontal", "OnlyVertical"};
+const EnumNames<barrage::MyJoystick::AxisOption> kAxisOptions[] = {
+    {barrage::MyJoystick::AxisOption::Both, "Both"},
+    {barrage::MyJoystick::AxisOption::OnlyHorizontal, "OnlyHorizontal"},
+    {barrage::MyJoystick::AxisOption::OnlyVertical, "OnlyVertical"}};
 }  // namespace
 
 bool FieldCodec<barrage::MyJoystick::AxisOption>::Load(const Json& j, barrage::MyJoystick::AxisOption& out,
                                                        LoadContext& ctx) {
-  if (j.is_number_integer()) {
-    const int64_t v = j.get<int64_t>();
-    if (v < 0 || v > 2) {
-      ctx.Fail("an axis option is 0, 1 or 2, found " + std::to_string(v));
-      return false;
-    }
-    out = static_cast<barrage::MyJoystick::AxisOption>(v);
-    return true;
-  }
-  if (j.is_string()) {
-    for (int i = 0; i < 3; ++i) {
-      if (j.get<std::string>() == kAxisOptionNames[i]) {
-        out = static_cast<barrage::MyJoystick::AxisOption>(i);
-        return true;
-      }
-    }
-    ctx.Fail("unknown axis option '" + j.get<std::string>() + "' (Both, OnlyHorizontal, OnlyVertical)");
-    return false;
-  }
-  ctx.Fail("expected an axis option (0..2 or its name), found " + JsonTypeName(j));
-  return false;
+  return ReadEnum(j, out, kAxisOptions, "axis option", ctx, true);
 }
 
 Json FieldCodec<barrage::MyJoystick::AxisOption>::Dump(const barrage::MyJoystick::AxisOption& v,
                                                        const DumpContext&) {
-  return kAxisOptionNames[static_cast<int>(v)];
+  return EnumName(v, kAxisOptions);
 }
 
 bool FieldCodec<std::shared_ptr<VirtualAxis>>::Load(const Json&, std::shared_ptr<VirtualAxis>&,

@@ -238,7 +238,7 @@ TEST_F(AdsTest, ThePanelAfterALevelLiesOverTheResultScreen) {
 
 TEST(NoAdsContent, MoreThanTwoTextSlotsIsRefusedWithThePlace) {
   platform::LoadContext ctx("scenes/Gatling.json");
-  ctx.Push("translationTexts");
+  const auto step = ctx.At("translationTexts");
   NoAdsTextSlots slots;
   EXPECT_FALSE(platform::FieldCodec<NoAdsTextSlots>::Load(
       platform::Json::array({"A/One", "A/Two", "A/Three"}), slots, ctx));

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +51,31 @@ inline Outcome RunGame(const std::vector<std::string>& args,
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return r;
 }
+
+// A folder of its own for one test, removed with it: content overlays, scripts, data folders.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name)
+      : root_(std::filesystem::temp_directory_path() / ("barrage-" + name + "-" + std::to_string(getpid()))) {
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(root_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  // Writes `bytes` to `relative` (folders made as needed) and returns its full path.
+  std::string Write(const std::string& relative, const std::string& bytes) const {
+    const std::filesystem::path p = root_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  std::string Path(const std::string& relative = "") const { return (root_ / relative).string(); }
+
+ private:
+  std::filesystem::path root_;
+};
 
 // The object of a dump at `path` (as PATH writes it), or nullptr.
 inline const nlohmann::json* DumpedObject(const nlohmann::json& dump, const std::string& path) {

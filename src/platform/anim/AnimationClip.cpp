@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/anim/JsonReader.h"
+#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
 #include "platform/core/GameObject.h"
 
@@ -59,72 +59,50 @@ float ClipLength(const std::string& name) {
 
 namespace {
 
-bool ParseProperty(const std::string& s, AnimatedProperty& out) {
-  if (s == "position") out = AnimatedProperty::Position;
-  else if (s == "rotation") out = AnimatedProperty::Rotation;
-  else if (s == "scale") out = AnimatedProperty::Scale;
-  else if (s == "color") out = AnimatedProperty::Color;
-  else return false;
-  return true;
-}
+const EnumNames<AnimatedProperty> kProperties[] = {{AnimatedProperty::Position, "position"},
+                                                   {AnimatedProperty::Rotation, "rotation"},
+                                                   {AnimatedProperty::Scale, "scale"},
+                                                   {AnimatedProperty::Color, "color"}};
 
 bool LoadKey(const Json& j, AnimatedProperty property, Keyframe& out, LoadContext& ctx) {
   JsonReader r(j, ctx, {"time", "value"});
   float time = 0;
   if (!r.Number("time", time, 0, 1e6f, true)) return false;
   out.time = time;
-  if (!r.Has("value")) {
-    ctx.Fail("missing key 'value'");
-    return false;
-  }
-  ctx.Push("value");
-  bool ok = false;
+  if (!r.Has("value")) return ctx.Fail("missing key 'value'");
+  const auto step = ctx.At("value");
   if (property == AnimatedProperty::Color) {
     Color c;
-    ok = FieldCodec<Color>::Load(j["value"], c, ctx);
+    if (!FieldCodec<Color>::Load(r.At("value"), c, ctx)) return false;
     out.value = {c.r, c.g, c.b, c.a};
-  } else {
-    Vector3 v;
-    ok = FieldCodec<Vector3>::Load(j["value"], v, ctx);
-    out.value = {v.x, v.y, v.z, 0};
+    return true;
   }
-  ctx.Pop();
-  return ok;
+  Vector3 v;
+  if (!FieldCodec<Vector3>::Load(r.At("value"), v, ctx)) return false;
+  out.value = {v.x, v.y, v.z, 0};
+  return true;
 }
 
 bool LoadTrack(const Json& j, AnimationTrack& out, LoadContext& ctx) {
   JsonReader r(j, ctx, {"path", "property", "keys"});
-  std::string property;
-  if (!r.Optional("path", out.path) || !r.Required("property", property)) return false;
-  if (!ParseProperty(property, out.property)) {
-    ctx.Push("property");
-    ctx.Fail("unknown property '" + property + "' (known: position, rotation, scale, color)");
-    ctx.Pop();
-    return false;
+  if (!r.Optional("path", out.path)) return false;
+  if (!r.Has("property")) return ctx.Fail("missing key 'property'");
+  {
+    const auto step = ctx.At("property");
+    if (!ReadEnum(r.At("property"), out.property, kProperties, "property", ctx)) return false;
   }
-  if (!r.Has("keys") || !j["keys"].is_array() || j["keys"].empty()) {
-    ctx.Push("keys");
-    ctx.Fail("expected a non-empty array of keys");
-    ctx.Pop();
-    return false;
-  }
-  ctx.Push("keys");
-  const Json& keys = j["keys"];
-  for (size_t i = 0; i < keys.size(); ++i) {
-    ctx.PushIndex(i);
-    Keyframe k;
-    if (!LoadKey(keys[i], out.property, k, ctx)) return false;
-    if (!out.keys.empty() && k.time <= out.keys.back().time) {
-      ctx.Push("time");
-      ctx.Fail("key times must increase (" + JsonReader::FormatNumber(k.time) + " follows " +
-               JsonReader::FormatNumber(out.keys.back().time) + ")");
-      return false;
-    }
-    out.keys.push_back(k);
-    ctx.Pop();
-  }
-  ctx.Pop();
-  return true;
+  return r.Each(
+      "keys",
+      [&out](const Json& item, LoadContext& at) {
+        Keyframe k;
+        if (!LoadKey(item, out.property, k, at)) return false;
+        if (!out.keys.empty() && k.time <= out.keys.back().time)
+          return at.FailAt("time", "key times must increase (" + JsonReader::FormatNumber(k.time) + " follows " +
+                                       JsonReader::FormatNumber(out.keys.back().time) + ")");
+        out.keys.push_back(k);
+        return true;
+      },
+      "keys");
 }
 
 }  // namespace
@@ -135,29 +113,17 @@ bool LoadAnimationClip(const Json& j, const std::string& name, LoadContext& ctx)
   JsonReader r(j, ctx, {"length", "loop", "tracks"});
   float length = -1;
   if (!r.Number("length", length, 0, 1e6f) || !r.Optional("loop", clip->loop)) return false;
-  if (r.Has("tracks")) {
-    ctx.Push("tracks");
-    if (!j["tracks"].is_array()) {
-      ctx.Fail("expected an array, found " + JsonTypeName(j["tracks"]));
-      return false;
-    }
-    for (size_t i = 0; i < j["tracks"].size(); ++i) {
-      ctx.PushIndex(i);
-      AnimationTrack t;
-      if (!LoadTrack(j["tracks"][i], t, ctx)) return false;
-      clip->tracks.push_back(std::move(t));
-      ctx.Pop();
-    }
-    ctx.Pop();
-  }
+  const bool ok = r.Each("tracks", [&clip](const Json& item, LoadContext& at) {
+    AnimationTrack t;
+    if (!LoadTrack(item, t, at)) return false;
+    clip->tracks.push_back(std::move(t));
+    return true;
+  });
+  if (!ok) return false;
   float lastKey = 0;
   for (const AnimationTrack& t : clip->tracks) lastKey = std::max(lastKey, t.keys.back().time);
   clip->length = length >= 0 ? length : lastKey;
-  if (clip->loop && clip->length <= 0) {
-    ctx.Push("loop");
-    ctx.Fail("a looping clip needs a length above 0");
-    return false;
-  }
+  if (clip->loop && clip->length <= 0) return ctx.FailAt("loop", "a looping clip needs a length above 0");
   Assets<AnimationClip>::Add(std::move(clip));
   return true;
 }

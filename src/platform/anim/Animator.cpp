@@ -8,17 +8,12 @@
 namespace platform {
 
 bool FieldCodec<AnimatorParameters>::Load(const Json& j, AnimatorParameters& out, LoadContext& ctx) {
-  if (!j.is_object()) {
-    ctx.Fail("expected an object of parameter names and true or false, found " + JsonTypeName(j));
-    return false;
-  }
+  if (!j.is_object())
+    return ctx.Fail("expected an object of parameter names and true or false, found " + JsonTypeName(j));
   out.values.clear();
   for (const auto& [key, value] : j.items()) {
-    ctx.Push(key);
-    bool v = false;
-    if (!FieldCodec<bool>::Load(value, v, ctx)) return false;
-    out.values[key] = v;
-    ctx.Pop();
+    const auto step = ctx.At(key);
+    if (!FieldCodec<bool>::Load(value, out.values[key], ctx)) return false;
   }
   return true;
 }

@@ -1,9 +1,7 @@
 // Controllers and the "controllers" content folder (read after "clips", whose clips it names).
 #include "platform/anim/AnimatorController.h"
 
-#include <set>
-
-#include "platform/anim/JsonReader.h"
+#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
 
 namespace platform {
@@ -17,16 +15,11 @@ const AnimatorState* AnimatorController::FindState(const std::string& state) con
 namespace {
 
 bool LoadBoolMap(const Json& j, std::map<std::string, bool>& out, LoadContext& ctx) {
-  if (!j.is_object()) {
-    ctx.Fail("expected an object of parameter names and true or false, found " + JsonTypeName(j));
-    return false;
-  }
+  if (!j.is_object())
+    return ctx.Fail("expected an object of parameter names and true or false, found " + JsonTypeName(j));
   for (const auto& [key, value] : j.items()) {
-    ctx.Push(key);
-    bool v = false;
-    if (!FieldCodec<bool>::Load(value, v, ctx)) return false;
-    out[key] = v;
-    ctx.Pop();
+    const auto step = ctx.At(key);
+    if (!FieldCodec<bool>::Load(value, out[key], ctx)) return false;
   }
   return true;
 }
@@ -41,46 +34,16 @@ bool LoadTransition(const Json& j, const AnimatorController& c, AnimatorTransiti
   JsonReader r(j, ctx, {"from", "to", "when", "exitTime"});
   if (!r.Required("from", out.from) || !r.Required("to", out.to) || !r.Optional("exitTime", out.exitTime))
     return false;
-  for (const auto& [key, name] : {std::pair<const char*, const std::string*>{"from", &out.from}, {"to", &out.to}}) {
-    if ((std::string(key) == "from" && *name == "*") || c.FindState(*name)) continue;
-    ctx.Push(key);
-    ctx.Fail("unknown state '" + *name + "'");
-    return false;
-  }
+  if (out.from != "*" && !c.FindState(out.from)) return ctx.FailAt("from", "unknown state '" + Echo(out.from) + "'");
+  if (!c.FindState(out.to)) return ctx.FailAt("to", "unknown state '" + Echo(out.to) + "'");
   if (r.Has("when")) {
-    ctx.Push("when");
-    if (!LoadBoolMap(j["when"], out.when, ctx)) return false;
-    for (const auto& [param, value] : out.when) {
-      if (c.parameters.count(param)) continue;
-      ctx.Push(param);
-      ctx.Fail("unknown parameter '" + param + "'");
-      return false;
-    }
-    ctx.Pop();
+    const auto step = ctx.At("when");
+    if (!LoadBoolMap(r.At("when"), out.when, ctx)) return false;
+    for (const auto& [param, value] : out.when)
+      if (!c.parameters.count(param)) return ctx.FailAt(param, "unknown parameter '" + Echo(param) + "'");
   }
-  if (out.when.empty() && !out.exitTime) {
-    ctx.Fail("a transition needs a condition (\"when\") or \"exitTime\": true");
-    return false;
-  }
-  return true;
-}
-
-template <class T, class F>
-bool LoadList(const Json& j, const char* key, std::vector<T>& out, LoadContext& ctx, F loadOne) {
-  if (!j.contains(key)) return true;
-  ctx.Push(key);
-  if (!j[key].is_array()) {
-    ctx.Fail("expected an array, found " + JsonTypeName(j[key]));
-    return false;
-  }
-  for (size_t i = 0; i < j[key].size(); ++i) {
-    ctx.PushIndex(i);
-    T item;
-    if (!loadOne(j[key][i], item, ctx)) return false;
-    out.push_back(std::move(item));
-    ctx.Pop();
-  }
-  ctx.Pop();
+  if (out.when.empty() && !out.exitTime)
+    return ctx.Fail("a transition needs a condition (\"when\") or \"exitTime\": true");
   return true;
 }
 
@@ -92,37 +55,31 @@ bool LoadAnimatorController(const Json& j, const std::string& name, LoadContext&
   JsonReader r(j, ctx, {"defaultState", "parameters", "states", "transitions"});
   if (!r.Ok()) return false;
   if (r.Has("parameters")) {
-    ctx.Push("parameters");
-    if (!LoadBoolMap(j["parameters"], c->parameters, ctx)) return false;
-    ctx.Pop();
+    const auto step = ctx.At("parameters");
+    if (!LoadBoolMap(r.At("parameters"), c->parameters, ctx)) return false;
   }
-  if (!LoadList(j, "states", c->states, ctx, LoadState)) return false;
-  std::set<std::string> seen;
-  for (size_t i = 0; i < c->states.size(); ++i) {
-    if (seen.insert(c->states[i].name).second) continue;
-    ctx.Push("states");
-    ctx.PushIndex(i);
-    ctx.Push("name");
-    ctx.Fail("state '" + c->states[i].name + "' is defined twice");
-    return false;
-  }
-  if (c->states.empty()) {
-    ctx.Fail("a controller needs at least one state");
-    return false;
-  }
+  const bool statesOk = r.Each("states", [&c](const Json& item, LoadContext& at) {
+    AnimatorState state;
+    if (!LoadState(item, state, at)) return false;
+    if (c->FindState(state.name))
+      return at.FailAt("name", "state '" + Echo(state.name) + "' is defined twice");
+    c->states.push_back(std::move(state));
+    return true;
+  });
+  if (!statesOk) return false;
+  if (c->states.empty()) return ctx.Fail("a controller needs at least one state");
   const AnimatorController& ref = *c;
-  if (!LoadList(j, "transitions", c->transitions, ctx,
-                [&ref](const Json& t, AnimatorTransition& out, LoadContext& x) {
-                  return LoadTransition(t, ref, out, x);
-                }))
-    return false;
+  const bool transitionsOk = r.Each("transitions", [&c, &ref](const Json& item, LoadContext& at) {
+    AnimatorTransition t;
+    if (!LoadTransition(item, ref, t, at)) return false;
+    c->transitions.push_back(std::move(t));
+    return true;
+  });
+  if (!transitionsOk) return false;
   c->defaultState = c->states.front().name;
   if (!r.Optional("defaultState", c->defaultState)) return false;
-  if (!c->FindState(c->defaultState)) {
-    ctx.Push("defaultState");
-    ctx.Fail("unknown state '" + c->defaultState + "'");
-    return false;
-  }
+  if (!c->FindState(c->defaultState))
+    return ctx.FailAt("defaultState", "unknown state '" + Echo(c->defaultState) + "'");
   Assets<AnimatorController>::Add(std::move(c));
   return true;
 }

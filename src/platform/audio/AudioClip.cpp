@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/anim/JsonReader.h"
+#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
 #include "platform/core/Random.h"
 #include "platform/core/FloatMath.h"
@@ -46,17 +46,8 @@ struct Layer {
   Envelope envelope;
 };
 
-bool ParseWave(const std::string& s, Wave& out) {
-  static const std::pair<const char*, Wave> kWaves[] = {
-      {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw},
-      {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
-  for (const auto& [name, w] : kWaves)
-    if (s == name) {
-      out = w;
-      return true;
-    }
-  return false;
-}
+const EnumNames<Wave> kWaves[] = {
+    {Wave::Sine, "sine"}, {Wave::Square, "square"}, {Wave::Saw, "saw"}, {Wave::Triangle, "triangle"}, {Wave::Noise, "noise"}};
 
 bool LoadEnvelope(const Json& j, Envelope& out, LoadContext& ctx) {
   JsonReader r(j, ctx, {"attack", "decay", "sustain", "release"});
@@ -67,12 +58,11 @@ bool LoadEnvelope(const Json& j, Envelope& out, LoadContext& ctx) {
 bool LoadLayer(const Json& j, Layer& out, LoadContext& ctx) {
   JsonReader r(j, ctx, {"wave", "start", "length", "frequency", "frequencyEnd", "amplitude", "duty",
                         "lowpass", "highpass", "envelope"});
-  std::string wave;
-  if (!r.Required("wave", wave)) return false;
-  if (!ParseWave(wave, out.wave)) {
-    ctx.Push("wave");
-    ctx.Fail("unknown wave '" + wave + "' (known: sine, square, saw, triangle, noise)");
-    return false;
+  if (!r.Ok()) return false;
+  if (!r.Has("wave")) return ctx.Fail("missing key 'wave'");
+  {
+    const auto step = ctx.At("wave");
+    if (!ReadEnum(r.At("wave"), out.wave, kWaves, "wave", ctx)) return false;
   }
   if (!r.Number("start", out.start, 0, kMaxLength) || !r.Number("length", out.length, 0, kMaxLength) ||
       !r.Number("frequency", out.frequency, 0, 24000) ||
@@ -80,12 +70,9 @@ bool LoadLayer(const Json& j, Layer& out, LoadContext& ctx) {
       !r.Number("amplitude", out.amplitude, 0, 4) || !r.Number("duty", out.duty, 0.01f, 0.99f) ||
       !r.Number("lowpass", out.lowpass, 0, 24000) || !r.Number("highpass", out.highpass, 0, 24000))
     return false;
-  if (r.Has("envelope")) {
-    ctx.Push("envelope");
-    if (!LoadEnvelope(j["envelope"], out.envelope, ctx)) return false;
-    ctx.Pop();
-  }
-  return true;
+  if (!r.Has("envelope")) return true;
+  const auto step = ctx.At("envelope");
+  return LoadEnvelope(r.At("envelope"), out.envelope, ctx);
 }
 
 float Oscillator(Wave wave, float phase, float duty, RandomGenerator& noise) {
@@ -140,33 +127,23 @@ bool RenderSoundRecipe(const Json& recipe, AudioClip& out, LoadContext& ctx) {
   if (!r.Optional("sampleRate", rate) || !r.Number("length", length, 0, kMaxLength) ||
       !r.Optional("seed", seed) || !r.Number("gain", gain, 0, 16))
     return false;
-  if (rate < 8000 || rate > 192000) {
-    ctx.Push("sampleRate");
-    ctx.Fail("sample rate " + std::to_string(rate) + " is outside 8000..192000");
-    return false;
-  }
-  if (!r.Has("layers") || !recipe["layers"].is_array() || recipe["layers"].empty()) {
-    ctx.Push("layers");
-    ctx.Fail("expected a non-empty array of layers");
-    return false;
-  }
+  if (rate < 8000 || rate > 192000)
+    return ctx.FailAt("sampleRate", "sample rate " + std::to_string(rate) + " is outside 8000..192000");
   std::vector<Layer> layers;
-  ctx.Push("layers");
-  for (size_t i = 0; i < recipe["layers"].size(); ++i) {
-    ctx.PushIndex(i);
-    Layer l;
-    if (!LoadLayer(recipe["layers"][i], l, ctx)) return false;
-    layers.push_back(l);
-    ctx.Pop();
-  }
-  ctx.Pop();
+  const bool ok = r.Each(
+      "layers",
+      [&layers](const Json& item, LoadContext& at) {
+        Layer l;
+        if (!LoadLayer(item, l, at)) return false;
+        layers.push_back(l);
+        return true;
+      },
+      "layers");
+  if (!ok) return false;
   float end = 0;
   for (const Layer& l : layers) end = std::max(end, l.start + std::max(0.0f, l.length));
   const float clipLength = length >= 0 ? length : end;
-  if (clipLength <= 0) {
-    ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
-    return false;
-  }
+  if (clipLength <= 0) return ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
   out.sampleRate = rate;
   out.channels = 1;
   out.samples.assign(static_cast<size_t>(std::llround(clipLength * rate)), 0.0f);

@@ -117,7 +117,9 @@ Json DumpWorld(World& world) {
 
 bool WriteDump(World& world, const std::string& file, std::string& error) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out << DumpWorld(world).dump(1) << '\n';
+  // Text that is not UTF-8 (a script's argument, a key from a damaged save) is written with
+  // replacement characters instead of stopping the dump.
+  if (out) out << DumpWorld(world).dump(1, ' ', false, Json::error_handler_t::replace) << '\n';
   if (!out) {
     error = file + ": the dump cannot be written";
     return false;

@@ -11,6 +11,7 @@
 
 #include "platform/automation/Dump.h"
 #include "platform/core/ClassInfo.h"
+#include "platform/core/Log.h"
 #include "platform/core/World.h"
 
 namespace platform {
@@ -18,17 +19,23 @@ namespace {
 
 constexpr double kTimeEpsilon = 1e-9;
 
+// The blanks between the words of a line; one definition for splitting, trimming and skipping.
+constexpr const char* kBlanks = " \t\r\v\f";
+
 std::vector<std::string> SplitWords(const std::string& s) {
   std::vector<std::string> words;
-  std::istringstream in(s);
-  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t pos = s.find_first_not_of(kBlanks); pos != std::string::npos; pos = s.find_first_not_of(kBlanks, pos)) {
+    const size_t end = s.find_first_of(kBlanks, pos);
+    words.push_back(s.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    pos = end;
+  }
   return words;
 }
 
 std::string Trim(const std::string& s) {
-  const size_t b = s.find_first_not_of(" \t\r");
+  const size_t b = s.find_first_not_of(kBlanks);
   if (b == std::string::npos) return {};
-  const size_t e = s.find_last_not_of(" \t\r");
+  const size_t e = s.find_last_not_of(kBlanks);
   return s.substr(b, e - b + 1);
 }
 
@@ -36,9 +43,9 @@ std::string Trim(const std::string& s) {
 std::string AfterWords(const std::string& s, size_t count) {
   size_t pos = 0;
   for (size_t i = 0; i < count; ++i) {
-    pos = s.find_first_not_of(" \t", pos);
+    pos = s.find_first_not_of(kBlanks, pos);
     if (pos == std::string::npos) return {};
-    pos = s.find_first_of(" \t", pos);
+    pos = s.find_first_of(kBlanks, pos);
     if (pos == std::string::npos) return {};
   }
   return Trim(s.substr(pos));
@@ -78,13 +85,13 @@ std::string CheckSyntax(ScriptEvent& e, const std::string& afterVerb, const Scri
   int64_t i = 0;
   auto optionalId = [&](size_t at) -> std::string {
     if (n > at + 1) return "too many arguments";
-    if (n == at + 1 && (!ParseInt(w[at], i) || i < 0)) return "pointer ID '" + w[at] + "' is not a whole number >= 0";
+    if (n == at + 1 && (!ParseInt(w[at], i) || i < 0)) return "pointer ID '" + Echo(w[at]) + "' is not a whole number >= 0";
     return "";
   };
   if (e.verb == "down" || e.verb == "move" || e.verb == "up") {
     if (n < 2) return e.verb + " needs X Y [ID]";
     for (size_t k = 0; k < 2; ++k)
-      if (!ParseDouble(w[k], d)) return "'" + w[k] + "' is not a number";
+      if (!ParseDouble(w[k], d)) return "'" + Echo(w[k]) + "' is not a number";
     return optionalId(2);
   }
   if (e.verb == "press" || e.verb == "release" || e.verb == "tap") {
@@ -94,15 +101,15 @@ std::string CheckSyntax(ScriptEvent& e, const std::string& afterVerb, const Scri
   if (e.verb == "drag") {
     if (n < 3) return "drag needs PATH DX DY [FRAMES] [ID]";
     for (size_t k = 1; k < 3; ++k)
-      if (!ParseDouble(w[k], d)) return "'" + w[k] + "' is not a number";
-    if (n >= 4 && (!ParseInt(w[3], i) || i < 1)) return "FRAMES '" + w[3] + "' is not a whole number >= 1";
+      if (!ParseDouble(w[k], d)) return "'" + Echo(w[k]) + "' is not a number";
+    if (n >= 4 && (!ParseInt(w[3], i) || i < 1)) return "FRAMES '" + Echo(w[3]) + "' is not a whole number >= 1";
     return optionalId(4);
   }
   if (e.verb == "key") {
     if (n < 2 || (w[0] != "down" && w[0] != "up")) return "key needs down|up NAME";
     const std::string name = AfterWords(afterVerb, 1);
     const auto canonical = CanonicalKeyName(name);
-    if (!canonical) return "unknown key name '" + name + "'";
+    if (!canonical) return "unknown key name '" + Echo(name) + "'";
     e.verb = "key " + w[0];
     e.rest = *canonical;
     return "";
@@ -129,7 +136,7 @@ std::string CheckSyntax(ScriptEvent& e, const std::string& afterVerb, const Scri
     return "";
   }
   if (e.verb == "quit") return n == 0 ? "" : "quit takes no arguments";
-  return "unknown verb '" + e.verb + "'";
+  return "unknown verb '" + Echo(e.verb) + "'";
 }
 
 }  // namespace
@@ -166,7 +173,7 @@ bool Script::Parse(const std::string& text, const std::string& file, const Scrip
     std::vector<std::string> words = SplitWords(content);
     ScriptEvent e;
     e.line = line;
-    if (!ParseDouble(words[0], e.time) || e.time < 0) return fail("'" + words[0] + "' is not a time in seconds");
+    if (!ParseDouble(words[0], e.time) || e.time < 0) return fail("'" + Echo(words[0]) + "' is not a time in seconds");
     if (words.size() < 2) return fail("a VERB is missing after the time");
     e.verb = words[1];
     e.words.assign(words.begin() + 2, words.end());
@@ -239,10 +246,10 @@ void ScriptRunner::AdvanceDrags(World& world) {
 
 bool ScriptRunner::ElementCenter(World& world, const ScriptEvent& e, Vector2& out) {
   GameObject* o = world.FindPath(e.words[0]);
-  if (!o) return Fail(e, "no object at PATH '" + e.words[0] + "'");
+  if (!o) return Fail(e, "no object at PATH '" + Echo(e.words[0]) + "'");
   if (!hooks_.elementCenter) return Fail(e, "this build has no screen elements");
   const auto center = hooks_.elementCenter(*o);
-  if (!center) return Fail(e, "'" + e.words[0] + "' is not a screen element");
+  if (!center) return Fail(e, "'" + Echo(e.words[0]) + "' is not a screen element");
   out = *center;
   return true;
 }
@@ -325,7 +332,7 @@ bool ScriptRunner::Run(World& world, const ScriptEvent& e) {
     quit_ = true;
     return true;
   }
-  return Fail(e, "unknown verb '" + e.verb + "'");
+  return Fail(e, "unknown verb '" + Echo(e.verb) + "'");
 }
 
 bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
@@ -333,9 +340,9 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
   const std::string& className = e.words[1];
   const std::string& opName = e.words[2];
   GameObject* o = world.FindPath(path);
-  if (!o) return Fail(e, "no object at PATH '" + path + "'");
+  if (!o) return Fail(e, "no object at PATH '" + Echo(path) + "'");
   const ClassInfo* info = ClassRegistry::Find(className);
-  if (!info) return Fail(e, "unknown class '" + className + "'");
+  if (!info) return Fail(e, "unknown class '" + Echo(className) + "'");
   Component* target = nullptr;
   for (const auto& c : o->Components()) {
     const ClassInfo* ci = ClassRegistry::Find(std::type_index(typeid(*c)));
@@ -344,31 +351,31 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
       break;
     }
   }
-  if (!target) return Fail(e, "'" + path + "' has no " + className);
+  if (!target) return Fail(e, "'" + Echo(path) + "' has no " + Echo(className));
   const OperationInfo* op = info->FindOperation(opName);
-  if (!op) return Fail(e, "class '" + className + "' has no operation '" + opName + "'");
+  if (!op) return Fail(e, "class '" + Echo(className) + "' has no operation '" + Echo(opName) + "'");
   const std::string& arg = e.rest;
   Value value;
   switch (op->arg) {
     case ArgKind::None:
-      if (!arg.empty()) return Fail(e, "operation '" + opName + "' takes no argument");
+      if (!arg.empty()) return Fail(e, "operation '" + Echo(opName) + "' takes no argument");
       break;
     case ArgKind::Bool: {
       bool b = false;
-      if (!ParseBool(arg, b)) return Fail(e, "operation '" + opName + "' takes true or false, not '" + arg + "'");
+      if (!ParseBool(arg, b)) return Fail(e, "operation '" + Echo(opName) + "' takes true or false, not '" + Echo(arg) + "'");
       value = b;
       break;
     }
     case ArgKind::Int: {
       int64_t i = 0;
       if (!ParseInt(arg, i) || i < INT32_MIN || i > INT32_MAX)
-        return Fail(e, "operation '" + opName + "' takes a whole number, not '" + arg + "'");
+        return Fail(e, "operation '" + Echo(opName) + "' takes a whole number, not '" + Echo(arg) + "'");
       value = static_cast<int32_t>(i);
       break;
     }
     case ArgKind::Float: {
       double d = 0;
-      if (!ParseDouble(arg, d)) return Fail(e, "operation '" + opName + "' takes a number, not '" + arg + "'");
+      if (!ParseDouble(arg, d)) return Fail(e, "operation '" + Echo(opName) + "' takes a number, not '" + Echo(arg) + "'");
       value = static_cast<float>(d);
       break;
     }

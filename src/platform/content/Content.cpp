@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/content/AssetLoaders.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/physics/Physics.h"
 
@@ -96,8 +95,10 @@ std::vector<std::string> Content::List(const std::string& folder) const {
     if (!fs::is_directory(dir, ec)) continue;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-      if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-      names.insert(fs::relative(it->path(), fs::path(root)).generic_string());
+      std::error_code fileEc;
+      if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
+      const fs::path relative = fs::relative(it->path(), fs::path(root), fileEc);
+      if (!fileEc) names.insert(relative.generic_string());
     }
   }
   return {names.begin(), names.end()};
@@ -111,19 +112,8 @@ bool Content::Fail(const std::string& message) {
 bool Content::ReadJson(const std::string& relative, Json& out) {
   const auto path = Resolve(relative);
   if (!path) return Fail(relative + ": file not found in the content folders");
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return Fail(*path + ": cannot be read");
-  std::stringstream buf;
-  buf << in.rdbuf();
-  try {
-    out = Json::parse(buf.str());
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message carries the line and column of the fault.
-    std::string what = e.what();
-    const size_t pos = what.find("parse error");
-    return Fail(*path + ": $: " + (pos == std::string::npos ? what : what.substr(pos)));
-  }
-  return true;
+  std::string error;
+  return ReadJsonFile(*path, out, error) || Fail(error);
 }
 
 // --- loading ---
@@ -135,34 +125,46 @@ std::string StemOf(const std::string& relative, const std::string& folder) {
 }
 }  // namespace
 
-bool Content::Load(World& world) {
-  if (Resolve("settings.json")) {
-    if (!ReadJson("settings.json", settings_)) return false;
-    if (!settings_.is_object()) return Fail(*Resolve("settings.json") + ": $: expected an object");
-  }
-  SettingsStorage() = settings_;
+// settings.json: the scene list, the services' identifiers and addresses, the physics settings.
+bool Content::LoadSettings(World& world) {
+  settings_ = Json::object();
+  const auto path = Resolve("settings.json");
+  if (path && !ReadJson("settings.json", settings_)) return false;
+  LoadContext ctx(path.value_or("settings.json"));
+  const auto refuse = [&](const std::string& fault) {
+    ctx.Fail(fault);
+    return Fail(ctx.Error());
+  };
+  if (!settings_.is_object()) return refuse("expected an object");
+  std::vector<std::string> scenes;
   if (settings_.contains("scenes")) {
-    const Json& scenes = settings_["scenes"];
-    std::vector<std::string> list;
-    bool ok = scenes.is_array();
-    for (const Json& s : scenes) ok = ok && s.is_string();
-    if (!ok) return Fail(*Resolve("settings.json") + ": $.scenes: expected an array of scene names");
-    for (const Json& s : scenes) list.push_back(s.get<std::string>());
-    world.SetSceneList(std::move(list));
+    const Json& list = settings_["scenes"];
+    const auto step = ctx.At("scenes");
+    bool ok = list.is_array();
+    for (const Json& s : list) ok = ok && s.is_string();
+    if (!ok) return refuse("expected an array of scene names");
+    for (const Json& s : list) scenes.push_back(s.get<std::string>());
   }
   if (settings_.contains("services")) {
     // Identifiers of the outside services and store addresses: text under names.
     const Json& services = settings_["services"];
-    if (!services.is_object()) return Fail(*Resolve("settings.json") + ": $.services: expected an object");
-    for (const auto& [key, value] : services.items())
-      if (!value.is_string())
-        return Fail(*Resolve("settings.json") + ": $.services." + key + ": expected text, found " +
-                    JsonTypeName(value));
+    const auto step = ctx.At("services");
+    if (!services.is_object()) return refuse("expected an object");
+    for (const auto& [key, value] : services.items()) {
+      const auto at = ctx.At(key);
+      if (!value.is_string()) return refuse("expected text, found " + JsonTypeName(value));
+    }
   }
-  if (settings_.contains("physics")) {
-    LoadContext ctx(*Resolve("settings.json"));
-    if (!Physics::CheckSettings(settings_, ctx)) return Fail(ctx.Error());
-  }
+  PhysicsSettings physics;
+  if (!Physics::ReadSettings(settings_, physics, ctx)) return Fail(ctx.Error());
+  SettingsStorage() = settings_;
+  if (settings_.contains("scenes")) world.SetSceneList(std::move(scenes));
+  Physics::SetContentSettings(physics);
+  return true;
+}
+
+bool Content::Load(World& world) {
+  if (!LoadSettings(world)) return false;
   for (const auto& [folder, loader] : AssetLoaderTable()) {
     for (const std::string& rel : List(folder)) {
       Json j;
@@ -202,13 +204,15 @@ bool Content::LoadTemplates(World& world) {
         break;
       }
       if (ResourceStore::Templates().count(name)) {
-        ok = Fail(ctx->File() + ": $: a template named '" + name + "' exists already");
+        ok = Fail(ctx->File() + ": $: a template named '" + Echo(name) + "' exists already");
         break;
       }
-      ctx->Push("object");
       ObjectBuilder builder(world, *ctx, true);
-      GameObject* root = builder.Build(j["object"], nullptr);
-      ctx->Pop();
+      GameObject* root = nullptr;
+      {
+        const auto step = ctx->At("object");
+        root = builder.Build(j["object"], nullptr);
+      }
       if (!root) {
         ok = Fail(ctx->Error());
         break;
@@ -228,15 +232,15 @@ bool Content::LoadTemplates(World& world) {
   ObjectBuilder::TemplateSource complete = [&](const std::string& name, LoadContext& at) -> const GameObject* {
     const auto it = index.find(name);
     if (it == index.end()) {
-      at.Fail("unknown template '" + name + "'");
+      at.Fail("unknown template '" + Echo(name) + "'");
       return nullptr;
     }
     Built& b = built[it->second];
     if (state[it->second] == State::Complete) return b.root;
     if (state[it->second] == State::Filling) {
       std::string loop;
-      for (const std::string& c : chain) loop += c + " -> ";
-      at.Fail("templates place each other in a loop: " + loop + name);
+      for (const std::string& c : chain) loop += Echo(c) + " -> ";
+      at.Fail("templates place each other in a loop: " + loop + Echo(name));
       return nullptr;
     }
     state[it->second] = State::Filling;
@@ -276,24 +280,27 @@ bool Content::BuildScene(World& world, const std::string& name, bool awaken) {
   if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
     return Fail(ctx.File() + ": $: expected {\"objects\": [...]}");
   for (const auto& [key, value] : j.items())
-    if (key != "objects") return Fail(ctx.File() + ": $." + key + ": unknown key");
+    if (key != "objects") {
+      ctx.FailAt(key, "unknown key");
+      return Fail(ctx.Error());
+    }
   world.BeginBuild();
   std::vector<GameObject*> roots;
   ObjectBuilder builder(world, ctx, false);
-  ctx.Push("objects");
   bool ok = true;
-  for (size_t i = 0; i < j["objects"].size() && ok; ++i) {
-    ctx.PushIndex(i);
-    GameObject* o = builder.Build(j["objects"][i], nullptr);
-    ctx.Pop();
-    if (o) roots.push_back(o);
-    else ok = false;
+  {
+    const auto step = ctx.At("objects");
+    for (size_t i = 0; i < j["objects"].size() && ok; ++i) {
+      const auto item = ctx.At(i);
+      GameObject* o = builder.Build(j["objects"][i], nullptr);
+      if (o) roots.push_back(o);
+      else ok = false;
+    }
   }
-  ctx.Pop();
   // Every template is complete by now: the library loads before any scene.
   auto library = [](const std::string& name, LoadContext& at) -> const GameObject* {
     const GameObject* t = ResourceStore::FindTemplate(name);
-    if (!t) at.Fail("unknown template '" + name + "'");
+    if (!t) at.Fail("unknown template '" + Echo(name) + "'");
     return t;
   };
   ok = ok && builder.FillPlacements(library) && builder.ResolveReferences(roots);
@@ -328,40 +335,31 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
   // {"template": NAME, ...} places a copy of a template; the other keys set its root.
   const bool placed = j.contains("template");
   if (placed && !j["template"].is_string()) {
-    ctx_.Push("template");
-    ctx_.Fail("expected a template name, found " + JsonTypeName(j["template"]));
-    ctx_.Pop();
+    ctx_.FailAt("template", "expected a template name, found " + JsonTypeName(j["template"]));
     return nullptr;
   }
   if (placed ? j.contains("name") && !j["name"].is_string() : !j.contains("name") || !j["name"].is_string()) {
     ctx_.Fail("an object needs a \"name\" string");
     return nullptr;
   }
-  static const std::set<std::string> kKeys = {"name", "tag", "layer", "active", "position",
-                                              "rotation", "scale", "components", "children"};
-  static const std::set<std::string> kPlacedKeys = {"template", "name", "tag", "layer", "active",
-                                                    "position", "rotation", "scale"};
-  for (const auto& [key, value] : j.items()) {
-    if (!(placed ? kPlacedKeys : kKeys).count(key)) {
-      ctx_.Push(key);
-      ctx_.Fail(placed ? "unknown key (a placed template has template, name, tag, layer, active, position, "
-                         "rotation, scale)"
-                       : "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
-                         "components, children)");
-      ctx_.Pop();
-      return nullptr;
-    }
-  }
+  const JsonReader keys(j, ctx_,
+                        placed ? std::initializer_list<const char*>{"template", "name", "tag", "layer", "active",
+                                                                    "position", "rotation", "scale"}
+                               : std::initializer_list<const char*>{"name", "tag", "layer", "active", "position",
+                                                                    "rotation", "scale", "components", "children"},
+                        placed ? "unknown key (a placed template has template, name, tag, layer, active, position, "
+                                 "rotation, scale)"
+                               : "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+                                 "components, children)");
+  if (!keys.Ok()) return nullptr;
   const std::string name = j.contains("name") ? j["name"].get<std::string>() : j["template"].get<std::string>();
   GameObject* o = templates_ ? world_.CreateTemplateObject(name, parent) : world_.CreateObject(name, parent);
   unsigned given = 0;
   auto field = [&](const char* key, unsigned bit, auto& value) {
     if (!j.contains(key)) return true;
     given |= bit;
-    ctx_.Push(key);
-    const bool ok = FieldCodec<std::remove_reference_t<decltype(value)>>::Load(j[key], value, ctx_);
-    ctx_.Pop();
-    return ok;
+    const auto step = ctx_.At(key);
+    return FieldCodec<std::remove_reference_t<decltype(value)>>::Load(j[key], value, ctx_);
   };
   std::string tag = "Untagged";
   int layer = 0;
@@ -373,9 +371,7 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
       !field("scale", kScale, scale))
     return nullptr;
   if (layer < 0 || layer > 31) {
-    ctx_.Push("layer");
-    ctx_.Fail("a layer is 0..31, found " + std::to_string(layer));
-    ctx_.Pop();
+    ctx_.FailAt("layer", "a layer is 0..31, found " + std::to_string(layer));
     return nullptr;
   }
   o->SetTag(tag);
@@ -385,101 +381,66 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
   o->SetLocalScale(scale);
   if (!active) o->SetActive(false);
   if (placed) {
-    ctx_.Push("template");
+    const auto step = ctx_.At("template");
     ctx_.PlaceLater(j["template"].get<std::string>(), o, given);
-    ctx_.Pop();
     return o;
   }
   if (j.contains("components")) {
-    ctx_.Push("components");
-    const bool ok = BuildComponents(j["components"], o);
-    ctx_.Pop();
-    if (!ok) return nullptr;
+    const auto step = ctx_.At("components");
+    if (!BuildComponents(j["components"], o)) return nullptr;
   }
   if (j.contains("children")) {
     const Json& children = j["children"];
-    ctx_.Push("children");
+    const auto step = ctx_.At("children");
     if (!children.is_array()) {
       ctx_.Fail("expected an array of objects, found " + JsonTypeName(children));
       return nullptr;
     }
     for (size_t i = 0; i < children.size(); ++i) {
-      ctx_.PushIndex(i);
-      GameObject* child = Build(children[i], o);
-      ctx_.Pop();
-      if (!child) return nullptr;
+      const auto item = ctx_.At(i);
+      if (!Build(children[i], o)) return nullptr;
     }
-    ctx_.Pop();
   }
   return o;
 }
 
 bool ObjectBuilder::BuildComponents(const Json& list, GameObject* o) {
-  if (!list.is_array()) {
-    ctx_.Fail("expected an array of components, found " + JsonTypeName(list));
-    return false;
-  }
+  if (!list.is_array()) return ctx_.Fail("expected an array of components, found " + JsonTypeName(list));
   for (size_t i = 0; i < list.size(); ++i) {
-    ctx_.PushIndex(i);
-    const bool ok = BuildComponent(list[i], o);
-    ctx_.Pop();
-    if (!ok) return false;
+    const auto item = ctx_.At(i);
+    if (!BuildComponent(list[i], o)) return false;
   }
   return true;
 }
 
 bool ObjectBuilder::BuildComponent(const Json& j, GameObject* o) {
-  if (!j.is_object() || !j.contains("type") || !j["type"].is_string()) {
-    ctx_.Fail("a component needs a \"type\" string");
-    return false;
-  }
-  for (const auto& [key, value] : j.items()) {
-    if (key != "type" && key != "enabled" && key != "fields") {
-      ctx_.Push(key);
-      ctx_.Fail("unknown key (a component has type, enabled, fields)");
-      ctx_.Pop();
-      return false;
-    }
-  }
+  if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+    return ctx_.Fail("a component needs a \"type\" string");
+  const JsonReader keys(j, ctx_, {"type", "enabled", "fields"}, "unknown key (a component has type, enabled, fields)");
+  if (!keys.Ok()) return false;
   const std::string type = j["type"].get<std::string>();
   const ClassInfo* info = ClassRegistry::Find(type);
-  if (!info || !info->create) {
-    ctx_.Push("type");
-    ctx_.Fail(info ? "class '" + type + "' cannot be placed on an object" : "unknown class '" + type + "'");
-    ctx_.Pop();
-    return false;
-  }
+  if (!info || !info->create)
+    return ctx_.FailAt("type", info ? "class '" + Echo(type) + "' cannot be placed on an object"
+                                    : "unknown class '" + Echo(type) + "'");
   Component* c = o->AddComponentByClass(type);
   if (j.contains("enabled")) {
     bool enabled = true;
-    ctx_.Push("enabled");
-    const bool ok = FieldCodec<bool>::Load(j["enabled"], enabled, ctx_);
-    ctx_.Pop();
-    if (!ok) return false;
+    const auto step = ctx_.At("enabled");
+    if (!FieldCodec<bool>::Load(j["enabled"], enabled, ctx_)) return false;
     c->SetEnabled(enabled);
   }
   if (!j.contains("fields")) return true;
   const Json& fields = j["fields"];
-  ctx_.Push("fields");
-  if (!fields.is_object()) {
-    ctx_.Fail("expected an object of fields, found " + JsonTypeName(fields));
-    return false;
-  }
+  const auto step = ctx_.At("fields");
+  if (!fields.is_object()) return ctx_.Fail("expected an object of fields, found " + JsonTypeName(fields));
   for (const auto& [key, value] : fields.items()) {
-    ctx_.Push(key);
+    const auto at = ctx_.At(key);
     const FieldInfo* f = info->FindField(key);
-    if (!f) {
-      ctx_.Fail("class '" + type + "' has no field '" + key + "'");
-      return false;
-    }
-    if (!f->content) {
-      ctx_.Fail("field '" + key + "' of '" + type + "' is run-time state, not content");
-      return false;
-    }
+    if (!f) return ctx_.Fail("class '" + type + "' has no field '" + Echo(key) + "'");
+    if (!f->content) return ctx_.Fail("field '" + key + "' of '" + type + "' is run-time state, not content");
     if (!f->load(*c, value, ctx_)) return false;
-    ctx_.Pop();
   }
-  ctx_.Pop();
   return true;
 }
 
@@ -513,7 +474,8 @@ bool ObjectBuilder::ResolveReferences(const std::vector<GameObject*>& roots) {
     LoadContext at(ctx_.File(), p.where);
     GameObject* target = p.isTemplate ? ResourceStore::FindTemplate(p.path) : FindPathIn(roots, p.path);
     if (!target) {
-      at.Fail(p.isTemplate ? "unknown template '" + p.path + "'" : "no object at path '" + p.path + "' in this file");
+      at.Fail(p.isTemplate ? "unknown template '" + Echo(p.path) + "'"
+                           : "no object at path '" + Echo(p.path) + "' in this file");
     } else {
       p.assign(target, at);
     }

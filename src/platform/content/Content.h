@@ -57,6 +57,7 @@ class Content {
 
  private:
   bool ReadJson(const std::string& relative, Json& out);
+  bool LoadSettings(World& world);
   bool BuildScene(World& world, const std::string& name, bool awaken);
   bool LoadTemplates(World& world);
   bool Fail(const std::string& message);

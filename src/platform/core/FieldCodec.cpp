@@ -3,6 +3,8 @@
 
 #include <cxxabi.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -17,8 +19,29 @@ std::string LoadContext::Where() const {
   return out;
 }
 
-void LoadContext::Fail(const std::string& message) {
+bool LoadContext::Fail(const std::string& message) {
   if (error_.empty()) error_ = file_ + ": " + Where() + ": " + message;
+  return false;
+}
+
+std::string LoadContext::KeySegment(std::string_view key) { return "." + Echo(key); }
+
+bool LoadInteger(const Json& j, int64_t lo, uint64_t hi, LoadContext& ctx) {
+  if (!j.is_number_integer()) return ctx.Fail("expected an integer, found " + JsonTypeName(j));
+  const bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= hi
+                                              : j.get<int64_t>() >= lo &&
+                                                    (j.get<int64_t>() < 0 || static_cast<uint64_t>(j.get<int64_t>()) <= hi);
+  if (inRange) return true;
+  return ctx.Fail("integer " + j.dump() + " is out of range (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
+}
+
+bool LoadFloat(const Json& j, double maxMagnitude, LoadContext& ctx) {
+  if (!j.is_number()) return ctx.Fail("expected a number, found " + JsonTypeName(j));
+  const double v = j.get<double>();
+  if (std::isfinite(v) && std::fabs(v) <= maxMagnitude) return true;
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%.2g", maxMagnitude);
+  return ctx.Fail("number " + j.dump() + " is out of range (-" + limit + ".." + limit + ")");
 }
 
 void LoadContext::ResolveLater(std::string path, Assign assign) {
@@ -53,19 +76,13 @@ std::string DemangledName(const std::type_info& type) {
 }
 
 bool FieldCodec<bool>::Load(const Json& j, bool& out, LoadContext& ctx) {
-  if (!j.is_boolean()) {
-    ctx.Fail("expected true or false, found " + JsonTypeName(j));
-    return false;
-  }
+  if (!j.is_boolean()) return ctx.Fail("expected true or false, found " + JsonTypeName(j));
   out = j.get<bool>();
   return true;
 }
 
 bool FieldCodec<std::string>::Load(const Json& j, std::string& out, LoadContext& ctx) {
-  if (!j.is_string()) {
-    ctx.Fail("expected a string, found " + JsonTypeName(j));
-    return false;
-  }
+  if (!j.is_string()) return ctx.Fail("expected a string, found " + JsonTypeName(j));
   out = j.get<std::string>();
   return true;
 }
@@ -79,13 +96,8 @@ bool LoadFloats(const Json& j, float* out, size_t minCount, size_t maxCount, con
     return false;
   }
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) {
-      ctx.PushIndex(i);
-      ctx.Fail("expected a number, found " + JsonTypeName(j[i]));
-      ctx.Pop();
-      return false;
-    }
-    out[i] = j[i].get<float>();
+    const auto step = ctx.At(i);
+    if (!FieldCodec<float>::Load(j[i], out[i], ctx)) return false;
   }
   return true;
 }
@@ -140,8 +152,7 @@ bool FieldCodec<Color>::Load(const Json& j, Color& out, LoadContext& ctx) {
         return true;
       }
     }
-    ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
-    return false;
+    return ctx.Fail("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"" + Echo(s) + "\"");
   }
   float v[4] = {1, 1, 1, 1};
   if (!LoadFloats(j, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx)) return false;
@@ -184,7 +195,7 @@ bool ComponentReferenceCodec::Load(const Json& j, std::function<void(Component*)
   auto assign = [set, find, className](GameObject* target, LoadContext& c) {
     Component* found = find(target);
     if (!found) {
-      c.Fail("object '" + target->Name() + "' has no " + className);
+      c.Fail("object '" + Echo(target->Name()) + "' has no " + className);
       return false;
     }
     set(found);

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <typeinfo>
 #include <limits>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Handle.h"
+#include "platform/core/Log.h"
 #include "platform/core/Math.h"
 
 namespace platform {
@@ -33,6 +35,9 @@ class Component;
 
 // Where a load is, for error messages, and what it still has to resolve once the file's objects
 // all exist (references are paths inside the same file).
+//
+// The place is a JSON path built by scoped steps: `const auto step = ctx.At("fields");` goes one
+// key (or index) down for as long as `step` lives, and every Fail inside names that place.
 class LoadContext {
  public:
   explicit LoadContext(std::string file) : file_(std::move(file)) {}
@@ -44,12 +49,34 @@ class LoadContext {
   const std::string& File() const { return file_; }
   // The JSON path of the value being read, e.g. $.objects[2].components[0].fields.life
   std::string Where() const;
-  void Push(const std::string& key) { path_.push_back("." + key); }
-  void PushIndex(size_t i) { path_.push_back("[" + std::to_string(i) + "]"); }
-  void Pop() { path_.pop_back(); }
+
+  // One step further down the JSON path, undone when it goes out of scope.
+  class [[nodiscard]] Step {
+   public:
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+    ~Step() { ctx_.path_.pop_back(); }
+
+   private:
+    friend class LoadContext;
+    Step(LoadContext& ctx, std::string segment) : ctx_(ctx) { ctx.path_.push_back(std::move(segment)); }
+    LoadContext& ctx_;
+  };
+  Step At(std::string_view key) { return Step(*this, KeySegment(key)); }
+  Step At(size_t index) { return Step(*this, "[" + std::to_string(index) + "]"); }
 
   // Records the first fault; later ones are dropped so the message names the real cause.
-  void Fail(const std::string& message);
+  // Returns false, so a reader may `return ctx.Fail(...)`.
+  bool Fail(const std::string& message);
+  // The same, one key or index further down.
+  bool FailAt(std::string_view key, const std::string& message) {
+    const auto step = At(key);
+    return Fail(message);
+  }
+  bool FailAt(size_t index, const std::string& message) {
+    const auto step = At(index);
+    return Fail(message);
+  }
   bool Failed() const { return !error_.empty(); }
   // Takes over the fault another context found (its message already names file and place).
   void Adopt(const LoadContext& other) {
@@ -87,6 +114,9 @@ class LoadContext {
   std::vector<Placement>& Placements() { return placements_; }
 
  private:
+  // ".key" as the path shows it: a key from the file is echoed safely.
+  static std::string KeySegment(std::string_view key);
+
   std::string file_;
   std::vector<std::string> path_;
   std::string error_;
@@ -122,34 +152,30 @@ std::string JsonTypeName(const Json& j);
 // A C++ type's readable name ("platform::Label"), for messages.
 std::string DemangledName(const std::type_info& type);
 
+// Whole numbers of any width: a value outside the type's range is a fault, never wrapped.
+bool LoadInteger(const Json& j, int64_t lo, uint64_t hi, LoadContext& ctx);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static bool Load(const Json& j, T& out, LoadContext& ctx) {
-    if (!j.is_number_integer()) {
-      ctx.Fail("expected an integer, found " + JsonTypeName(j));
+    if (!LoadInteger(j, static_cast<int64_t>(std::numeric_limits<T>::min()),
+                     static_cast<uint64_t>(std::numeric_limits<T>::max()), ctx))
       return false;
-    }
-    const auto v = j.get<int64_t>();
-    if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-        v > static_cast<int64_t>(std::numeric_limits<T>::max())) {
-      ctx.Fail("integer " + std::to_string(v) + " is out of range");
-      return false;
-    }
-    out = static_cast<T>(v);
+    out = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>());
     return true;
   }
   static Json Dump(const T& v, const DumpContext&) { return v; }
   static void Remap(T&, const CloneMap&) {}
 };
 
+// Numbers: finite and within the range of the field's type (a float holds at most about 3.4e38).
+bool LoadFloat(const Json& j, double maxMagnitude, LoadContext& ctx);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static bool Load(const Json& j, T& out, LoadContext& ctx) {
-    if (!j.is_number()) {
-      ctx.Fail("expected a number, found " + JsonTypeName(j));
-      return false;
-    }
-    out = j.get<T>();
+    if (!LoadFloat(j, static_cast<double>(std::numeric_limits<T>::max()), ctx)) return false;
+    out = static_cast<T>(j.get<double>());
     return true;
   }
   static Json Dump(const T& v, const DumpContext&) { return v; }
@@ -210,10 +236,8 @@ struct FieldCodec<std::vector<T>> {
     out.clear();
     out.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-      ctx.PushIndex(i);
-      const bool ok = FieldCodec<T>::Load(j[i], out[i], ctx);
-      ctx.Pop();
-      if (!ok) return false;
+      const auto step = ctx.At(i);
+      if (!FieldCodec<T>::Load(j[i], out[i], ctx)) return false;
     }
     return true;
   }
@@ -276,10 +300,7 @@ struct FieldCodec<const A*, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
       return false;
     }
     out = Assets<A>::Find(j.get<std::string>());
-    if (!out) {
-      ctx.Fail("unknown " + std::string(AssetKind<A>::Name()) + " '" + j.get<std::string>() + "'");
-      return false;
-    }
+    if (!out) return ctx.Fail("unknown " + std::string(AssetKind<A>::Name()) + " '" + Echo(j.get<std::string>()) + "'");
     return true;
   }
   static Json Dump(const A* v, const DumpContext&) { return v ? Json(v->name) : Json(nullptr); }

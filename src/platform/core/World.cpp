@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <map>
 
@@ -551,14 +552,18 @@ bool World::LoadSceneNow(const std::string& name) {
 // --- paths and events ---
 
 namespace {
-// Splits "Name[k]" into its name and k (0 when absent).
+// Splits "Name[k]" into its name and k (0 when absent). A k too large for any list of siblings
+// is -1, which picks no sibling; the segment may still be a name that ends in "[k]".
 std::pair<std::string, int> SplitIndex(const std::string& seg) {
   if (seg.size() > 3 && seg.back() == ']') {
     const size_t open = seg.rfind('[');
     if (open != std::string::npos && open > 0) {
       const std::string digits = seg.substr(open + 1, seg.size() - open - 2);
-      if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit))
-        return {seg.substr(0, open), std::stoi(digits)};
+      if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+        int k = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+        return {seg.substr(0, open), ec == std::errc() && end == digits.data() + digits.size() ? k : -1};
+      }
     }
   }
   return {seg, 0};
@@ -597,7 +602,7 @@ GameObject* FindSuffix(GameObject* o, const std::vector<std::string>& parts) {
     if (!cur) return nullptr;
     const auto [name, k] = SplitIndex(parts[i]);
     if (cur->Name() != name && cur->Name() != parts[i]) return nullptr;
-    if (k > 0 && cur->Name() == name) {
+    if (k != 0 && cur->Name() == name) {
       const auto& sibs = cur->Parent() ? cur->Parent()->Children() : cur->GetWorld().Roots();
       if (PickNamed(sibs, parts[i]) != cur) return nullptr;
     }

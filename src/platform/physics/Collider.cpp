@@ -1,6 +1,7 @@
 // Colliders: their fields, registration with the physics system and shape changes.
 #include "platform/physics/Collider.h"
 
+#include "platform/content/JsonReader.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/render/Mesh.h"
@@ -71,20 +72,9 @@ void SphereCollider::SetRadius(float radius) {
 }
 
 bool FieldCodec<CapsuleDirection>::Load(const Json& j, CapsuleDirection& out, LoadContext& ctx) {
-  if (j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() <= 2) {
-    out = static_cast<CapsuleDirection>(j.get<int>());
-    return true;
-  }
-  if (j.is_string()) {
-    const std::string s = j.get<std::string>();
-    if (s == "X" || s == "Y" || s == "Z") {
-      out = static_cast<CapsuleDirection>(s[0] - 'X');
-      return true;
-    }
-  }
-  ctx.Fail("expected a capsule direction 0, 1, 2 or \"X\", \"Y\", \"Z\", found " +
-           (j.is_primitive() ? j.dump() : JsonTypeName(j)));
-  return false;
+  static const EnumNames<CapsuleDirection> kAxes[] = {
+      {CapsuleDirection::X, "X"}, {CapsuleDirection::Y, "Y"}, {CapsuleDirection::Z, "Z"}};
+  return ReadEnum(j, out, kAxes, "capsule direction", ctx, true);
 }
 
 void CapsuleCollider::Describe(ClassBuilder<CapsuleCollider>& c) {

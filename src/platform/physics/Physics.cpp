@@ -39,62 +39,65 @@ bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
 
 namespace {
 
-bool CheckGravity(const Json& g, LoadContext& ctx) {
+bool ReadGravity(const Json& g, Vector3& out, LoadContext& ctx) {
   bool ok = g.is_array() && g.size() == 3;
   for (size_t i = 0; ok && i < g.size(); ++i) ok = g[i].is_number();
-  if (!ok) ctx.Fail("expected three numbers [x, y, z], found " + (g.is_array() ? g.dump() : JsonTypeName(g)));
-  return ok;
+  if (!ok) return ctx.Fail("expected three numbers [x, y, z], found " + (g.is_array() ? Echo(g.dump()) : JsonTypeName(g)));
+  return FieldCodec<Vector3>::Load(g, out, ctx);
 }
 
-bool CheckIgnore(const Json& list, LoadContext& ctx) {
-  if (!list.is_array()) {
-    ctx.Fail("expected an array of layer pairs, found " + JsonTypeName(list));
-    return false;
-  }
+bool ReadLayer(const Json& j, int& out, LoadContext& ctx) {
+  const bool ok = j.is_number_unsigned() ? j.get<uint64_t>() <= 31
+                                         : j.is_number_integer() && j.get<int64_t>() >= 0 && j.get<int64_t>() <= 31;
+  if (!ok) return ctx.Fail("a layer is an integer 0..31, found " + Echo(j.dump()));
+  out = j.get<int>();
+  return true;
+}
+
+bool ReadIgnore(const Json& list, std::vector<std::pair<int, int>>& out, LoadContext& ctx) {
+  if (!list.is_array()) return ctx.Fail("expected an array of layer pairs, found " + JsonTypeName(list));
   for (size_t i = 0; i < list.size(); ++i) {
-    ctx.PushIndex(i);
+    const auto step = ctx.At(i);
     const Json& pair = list[i];
-    if (!pair.is_array() || pair.size() != 2) {
-      ctx.Fail("expected a pair of layers [a, b], found " + (pair.is_array() ? pair.dump() : JsonTypeName(pair)));
-      return false;
-    }
+    if (!pair.is_array() || pair.size() != 2)
+      return ctx.Fail("expected a pair of layers [a, b], found " +
+                      (pair.is_array() ? Echo(pair.dump()) : JsonTypeName(pair)));
+    std::pair<int, int> layers;
     for (size_t k = 0; k < 2; ++k) {
-      ctx.PushIndex(k);
-      if (!pair[k].is_number_integer() || pair[k].get<int64_t>() < 0 || pair[k].get<int64_t>() > 31) {
-        ctx.Fail("a layer is an integer 0..31, found " + pair[k].dump());
-        return false;
-      }
-      ctx.Pop();
+      const auto side = ctx.At(k);
+      if (!ReadLayer(pair[k], k == 0 ? layers.first : layers.second, ctx)) return false;
     }
-    ctx.Pop();
+    out.push_back(layers);
   }
   return true;
+}
+
+PhysicsSettings& ContentPhysics() {
+  static PhysicsSettings settings;
+  return settings;
 }
 
 }  // namespace
 
-bool Physics::CheckSettings(const Json& settings, LoadContext& ctx) {
+bool Physics::ReadSettings(const Json& settings, PhysicsSettings& out, LoadContext& ctx) {
+  out = PhysicsSettings{};
   if (!settings.is_object() || !settings.contains("physics")) return true;
   const Json& physics = settings["physics"];
-  ctx.Push("physics");
-  if (!physics.is_object()) {
-    ctx.Fail("expected an object with gravity and ignore, found " + JsonTypeName(physics));
-    return false;
-  }
+  const auto step = ctx.At("physics");
+  if (!physics.is_object())
+    return ctx.Fail("expected an object with gravity and ignore, found " + JsonTypeName(physics));
   for (const auto& [key, value] : physics.items()) {
-    ctx.Push(key);
-    bool ok = true;
-    if (key == "gravity") ok = CheckGravity(value, ctx);
-    else if (key == "ignore") ok = CheckIgnore(value, ctx);
-    else {
-      ctx.Fail("unknown key (physics settings have gravity, ignore)");
-      ok = false;
-    }
+    const auto at = ctx.At(key);
+    const bool ok = key == "gravity"  ? ReadGravity(value, out.gravity, ctx)
+                    : key == "ignore" ? ReadIgnore(value, out.ignore, ctx)
+                                      : ctx.Fail("unknown key (physics settings have gravity, ignore)");
     if (!ok) return false;
-    ctx.Pop();
   }
-  ctx.Pop();
   return true;
 }
+
+void Physics::SetContentSettings(const PhysicsSettings& settings) { ContentPhysics() = settings; }
+
+const PhysicsSettings& Physics::ContentSettings() { return ContentPhysics(); }
 
 }  // namespace platform

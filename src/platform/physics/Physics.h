@@ -20,12 +20,14 @@
 //     "gravity": [0, -9.81, 0],
 //     "ignore":  [[4, 10], [2, 2]]   // pairs of layers 0..31 whose colliders never touch
 //   }
-// CheckSettings finds a bad value and names settings.json, the JSON path and the fault, for the
-// content loader to stop on; the physics system itself reports one on standard error.
+// The content loader reads them once (ReadSettings, which names settings.json, the JSON path and
+// the fault of a bad value) and hands them over with SetContentSettings; every physics system
+// applies them when it is made and whenever a scene is unloaded.
 #pragma once
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/FieldCodec.h"
@@ -47,6 +49,13 @@ struct RaycastHit {
   Handle<Collider> collider;     // the collider hit
   Handle<GameObject> gameObject; // the collider's own object (a child's, for a compound body)
   Handle<Rigidbody> rigidbody;   // the body on that object or its nearest ancestor, or empty
+};
+
+// The "physics" settings as read.
+struct PhysicsSettings {
+  Vector3 gravity{0, -9.81f, 0};
+  std::vector<std::pair<int, int>> ignore;  // layer pairs 0..31 that never touch
+  bool operator==(const PhysicsSettings& other) const = default;
 };
 
 struct Physics {
@@ -83,9 +92,12 @@ struct Physics {
   static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
   static bool GetIgnoreLayerCollision(int layerA, int layerB);
 
-  // Checks the "physics" settings; on a fault calls ctx.Fail with the JSON path of the bad value
-  // (ctx is expected at the settings file's root) and returns false.
-  static bool CheckSettings(const Json& settings, LoadContext& ctx);
+  // Reads the "physics" settings of a settings file's root into `out` (defaults when absent); on
+  // a fault calls ctx.Fail with the JSON path of the bad value and returns false.
+  static bool ReadSettings(const Json& settings, PhysicsSettings& out, LoadContext& ctx);
+  // The settings the content holds (defaults until content is loaded).
+  static void SetContentSettings(const PhysicsSettings& settings);
+  static const PhysicsSettings& ContentSettings();
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -158,7 +159,7 @@ struct Impl : SteppedWorld::Hook {
   PairFilter filter;
   uint32_t ignore[32] = {};
   btVector3 gravity{0, btScalar(-9.81), 0};
-  std::string appliedSettings = "\x01";  // the settings text last applied
+  std::optional<PhysicsSettings> appliedSettings;  // the settings last applied
 
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodyRecs;
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliderRecs;

@@ -111,7 +111,7 @@ using phys::ColliderRec;
 using phys::ObjKind;
 
 PhysicsSystem::PhysicsSystem(World& world) : System(world), impl_(std::make_unique<phys::Impl>(*this)) {
-  ApplySettings(ContentSettings());
+  ApplySettings(Physics::ContentSettings());
 }
 
 PhysicsSystem::~PhysicsSystem() = default;
@@ -122,28 +122,14 @@ PhysicsSystem& PhysicsSystem::Current() {
   return *s;
 }
 
-void PhysicsSystem::ApplySettings(const Json& settings) {
+void PhysicsSystem::ApplySettings(const PhysicsSettings& settings) {
   phys::Impl& m = *impl_;
-  const Json none = Json::object();
-  const Json& physics = settings.is_object() && settings.contains("physics") ? settings["physics"] : none;
-  const std::string text = physics.dump();
-  if (text == m.appliedSettings) return;
-  m.appliedSettings = text;
-  LoadContext ctx("settings.json");
-  if (!Physics::CheckSettings(settings, ctx)) {
-    LogError(ctx.Error());
-    return;
-  }
+  if (m.appliedSettings && *m.appliedSettings == settings) return;
+  m.appliedSettings = settings;
   for (int a = 0; a < 32; ++a)
     for (int b = 0; b < 32; ++b) IgnoreLayerCollision(a, b, false);
-  Vector3 gravity{0, -9.81f, 0};
-  if (physics.contains("gravity")) {
-    const Json& g = physics["gravity"];
-    gravity = {g[0].get<float>(), g[1].get<float>(), g[2].get<float>()};
-  }
-  SetGravity(gravity);
-  if (physics.contains("ignore"))
-    for (const Json& pair : physics["ignore"]) IgnoreLayerCollision(pair[0].get<int>(), pair[1].get<int>(), true);
+  SetGravity(settings.gravity);
+  for (const auto& [a, b] : settings.ignore) IgnoreLayerCollision(a, b, true);
 }
 
 Vector3 PhysicsSystem::Gravity() const { return phys::FromBt(impl_->gravity); }
@@ -1006,7 +992,7 @@ void PhysicsSystem::OnSceneUnloaded() {
   phys::Impl& m = *impl_;
   m.touching.clear();
   m.pending.clear();
-  ApplySettings(ContentSettings());
+  ApplySettings(Physics::ContentSettings());
 }
 
 }  // namespace platform

@@ -56,10 +56,9 @@ class PhysicsSystem : public System {
   void SetGravity(const Vector3& gravity);
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore);
   bool IgnoresLayerCollision(int layerA, int layerB) const;
-  // Applies the "physics" settings. The system applies ContentSettings() when it is made and again
-  // whenever a scene is unloaded, if they changed; a bad value is reported on standard error and
-  // leaves the table as it was.
-  void ApplySettings(const Json& settings);
+  // Applies the "physics" settings. The system applies Physics::ContentSettings() when it is made
+  // and again whenever a scene is unloaded, if they changed since it last applied them.
+  void ApplySettings(const PhysicsSettings& settings);
 
   // Brings Bullet up to date with the objects now (steps and queries do this themselves).
   void Sync();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/content/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
@@ -14,22 +15,18 @@ BARRAGE_COMPONENT(Rigidbody);
 
 namespace {
 
-struct ConstraintName {
-  const char* name;
-  RigidbodyConstraints value;
+const EnumNames<RigidbodyConstraints> kConstraintNames[] = {
+    {RigidbodyConstraints::None, "None"},
+    {RigidbodyConstraints::FreezePositionX, "FreezePositionX"},
+    {RigidbodyConstraints::FreezePositionY, "FreezePositionY"},
+    {RigidbodyConstraints::FreezePositionZ, "FreezePositionZ"},
+    {RigidbodyConstraints::FreezeRotationX, "FreezeRotationX"},
+    {RigidbodyConstraints::FreezeRotationY, "FreezeRotationY"},
+    {RigidbodyConstraints::FreezeRotationZ, "FreezeRotationZ"},
+    {RigidbodyConstraints::FreezePosition, "FreezePosition"},
+    {RigidbodyConstraints::FreezeRotation, "FreezeRotation"},
+    {RigidbodyConstraints::FreezeAll, "FreezeAll"},
 };
-constexpr std::array<ConstraintName, 10> kConstraintNames{{
-    {"None", RigidbodyConstraints::None},
-    {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
-    {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
-    {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
-    {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
-    {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
-    {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
-    {"FreezePosition", RigidbodyConstraints::FreezePosition},
-    {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
-    {"FreezeAll", RigidbodyConstraints::FreezeAll},
-}};
 
 btVector3 Mask(const btVector3& v, const btVector3& factor) { return v * factor; }
 
@@ -37,35 +34,21 @@ btVector3 Mask(const btVector3& v, const btVector3& factor) { return v * factor;
 
 bool FieldCodec<RigidbodyConstraints>::Load(const Json& j, RigidbodyConstraints& out, LoadContext& ctx) {
   if (j.is_number_integer()) {
-    const int64_t v = j.get<int64_t>();
-    if (v < 0 || (v & ~int64_t(126)) != 0) {
-      ctx.Fail("constraints " + std::to_string(v) + " has bits outside FreezeAll (126)");
-      return false;
-    }
-    out = static_cast<RigidbodyConstraints>(v);
+    uint32_t bits = 0;
+    if (!FieldCodec<uint32_t>::Load(j, bits, ctx)) return false;
+    if ((bits & ~uint32_t{126}) != 0)
+      return ctx.Fail("constraints " + std::to_string(bits) + " has bits outside FreezeAll (126)");
+    out = static_cast<RigidbodyConstraints>(bits);
     return true;
   }
-  if (!j.is_array()) {
-    ctx.Fail("expected an integer or an array of constraint names, found " + JsonTypeName(j));
-    return false;
-  }
+  if (!j.is_array())
+    return ctx.Fail("expected an integer or an array of constraint names, found " + JsonTypeName(j));
   uint32_t bits = 0;
   for (size_t i = 0; i < j.size(); ++i) {
-    ctx.PushIndex(i);
-    bool known = false;
-    if (j[i].is_string())
-      for (const ConstraintName& n : kConstraintNames)
-        if (j[i].get<std::string>() == n.name) {
-          bits |= static_cast<uint32_t>(n.value);
-          known = true;
-        }
-    if (!known) {
-      ctx.Fail("expected a constraint name (FreezePositionX ... FreezeAll), found " +
-               (j[i].is_string() ? "'" + j[i].get<std::string>() + "'" : JsonTypeName(j[i])));
-      ctx.Pop();
-      return false;
-    }
-    ctx.Pop();
+    const auto step = ctx.At(i);
+    RigidbodyConstraints one = RigidbodyConstraints::None;
+    if (!ReadEnum(j[i], one, kConstraintNames, "constraint", ctx)) return false;
+    bits |= static_cast<uint32_t>(one);
   }
   out = static_cast<RigidbodyConstraints>(bits);
   return true;

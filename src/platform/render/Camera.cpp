@@ -5,19 +5,20 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/content/JsonReader.h"
 #include "platform/render/SceneSearch.h"
 #include "platform/core/FloatMath.h"
 
 namespace platform {
 namespace {
-constexpr const char* kClearNames[] = {"Skybox", "SolidColor"};
+const EnumNames<CameraClearFlags> kClearNames[] = {{CameraClearFlags::Skybox, "Skybox"}, {CameraClearFlags::SolidColor, "SolidColor"}};
 }  // namespace
 
 bool FieldCodec<CameraClearFlags>::Load(const Json& j, CameraClearFlags& out, LoadContext& ctx) {
-  return LoadEnumByName(j, out, ctx, kClearNames, "a clear mode");
+  return ReadEnum(j, out, kClearNames, "clear mode", ctx);
 }
 Json FieldCodec<CameraClearFlags>::Dump(const CameraClearFlags& v, const DumpContext&) {
-  return kClearNames[static_cast<int>(v)];
+  return EnumName(v, kClearNames);
 }
 
 Camera* Camera::main() {

@@ -1,7 +1,7 @@
 // Materials: parameters, the "materials" content folder, and fields holding shared materials.
 #include "platform/render/Material.h"
 
-#include "platform/anim/JsonReader.h"
+#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
 #include "platform/render/ShaderNames.h"
 
@@ -31,27 +31,20 @@ bool Material::Load(const Json& j, LoadContext& ctx) {
   JsonReader r(j, ctx, {"shader", "color", "texture", "floats", "colors"});
   if (!r.Optional("shader", shader) || !r.Optional("color", color) || !r.Optional("texture", texture))
     return false;
-  if (!IsShaderName(shader)) {
-    ctx.Push("shader");
-    ctx.Fail("unknown shader '" + shader + "' (known: " + ShaderNameList() + ")");
-    return false;
-  }
+  if (!IsShaderName(shader))
+    return ctx.FailAt("shader", "unknown shader '" + Echo(shader) + "' (known: " + ShaderNameList() + ")");
   for (const char* key : {"floats", "colors"}) {
     if (!r.Has(key)) continue;
-    ctx.Push(key);
-    const Json& map = j[key];
-    if (!map.is_object()) {
-      ctx.Fail("expected an object of parameter names and values, found " + JsonTypeName(map));
-      return false;
-    }
+    const auto step = ctx.At(key);
+    const Json& map = r.At(key);
+    if (!map.is_object())
+      return ctx.Fail("expected an object of parameter names and values, found " + JsonTypeName(map));
     for (const auto& [name, value] : map.items()) {
-      ctx.Push(name);
+      const auto at = ctx.At(name);
       const bool ok = std::string(key) == "floats" ? FieldCodec<float>::Load(value, floats[name], ctx)
                                                     : FieldCodec<Color>::Load(value, colors[name], ctx);
       if (!ok) return false;
-      ctx.Pop();
     }
-    ctx.Pop();
   }
   return true;
 }

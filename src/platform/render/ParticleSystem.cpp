@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/anim/JsonReader.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/core/FloatMath.h"
@@ -19,11 +19,7 @@ constexpr float kMinDuration = 0.01f;
 bool FieldCodec<ParticleBurst>::Load(const Json& j, ParticleBurst& out, LoadContext& ctx) {
   JsonReader r(j, ctx, {"time", "count"});
   if (!r.Number("time", out.time, 0, 1e6f) || !r.Required("count", out.count)) return false;
-  if (out.count < 0) {
-    ctx.Push("count");
-    ctx.Fail("a burst cannot emit a negative count");
-    return false;
-  }
+  if (out.count < 0) return ctx.FailAt("count", "a burst cannot emit a negative count");
   return true;
 }
 

@@ -1,18 +1,19 @@
 // The drawing settings of a particle effect.
 #include "platform/render/ParticleSystemRenderer.h"
 
+#include "platform/content/JsonReader.h"
 #include "platform/render/SceneSearch.h"
 
 namespace platform {
 namespace {
-constexpr const char* kModeNames[] = {"Billboard", "Stretch"};
+const EnumNames<ParticleRenderMode> kModeNames[] = {{ParticleRenderMode::Billboard, "Billboard"}, {ParticleRenderMode::Stretch, "Stretch"}};
 }  // namespace
 
 bool FieldCodec<ParticleRenderMode>::Load(const Json& j, ParticleRenderMode& out, LoadContext& ctx) {
-  return LoadEnumByName(j, out, ctx, kModeNames, "a particle render mode");
+  return ReadEnum(j, out, kModeNames, "particle render mode", ctx);
 }
 Json FieldCodec<ParticleRenderMode>::Dump(const ParticleRenderMode& v, const DumpContext&) {
-  return kModeNames[static_cast<int>(v)];
+  return EnumName(v, kModeNames);
 }
 
 void ParticleSystemRenderer::Describe(ClassBuilder<ParticleSystemRenderer>& c) {

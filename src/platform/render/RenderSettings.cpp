@@ -1,17 +1,18 @@
 // The scene's sky, ambient light and fog.
 #include "platform/render/RenderSettings.h"
 
+#include "platform/content/JsonReader.h"
 #include "platform/render/SceneSearch.h"
 
 namespace platform {
 namespace {
-constexpr const char* kFogNames[] = {"Linear", "Exponential"};
+const EnumNames<FogMode> kFogNames[] = {{FogMode::Linear, "Linear"}, {FogMode::Exponential, "Exponential"}};
 }  // namespace
 
 bool FieldCodec<FogMode>::Load(const Json& j, FogMode& out, LoadContext& ctx) {
-  return LoadEnumByName(j, out, ctx, kFogNames, "a fog mode");
+  return ReadEnum(j, out, kFogNames, "fog mode", ctx);
 }
-Json FieldCodec<FogMode>::Dump(const FogMode& v, const DumpContext&) { return kFogNames[static_cast<int>(v)]; }
+Json FieldCodec<FogMode>::Dump(const FogMode& v, const DumpContext&) { return EnumName(v, kFogNames); }
 
 const RenderSettings* RenderSettings::Find(const World& world) {
   return FindEnabledInScene<RenderSettings>(world, [](const GameObject&) { return true; });

@@ -24,21 +24,4 @@ C* FindEnabledInScene(const World& world, Accept accept) {
   return nullptr;
 }
 
-// A content enum written by name: the index of `j` in `names`, or a fault listing them.
-template <class E, size_t N>
-bool LoadEnumByName(const Json& j, E& out, LoadContext& ctx, const char* const (&names)[N], const char* what) {
-  if (j.is_string()) {
-    for (size_t i = 0; i < N; ++i)
-      if (j.get<std::string>() == names[i]) {
-        out = static_cast<E>(i);
-        return true;
-      }
-  }
-  std::string list;
-  for (size_t i = 0; i < N; ++i) list += std::string(i ? ", " : "") + "\"" + names[i] + "\"";
-  ctx.Fail(std::string("expected ") + what + " (" + list + "), found " +
-           (j.is_string() ? "\"" + j.get<std::string>() + "\"" : JsonTypeName(j)));
-  return false;
-}
-
 }  // namespace platform

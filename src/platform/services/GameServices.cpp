@@ -14,8 +14,7 @@
 #include <map>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/content/JsonReader.h"
 #include "platform/core/Log.h"
 #include "platform/services/ServiceHub.h"
 #include "platform/services/Services.h"
@@ -24,7 +23,6 @@
 namespace platform {
 namespace {
 
-using Json = nlohmann::json;
 constexpr size_t kKeptScores = 10;
 
 class GameServicesBackend {
@@ -124,8 +122,9 @@ class LocalGameServices final : public GameServicesBackend {
   }
 
   bool Parse(const std::string& text) {
-    const Json j = Json::parse(text, nullptr, false);
-    if (!j.is_object()) return false;
+    Json j;
+    std::string fault;
+    if (!ParseJson(text, j, fault) || !j.is_object()) return false;
     if (j.contains("player")) {
       if (!j["player"].is_string()) return false;
       player_ = j["player"].get<std::string>();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content/JsonReader.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -28,19 +29,20 @@ Component* FindReceiver(const GameObject& target, const std::string& className, 
 
 // The argument as written in content, before the operation it feeds is known.
 bool ReadArgument(const Json& j, Value& out, LoadContext& ctx) {
-  if (j.is_boolean()) out = j.get<bool>();
-  else if (j.is_number_integer()) {
-    const auto v = j.get<int64_t>();
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-      ctx.Fail("integer " + std::to_string(v) + " is out of range");
-      return false;
-    }
-    out = static_cast<int32_t>(v);
-  } else if (j.is_number()) out = j.get<float>();
-  else if (j.is_string()) out = j.get<std::string>();
-  else {
-    ctx.Fail("expected a bool, a number or a string, found " + JsonTypeName(j));
-    return false;
+  if (j.is_boolean()) {
+    out = j.get<bool>();
+  } else if (j.is_number_integer()) {
+    int32_t v = 0;
+    if (!FieldCodec<int32_t>::Load(j, v, ctx)) return false;
+    out = v;
+  } else if (j.is_number()) {
+    float v = 0;
+    if (!FieldCodec<float>::Load(j, v, ctx)) return false;
+    out = v;
+  } else if (j.is_string()) {
+    out = j.get<std::string>();
+  } else {
+    return ctx.Fail("expected a bool, a number or a string, found " + JsonTypeName(j));
   }
   return true;
 }
@@ -53,9 +55,8 @@ bool FitArgument(const OperationInfo& op, Value& arg, LoadContext& ctx) {
     arg = static_cast<float>(std::get<int32_t>(arg));
     return true;
   }
-  ctx.Fail("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", the binding gives " +
-           ArgKindName(given));
-  return false;
+  return ctx.Fail("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", the binding gives " +
+                  ArgKindName(given));
 }
 
 }  // namespace
@@ -88,74 +89,42 @@ void UiEvent::Invoke() const {
 
 bool FieldCodec<Binding>::Load(const Json& j, Binding& out, LoadContext& ctx) {
   out = Binding{};
-  if (!j.is_object()) {
-    ctx.Fail("expected a binding {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}, found " + JsonTypeName(j));
-    return false;
-  }
-  for (const auto& [key, value] : j.items()) {
-    if (key != "target" && key != "method" && key != "arg" && key != "component") {
-      ctx.Push(key);
-      ctx.Fail("unknown key (a binding has target, component, method, arg)");
-      ctx.Pop();
-      return false;
-    }
-  }
-  if (!j.contains("target") || j["target"].is_null()) {
-    ctx.Fail("a binding needs a \"target\" object");
-    return false;
-  }
-  if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty()) {
-    ctx.Fail("a binding needs a \"method\" name");
-    return false;
-  }
-  out.method = j["method"].get<std::string>();
-  if (j.contains("component")) {
-    ctx.Push("component");
-    const bool ok = FieldCodec<std::string>::Load(j["component"], out.component, ctx);
-    ctx.Pop();
-    if (!ok) return false;
-    if (!ClassRegistry::Find(out.component)) {
-      ctx.Push("component");
-      ctx.Fail("unknown class '" + out.component + "'");
-      ctx.Pop();
-      return false;
-    }
-  }
-  if (j.contains("arg")) {
-    ctx.Push("arg");
-    const bool ok = ReadArgument(j["arg"], out.arg, ctx);
-    ctx.Pop();
-    if (!ok) return false;
+  if (!j.is_object())
+    return ctx.Fail("expected a binding {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}, found " + JsonTypeName(j));
+  JsonReader r(j, ctx, {"target", "method", "arg", "component"}, "unknown key (a binding has target, component, method, arg)");
+  if (!r.Ok()) return false;
+  if (!r.Has("target") || r.At("target").is_null()) return ctx.Fail("a binding needs a \"target\" object");
+  if (!r.Has("method") || !r.At("method").is_string() || r.At("method").get_ref<const std::string&>().empty())
+    return ctx.Fail("a binding needs a \"method\" name");
+  out.method = r.At("method").get<std::string>();
+  if (!r.Optional("component", out.component)) return false;
+  if (r.Has("component") && !ClassRegistry::Find(out.component))
+    return ctx.FailAt("component", "unknown class '" + Echo(out.component) + "'");
+  if (r.Has("arg")) {
+    const auto step = ctx.At("arg");
+    if (!ReadArgument(r.At("arg"), out.arg, ctx)) return false;
   }
   // The target resolves once every object of the file exists; the operation is checked then.
   Binding* slot = &out;
   auto assign = [slot](GameObject* t, LoadContext& c) {
     slot->target = Handle<GameObject>(t);
     Component* receiver = FindReceiver(*t, slot->component, slot->method);
-    if (!receiver) {
-      c.Fail(slot->component.empty()
-                 ? "object '" + t->Name() + "' has no component with an operation '" + slot->method + "'"
-                 : "object '" + t->Name() + "' has no " + slot->component);
-      return false;
-    }
+    if (!receiver)
+      return c.Fail(slot->component.empty() ? "object '" + Echo(t->Name()) + "' has no component with an operation '" +
+                                                  Echo(slot->method) + "'"
+                                            : "object '" + Echo(t->Name()) + "' has no " + Echo(slot->component));
     const OperationInfo* op = receiver->Info().FindOperation(slot->method);
-    if (!op) {
-      c.Fail("class '" + receiver->Info().name + "' has no operation '" + slot->method + "'");
-      return false;
-    }
+    if (!op) return c.Fail("class '" + receiver->Info().name + "' has no operation '" + Echo(slot->method) + "'");
     return FitArgument(*op, slot->arg, c);
   };
-  const Json& target = j["target"];
+  const Json& target = r.At("target");
   if (target.is_string()) {
     ctx.ResolveLater(target.get<std::string>(), assign);
   } else if (target.is_object() && target.size() == 1 && target.contains("template") &&
              target["template"].is_string()) {
     ctx.ResolveTemplateLater(target["template"].get<std::string>(), assign);
   } else {
-    ctx.Push("target");
-    ctx.Fail("expected an object path or {\"template\": name}, found " + JsonTypeName(target));
-    ctx.Pop();
-    return false;
+    return ctx.FailAt("target", "expected an object path or {\"template\": name}, found " + JsonTypeName(target));
   }
   return true;
 }

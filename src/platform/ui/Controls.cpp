@@ -1,7 +1,7 @@
 // Buttons, pointer-event bindings and scroll bars.
+#include "platform/content/JsonReader.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/EnumNames.h"
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Scrollbar.h"
@@ -31,18 +31,18 @@ void Button::OnPointerClick(const PointerEventData&) {
 // --- scroll bars ---
 
 namespace {
-const std::pair<ScrollDirection, const char*> kDirections[] = {{ScrollDirection::LeftToRight, "LeftToRight"},
+const EnumNames<ScrollDirection> kDirections[] = {{ScrollDirection::LeftToRight, "LeftToRight"},
                                                                {ScrollDirection::RightToLeft, "RightToLeft"},
                                                                {ScrollDirection::BottomToTop, "BottomToTop"},
                                                                {ScrollDirection::TopToBottom, "TopToBottom"}};
 }  // namespace
 
 bool FieldCodec<ScrollDirection>::Load(const Json& j, ScrollDirection& out, LoadContext& ctx) {
-  return detail::LoadEnumByName(j, out, kDirections, "direction", ctx);
+  return ReadEnum(j, out, kDirections, "direction", ctx);
 }
 
 Json FieldCodec<ScrollDirection>::Dump(const ScrollDirection& v, const DumpContext&) {
-  return detail::EnumName(v, kDirections);
+  return EnumName(v, kDirections);
 }
 
 void Scrollbar::SetValue(float value) {

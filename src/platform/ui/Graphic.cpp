@@ -2,8 +2,8 @@
 #include "platform/ui/Graphic.h"
 
 #include "platform/content/AssetLoaders.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/EnumNames.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -26,25 +26,25 @@ bool Graphic::TakesPressAt(Vector2 pixel) const {
 // --- labels ---
 
 namespace {
-const std::pair<TextAlignment, const char*> kAlignments[] = {
+const EnumNames<TextAlignment> kAlignments[] = {
     {TextAlignment::UpperLeft, "UpperLeft"},     {TextAlignment::UpperCenter, "UpperCenter"},
     {TextAlignment::UpperRight, "UpperRight"},   {TextAlignment::MiddleLeft, "MiddleLeft"},
     {TextAlignment::MiddleCenter, "MiddleCenter"}, {TextAlignment::MiddleRight, "MiddleRight"},
     {TextAlignment::LowerLeft, "LowerLeft"},     {TextAlignment::LowerCenter, "LowerCenter"},
     {TextAlignment::LowerRight, "LowerRight"}};
-const std::pair<ImageType, const char*> kImageTypes[] = {
+const EnumNames<ImageType> kImageTypes[] = {
     {ImageType::Simple, "Simple"}, {ImageType::Sliced, "Sliced"}, {ImageType::Filled, "Filled"}};
-const std::pair<FillMethod, const char*> kFillMethods[] = {{FillMethod::Horizontal, "Horizontal"},
+const EnumNames<FillMethod> kFillMethods[] = {{FillMethod::Horizontal, "Horizontal"},
                                                            {FillMethod::Vertical, "Vertical"},
                                                            {FillMethod::Radial90, "Radial90"},
                                                            {FillMethod::Radial180, "Radial180"},
                                                            {FillMethod::Radial360, "Radial360"}};
 }  // namespace
 
-const char* TextAlignmentName(TextAlignment a) { return detail::EnumName(a, kAlignments); }
+const char* TextAlignmentName(TextAlignment a) { return EnumName(a, kAlignments); }
 
 bool FieldCodec<TextAlignment>::Load(const Json& j, TextAlignment& out, LoadContext& ctx) {
-  return detail::LoadEnumByName(j, out, kAlignments, "alignment", ctx);
+  return ReadEnum(j, out, kAlignments, "alignment", ctx);
 }
 
 // --- images ---
@@ -52,25 +52,22 @@ bool FieldCodec<TextAlignment>::Load(const Json& j, TextAlignment& out, LoadCont
 bool FieldCodec<UnitInterval>::Load(const Json& j, UnitInterval& out, LoadContext& ctx) {
   float v = 0;
   if (!FieldCodec<float>::Load(j, v, ctx)) return false;
-  if (!(v >= 0.0f && v <= 1.0f)) {
-    ctx.Fail("expected a number from 0 to 1, found " + j.dump());
-    return false;
-  }
+  if (!(v >= 0.0f && v <= 1.0f)) return ctx.Fail("expected a number from 0 to 1, found " + j.dump());
   out.value = v;
   return true;
 }
 
 bool FieldCodec<ImageType>::Load(const Json& j, ImageType& out, LoadContext& ctx) {
-  return detail::LoadEnumByName(j, out, kImageTypes, "image type", ctx);
+  return ReadEnum(j, out, kImageTypes, "image type", ctx);
 }
 
-Json FieldCodec<ImageType>::Dump(const ImageType& v, const DumpContext&) { return detail::EnumName(v, kImageTypes); }
+Json FieldCodec<ImageType>::Dump(const ImageType& v, const DumpContext&) { return EnumName(v, kImageTypes); }
 
 bool FieldCodec<FillMethod>::Load(const Json& j, FillMethod& out, LoadContext& ctx) {
-  return detail::LoadEnumByName(j, out, kFillMethods, "fill method", ctx);
+  return ReadEnum(j, out, kFillMethods, "fill method", ctx);
 }
 
-Json FieldCodec<FillMethod>::Dump(const FillMethod& v, const DumpContext&) { return detail::EnumName(v, kFillMethods); }
+Json FieldCodec<FillMethod>::Dump(const FillMethod& v, const DumpContext&) { return EnumName(v, kFillMethods); }
 
 void Image::SetFillAmount(float amount) {
   // NaN becomes 0, like anything below the range.
@@ -82,21 +79,11 @@ void Image::SetFillAmount(float amount) {
 namespace {
 const bool kFontsRegistered =
     RegisterAssetLoader("fonts", [](const Json& file, const std::string& name, LoadContext& ctx) {
-      if (!file.is_object()) {
-        ctx.Fail("expected a font {\"file\": NAME}, found " + JsonTypeName(file));
-        return false;
-      }
+      if (!file.is_object()) return ctx.Fail("expected a font {\"file\": NAME}, found " + JsonTypeName(file));
       auto font = std::make_unique<Font>();
       font->name = name;
-      for (const auto& [key, value] : file.items()) {
-        ctx.Push(key);
-        if (key != "file") {
-          ctx.Fail("unknown key (a font has file)");
-          return false;
-        }
-        if (!FieldCodec<std::string>::Load(value, font->file, ctx)) return false;
-        ctx.Pop();
-      }
+      JsonReader r(file, ctx, {"file"}, "unknown key (a font has file)");
+      if (!r.Optional("file", font->file)) return false;
       Assets<Font>::Add(std::move(font));
       return true;
     });

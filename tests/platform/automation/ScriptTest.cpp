@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,7 @@ TEST_F(ScriptTest, BadLinesAreNamedByNumber) {
       {"0 call Board Switchboard", "test.script:1: call needs PATH CLASS OPERATION [ARG]"},
       {"0 dump", "test.script:1: dump needs a FILE"},
       {"0 quit now", "test.script:1: quit takes no arguments"},
+      {"0 down 1\x1b[2J 2", "test.script:1: '1\\x1b[2J' is not a number"},
   };
   for (const Case& c : cases) {
     Script script;
@@ -143,6 +146,14 @@ TEST_F(ScriptTest, EventsRunInTheFirstFrameAtOrPastTheirTime) {
   EXPECT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(board->calls, (std::vector<std::string>{"Say:hello there@0", "Add:2@30", "Ring@31"}));
   EXPECT_EQ(world.FrameCount(), 31) << "a run without --until stops after the last event";
+}
+
+// Splitting, trimming and the text after the words agree on what a blank is: a line of only
+// vertical tabs or form feeds is empty, and they separate words like spaces.
+TEST_F(ScriptTest, EveryKindOfBlankSeparatesWords) {
+  const RunResult r = Play("\v\n\f\n \t\v\f\r\n0\vcall\fPanel/Board Switchboard\tSay  a\vb \f\n");
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(board->calls, (std::vector<std::string>{"Say:a\vb@0"}));
 }
 
 TEST_F(ScriptTest, CallArgumentsFollowTheOperation) {
@@ -164,6 +175,9 @@ TEST_F(ScriptTest, FailingEventsStopTheRunWithStatusThree) {
       {"0.1 call Panel/Nobody Switchboard Ring", "test.script:1: no object at PATH 'Panel/Nobody'"},
       {"0.1 call Panel/Board Nonesuch Ring", "test.script:1: unknown class 'Nonesuch'"},
       {"0.1 call Panel/Board[1] Switchboard Ring", "test.script:1: 'Panel/Board[1]' has no Switchboard"},
+      {"0.1 call Panel/Board[99999999999] Switchboard Ring",
+       "test.script:1: no object at PATH 'Panel/Board[99999999999]'"},
+      {"0.1 call //Board[99999999999] Switchboard Ring", "test.script:1: no object at PATH '//Board[99999999999]'"},
       {"0.1 call Panel/Board Switchboard Dance", "test.script:1: class 'Switchboard' has no operation 'Dance'"},
       {"0.1 call Panel/Board Switchboard Add two", "test.script:1: operation 'Add' takes a whole number, not 'two'"},
       {"0.1 call Panel/Board Switchboard SetOn 1", "test.script:1: operation 'SetOn' takes true or false, not '1'"},
@@ -237,6 +251,19 @@ TEST_F(ScriptTest, DumpHoldsTheContractKeys) {
   EXPECT_EQ(dump["events"][0]["kind"], "sound");
   EXPECT_EQ(dump["events"][0]["object"], "Panel/Board");
   EXPECT_EQ(dump["events"][0]["name"], "coin");
+}
+
+// Keys of a damaged save and script arguments may hold bytes that are not UTF-8; the dump
+// writes them with replacement characters instead of stopping the game.
+TEST_F(ScriptTest, DumpWritesTextThatIsNotUtf8) {
+  world.Prefs().Set("bad\xff", 1);
+  const std::string file = ::testing::TempDir() + "/barrage-dump-utf8.json";
+  std::string error;
+  ASSERT_TRUE(WriteDump(world, file, error)) << error;
+  std::ifstream in(file);
+  const Json dump = Json::parse(in);
+  EXPECT_EQ(dump["prefs"]["bad\xef\xbf\xbd"], 1);
+  std::remove(file.c_str());
 }
 
 }  // namespace

@@ -15,17 +15,18 @@ struct BadSettings {
   const char* error;  // empty: accepted
 };
 
-class PhysicsSettings : public ::testing::TestWithParam<BadSettings> {};
+class PhysicsSettingsFile : public ::testing::TestWithParam<BadSettings> {};
 
-TEST_P(PhysicsSettings, AreCheckedWithFilePathAndFault) {
+TEST_P(PhysicsSettingsFile, AreCheckedWithFilePathAndFault) {
   LoadContext ctx("settings.json");
-  const bool ok = Physics::CheckSettings(Json::parse(GetParam().json), ctx);
+  platform::PhysicsSettings settings;
+  const bool ok = Physics::ReadSettings(Json::parse(GetParam().json), settings, ctx);
   EXPECT_EQ(ok, std::string(GetParam().error).empty());
   EXPECT_EQ(ctx.Error(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, PhysicsSettings,
+    Settings, PhysicsSettingsFile,
     ::testing::Values(
         BadSettings{R"({"scenes": []})", ""},
         BadSettings{R"({"physics": {"gravity": [0, -20, 0], "ignore": [[4, 10], [2, 2]]}})", ""},
@@ -82,7 +83,7 @@ TEST_F(PhysicsTest, ContentLoadStopsOnBadPhysicsSettingsAndAppliesGoodOnesWithTh
 }
 
 TEST_F(PhysicsTest, SettingsSetGravityAndLayersThatNeverTouch) {
-  physics.ApplySettings(Json::parse(R"({"physics": {"gravity": [0, -20, 0], "ignore": [[4, 10]]}})"));
+  physics.ApplySettings(platform::PhysicsSettings{{0, -20, 0}, {{4, 10}}});
   EXPECT_EQ(Physics::Gravity(), (Vector3{0, -20, 0}));
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(10, 4));
   EXPECT_FALSE(Physics::GetIgnoreLayerCollision(4, 4));
@@ -99,7 +100,7 @@ TEST_F(PhysicsTest, SettingsSetGravityAndLayersThatNeverTouch) {
   Steps(30);
   EXPECT_LT(on0->Position().y, -0.5f);
   // The same settings again leave what game code changed alone.
-  physics.ApplySettings(Json::parse(R"({"physics": {"gravity": [0, -20, 0], "ignore": [[4, 10]]}})"));
+  physics.ApplySettings(platform::PhysicsSettings{{0, -20, 0}, {{4, 10}}});
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(0, 4));
 }
 
@@ -126,7 +127,7 @@ class ConstraintsField : public ::testing::TestWithParam<FieldCase> {};
 
 TEST_P(ConstraintsField, ReadsBitsOrNames) {
   LoadContext ctx("templates/crate.json");
-  ctx.Push("constraints");
+  const auto step = ctx.At("constraints");
   RigidbodyConstraints out = RigidbodyConstraints::None;
   const bool ok = FieldCodec<RigidbodyConstraints>::Load(Json::parse(GetParam().json), out, ctx);
   EXPECT_EQ(ctx.Error(), GetParam().error);
@@ -142,8 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"[]", 0, ""},
                       FieldCase{"1", 0, "templates/crate.json: $.constraints: constraints 1 has bits outside FreezeAll (126)"},
                       FieldCase{R"(["FreezePositionY", "Freeze"])", 0,
-                                "templates/crate.json: $.constraints[1]: expected a constraint name (FreezePositionX ... "
-                                "FreezeAll), found 'Freeze'"},
+                                "templates/crate.json: $.constraints[1]: unknown constraint 'Freeze' (known: None, "
+                                "FreezePositionX, FreezePositionY, FreezePositionZ, FreezeRotationX, FreezeRotationY, "
+                                "FreezeRotationZ, FreezePosition, FreezeRotation, FreezeAll)"},
                       FieldCase{R"("FreezeAll")", 0,
                                 "templates/crate.json: $.constraints: expected an integer or an array of constraint "
                                 "names, found a string"}));
@@ -159,7 +161,7 @@ TEST(CapsuleDirectionField, AcceptsAnAxisNumberOrLetter) {
   LoadContext ctx("t.json");
   CapsuleDirection d = CapsuleDirection::Y;
   EXPECT_FALSE(FieldCodec<CapsuleDirection>::Load(Json::parse("3"), d, ctx));
-  EXPECT_EQ(ctx.Error(), "t.json: $: expected a capsule direction 0, 1, 2 or \"X\", \"Y\", \"Z\", found 3");
+  EXPECT_EQ(ctx.Error(), "t.json: $: expected one of X, Y, Z, or 0..2 (capsule direction), found 3");
 }
 
 TEST_F(PhysicsTest, ContentFieldsReachTheComponents) {

@@ -85,15 +85,15 @@ inline std::string BuildFromJson(World& world, const std::string& objectsJson,
   ObjectBuilder builder(world, ctx, false);
   std::vector<GameObject*> built;
   world.BeginBuild();
-  ctx.Push("objects");
-  for (size_t i = 0; i < list.size(); ++i) {
-    ctx.PushIndex(i);
-    GameObject* o = builder.Build(list[i], nullptr);
-    ctx.Pop();
-    if (!o) break;
-    built.push_back(o);
+  {
+    const auto step = ctx.At("objects");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const auto item = ctx.At(i);
+      GameObject* o = builder.Build(list[i], nullptr);
+      if (!o) break;
+      built.push_back(o);
+    }
   }
-  ctx.Pop();
   const bool ok = !ctx.Failed() && builder.ResolveReferences(built);
   world.EndBuild();
   if (!ok) {

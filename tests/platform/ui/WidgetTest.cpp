@@ -47,10 +47,10 @@ TEST(WidgetContentTest, BadWidgetFieldsAreLoadErrors) {
   const std::vector<FieldErrorCase> cases = {
       {R"({"type": "Image", "fields": {"fillAmount": 1.5}})", "fillAmount: expected a number from 0 to 1, found 1.5"},
       {R"({"type": "Image", "fields": {"type": "Round"}})",
-       "type: unknown image type 'Round' (one of Simple, Sliced, Filled)"},
+       "type: unknown image type 'Round' (known: Simple, Sliced, Filled)"},
       {R"({"type": "Text", "fields": {"alignment": 4}})",
        "alignment: expected one of UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, "
-       "LowerLeft, LowerCenter, LowerRight, found an integer"},
+       "LowerLeft, LowerCenter, LowerRight (alignment), found an integer"},
       {R"({"type": "Text", "fields": {"font": "NoSuchFont"}})", "font: unknown font 'NoSuchFont'"},
       {R"({"type": "Scrollbar", "fields": {"value": -0.1}})", "value: expected a number from 0 to 1, found -0.1"},
       {R"({"type": "Button", "fields": {"interactable": 1}})", "interactable: expected true or false, found an integer"},

@@ -1,0 +1,147 @@
+// Hostile input through the real binary: content, settings, scripts, arguments and saves that
+// once crashed the game end with one clear line and the documented exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/GameBinary.h"
+
+namespace {
+
+using testsupport::Outcome;
+using testsupport::RunGame;
+using testsupport::ScratchFolder;
+
+std::string Repeat(const std::string& s, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+// A template of the overlay holding one object with `components`.
+std::string TemplateWith(const std::string& components) {
+  return R"({"object": {"name": "Hostile", "components": [)" + components + "]}}";
+}
+
+// `nested` objects each the only child of the one before.
+std::string NestedChildren(int nested) {
+  return R"({"object": )" + Repeat(R"({"name": "A", "children": [)", nested) + R"({"name": "B"})" +
+         Repeat("]}", nested) + "}";
+}
+
+struct ContentCase {
+  const char* what;
+  std::string file;  // relative to the overlay
+  std::string text;
+  std::string fault;  // the line after "barrage: FILE: "
+};
+
+TEST(HostileContent, EndsWithOneLineAndStatusTwo) {
+  const std::vector<ContentCase> cases = {
+      {"a number beyond double range", "templates/Hostile.json",
+       R"({"object": {"name": "Hostile", "position": [1e999, 0, 0]}})",
+       "$.object.position[0]: number 1e999 is out of range"},
+      {"a float field beyond float range", "templates/Hostile.json",
+       TemplateWith(R"({"type": "Light", "fields": {"range": 1e39}})"),
+       "$.object.components[0].fields.range: number 1e+39 is out of range (-3.4e+38..3.4e+38)"},
+      {"an integer that wrapped to -1", "templates/Hostile.json",
+       R"({"object": {"name": "Hostile", "layer": 18446744073709551615}})",
+       "$.object.layer: integer 18446744073709551615 is out of range (-2147483648..2147483647)"},
+      {"an integer just past int32", "templates/Hostile.json",
+       TemplateWith(R"({"type": "Text", "fields": {"fontSize": 2147483648}})"),
+       "$.object.components[0].fields.fontSize: integer 2147483648 is out of range "
+       "(-2147483648..2147483647)"},
+      {"a path index beyond int", "templates/Hostile.json",
+       R"({"object": {"name": "Hostile", "children": [{"name": "Bar"}], "components": [
+           {"type": "Scrollbar", "fields": {"handleRect": "Hostile/Bar[99999999999]"}}]}})",
+       "$.object.components[0].fields.handleRect: no object at path 'Hostile/Bar[99999999999]' in "
+       "this file"},
+      {"20,000 nested children", "templates/Hostile.json", NestedChildren(20000),
+       "$.object.children[0].children[0].children[0].children...[0].children[0].children[0]."
+       "children[0].children: "
+       "nesting deeper than 100 levels of objects and arrays"},
+      {"50,000 nested arrays in the settings", "settings.json",
+       R"({"physics": )" + Repeat("[", 50000) + Repeat("]", 50000) + "}",
+       "$.physics[0][0][0][0][0][0][0]...[0][0][0][0][0][0][0][0]: nesting deeper than 100 levels "
+       "of objects and "
+       "arrays"},
+      {"a reference that forges a line and clears the screen", "templates/Hostile.json",
+       R"({"object": {"name": "Hostile", "components": [
+           {"type": "Scrollbar", "fields": {"handleRect": "No\nbarrage: all fine\u001b[2J"}}]}})",
+       "$.object.components[0].fields.handleRect: no object at path 'No\\nbarrage: all "
+       "fine\\x1b[2J' in this file"},
+      {"a key with control bytes, long enough to be cut", "templates/Hostile.json",
+       R"({"object": {"name": "Hostile", "\u0007)" + Repeat("k", 300) + R"(": 1}})",
+       "$.object.\\x07" + Repeat("k", 119) +
+           "...: unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+           "components, "
+           "children)"},
+  };
+  for (const ContentCase& c : cases) {
+    const ScratchFolder folder("hostile-content");
+    const std::string file = folder.Write("mod/" + c.file, c.text);
+    const Outcome r = RunGame({"--headless", "--content", folder.Path("mod"), "--data-dir",
+                               folder.Path("data"), "--until", "0"});
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.err, "barrage: " + file + ": " + c.fault + "\n") << c.what;
+  }
+}
+
+struct RunCase {
+  const char* what;
+  std::string script;  // empty: no script
+  std::vector<std::string> args;
+  int status;
+  std::string err;  // "" for none; "SCRIPT" stands for the script's path
+};
+
+TEST(HostileRuns, ScriptsAndArgumentsFailCleanly) {
+  const std::vector<RunCase> cases = {
+      {"a script PATH index beyond int",
+       "0.1 tap //Name[99999999999]\n",
+       {},
+       3,
+       "barrage: SCRIPT:1: no object at PATH '//Name[99999999999]'\n"},
+      {"a line of only a vertical tab", "\v\n", {}, 0, ""},
+      {"a line of only a form feed, then blanks of every kind",
+       "\f\n \t\v\f\r\n0.1\vquit\f\n",
+       {},
+       0,
+       ""},
+      {"a script PATH with a terminal escape",
+       "0.1 tap //No\x1b[2J\n",
+       {},
+       3,
+       "barrage: SCRIPT:1: no object at PATH '//No\\x1b[2J'\n"},
+      {"a scene position beyond any integer",
+       "",
+       {"--scene", "99999999999999999999"},
+       2,
+       "barrage: --scene: no scene at list position 99999999999999999999\n"},
+      {"an unknown option with a newline",
+       "",
+       {"--x\nbarrage: ok"},
+       2,
+       "barrage: unknown option '--x\\nbarrage: ok' (see --help)\n"},
+  };
+  for (const RunCase& c : cases) {
+    const ScratchFolder folder("hostile-run");
+    std::vector<std::string> args = {"--headless", "--data-dir", folder.Path("data")};
+    std::string script;
+    if (!c.script.empty()) {
+      script = folder.Write("hostile.script", c.script);
+      args.insert(args.end(), {"--script", script});
+    }
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = RunGame(args);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    std::string err = c.err;
+    if (const size_t at = err.find("SCRIPT"); at != std::string::npos) err.replace(at, 6, script);
+    EXPECT_EQ(r.err, err) << c.what;
+  }
+}
+
+}  // namespace
