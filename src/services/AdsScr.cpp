@@ -2,6 +2,7 @@
 #include "services/AdsScr.h"
 
 #include "core/Main_Camera.h"
+#include "core/SavedProgress.h"
 #include "services/ServiceSettings.h"
 #include "store/RechargeUI.h"
 
@@ -132,13 +133,29 @@ Routine AdsScr::WaitingRewardAdShow() {
   }
 }
 
+// A video closed before its reward is used up as well: the next one is asked for either way, so
+// the next wait for a video can end.
 Routine AdsScr::WaitingRewardClosed() {
-  co_await platform::NextFrame();
-  while (isWaitingRewardClosed) co_await platform::NextFrame();
+  do {
+    co_await platform::NextFrame();
+  } while (isWaitingRewardClosed);
   co_await platform::WaitForSeconds(kAfterClose);
-  if (!isWaitingReward) co_return;
+  if (!isWaitingReward) {
+    Invoke("RequestRewardBasedVideo", kNextVideoDelay);
+    co_return;
+  }
   isWaitingReward = false;
   OfferAdsReward();
+}
+
+// The routine that pays ends with this controller; a reward earned and not yet paid is paid now,
+// straight into the ledger (the screens are going too).
+void AdsScr::OnDestroy() {
+  if (!isWaitingReward) return;
+  isWaitingReward = false;
+  const int32_t reward = servesScreen_ ? RechargeUI::kVideoReward : kRewardWithoutScreen;
+  Main_Camera::Gold = saved::SaturatingAdd(Main_Camera::Gold, reward);
+  platform::Prefs::SetInt(saved::kGold, Main_Camera::Gold);
 }
 
 void AdsScr::HandleRewardBasedVideoClosed() {
@@ -162,6 +179,7 @@ void AdsScr::OfferAdsReward() {
 
 void AdsScr::OnRechargeUIInit(RechargeUI* rUI) {
   recUI = rUI;
+  servesScreen_ = rUI != nullptr;
   RequestRewardBasedVideo();
   NextAdsCountdowning();
 }

@@ -15,7 +15,8 @@
 // The service's notifications only touch state: the interstitial's closed notification moves
 // `nextAd`; the rewarded video's closed and rewarded notifications clear and set the two flags
 // that the routine WaitingRewardClosed reads frame by frame. Paying gold and asking for the next
-// video happen in that routine, on the frame loop.
+// video (after every rewarded video, earned or closed early) happen in that routine, on the frame
+// loop; a reward still due when the controller goes is paid as it goes.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,9 @@ class AdsScr : public platform::Component {
   // The first controller of a run initialises both services; every controller starts the
   // once-a-second cooldown step.
   void Awake() override;
+  // A reward earned whose payment was still due (the 0.2 s after the video's close) is paid here:
+  // leaving the screen or the scene never loses it.
+  void OnDestroy() override;
 
   // --- interstitials ---
   void RequestInterstitial();
@@ -79,6 +83,8 @@ class AdsScr : public platform::Component {
 
  private:
   bool RewardedLoaded() const;
+
+  bool servesScreen_ = false;  // a recharge screen was bound: its reward is the one earned
 };
 
 }  // namespace barrage

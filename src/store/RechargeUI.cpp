@@ -22,7 +22,6 @@ using platform::GameObject;
 using platform::Prefs;
 
 namespace {
-constexpr int32_t kVideoReward = 3500;
 constexpr int32_t kRateReward = 3500;
 constexpr int32_t kLateRateReward = 200;
 constexpr float kAwayAtLeast = 3.0f;     // seconds on the store page that count as a rating

@@ -31,6 +31,8 @@ class RechargeUI : public platform::Component {
   template <class T>
   using Handle = platform::Handle<T>;
 
+  static constexpr int32_t kVideoReward = 3500;  // gold for a rewarded video watched here
+
   Handle<GameObject> CommentG;                  // the rate row, with the rate button
   Handle<GameObject> StoreUIG;                  // the store panel; active: opened over the store
   Handle<AdsScr> _ads;                          // the controller on this object, found at start

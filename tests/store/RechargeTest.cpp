@@ -152,6 +152,49 @@ INSTANTIATE_TEST_SUITE_P(
         VideoCase{"Fallback", {}, false, 0}),
     [](const testing::TestParamInfo<VideoCase>& i) { return std::string(i.param.name); });
 
+// A reward earned is paid however soon the screen is left after the video closes: hidden over
+// the store (its controller lives on) or closed alone, which leaves the store scene at once.
+TEST_F(RechargeTest, AVideoRewardIsPaidWhenTheScreenIsClosedRightAfterTheVideo) {
+  for (const bool overStore : {true, false}) {
+    SCOPED_TRACE(overStore ? "over the store" : "alone");
+    AdsScr::countTime = 0;
+    game.Prefs().Set(saved::kGold, 100);
+    if (overStore) OpenOverStore();
+    else Enter(-1);
+    Ads({"rewarded-loaded", "true"});
+    Screen()->OnTaskAToAds();
+    game.RunUntil(game.Now() + 3.1);
+    ASSERT_EQ(Shows("rewarded.show"), overStore ? 1 : 2);
+    Ads({"rewarded-reward"});
+    Ads({"rewarded-closed"});
+    game.RunFrames(3);  // the notifications arrive; the reward is 0.2 s away
+    ASSERT_EQ(Main_Camera::Gold, 100);
+    Screen()->OnClose();
+    game.RunUntil(game.Now() + 0.5);
+    EXPECT_EQ(game.World().SceneName(), overStore ? "Store" : "Gatling");
+    EXPECT_EQ(game.Prefs().Get(saved::kGold), 100 + 3500);
+    EXPECT_EQ(Main_Camera::Gold, 100 + 3500);
+  }
+}
+
+// A video closed before its reward is used up all the same: the next one is asked for, so the
+// next press of the button shows it instead of waiting for ever.
+TEST_F(RechargeTest, AfterAVideoClosedEarlyTheNextOneIsAskedForAndShown) {
+  Enter(-1);
+  Ads({"rewarded-loaded", "true"});
+  Screen()->OnTaskAToAds();
+  game.RunUntil(game.Now() + 3.1);
+  ASSERT_EQ(Shows("rewarded.show"), 1);
+  Ads({"rewarded-closed"});
+  game.RunUntil(game.Now() + 60);
+  ASSERT_TRUE(Button()->raycastTarget) << "the cooldown is over";
+  Screen()->OnTaskAToAds();
+  game.RunUntil(game.Now() + 3.1);
+  EXPECT_EQ(Shows("rewarded.show"), 2);
+  EXPECT_EQ(game.World().FindPath("StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr)
+      << "the wait ended";
+}
+
 TEST_F(RechargeTest, AVideoIsAwaitedFrameByFrameUntilOneLoads) {
   Enter(-1);
   Screen()->OnTaskAToAds();
