@@ -30,8 +30,11 @@ void rocket::OnTriggerEnter(Collider* other) {
   if (other->gameObject()->Name() == "Helicopters") return;
   GameObject* self = gameObject();
   if (self->Name() == "VolumetricLinePrefab(Clone)") {
-    GameObject* player = GetWorld().FindWithTag("Player");
-    if (auto* body = player ? player->GetComponent<FPSPlayer>() : nullptr) body->hiting(kBoltWound);
+    // A bolt wounds the player it touches and nothing else: not its own ship at launch, not the
+    // ground or a roof it passes.
+    GameObject* touched = other->gameObject();
+    if (!touched->CompareTag("Player")) return;
+    if (auto* body = touched->GetComponent<FPSPlayer>()) body->hiting(kBoltWound);
     return;
   }
   // Several touches can come in one dispatch; the first one has already blown the rocket up.

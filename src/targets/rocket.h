@@ -4,7 +4,8 @@
 // inside its helicopter): the blast hits every collider within 50 units with 100 (boxes and
 // drums by direct call, vehicles through their AIs), pushes every body there, and loses the level
 // when the player is inside it. A bolt (object "VolumetricLinePrefab(Clone)") only wounds the
-// player by 1 for every touch, whatever it touches; its timer removes it, not this behaviour.
+// player by 1 when it touches the player; touching anything else does nothing, and its timer
+// removes it, not this behaviour.
 #pragma once
 
 #include <cstdint>

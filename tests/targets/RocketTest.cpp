@@ -122,20 +122,26 @@ TEST_F(RocketTest, IgnoresItsHelicopterAndExplodesOnceWhenTouchingTwoThings) {
   EXPECT_EQ(Count("Blast(Clone)"), 1);
 }
 
-TEST_F(RocketTest, BoltWoundsThePlayerOncePerTouchWhateverItTouches) {
+// A bolt wounds only the player it touches: not its ship, a post, the ground, nor several things
+// at once; touching the player costs one hit.
+TEST_F(RocketTest, BoltWoundsOnlyThePlayerItTouches) {
   const int before = PlayerLeft();
   const Vector3 at(300, 40, 300);
   Block("Post", at, Vector3(0.5f, 0.5f, 0.5f));
   GameObject* bolt = Rocket(at + Vector3(0, 0.4f, 0), "VolumetricLinePrefab(Clone)");
-  game.RunFrames(6);
-  EXPECT_EQ(PlayerLeft(), before - 1);
-  EXPECT_FALSE(bolt->IsMarkedForRemoval()) << "the bolt's timer removes it, not its touch";
-
   const Vector3 crowd(-300, 40, 300);
   for (float x : {-0.4f, 0.0f, 0.4f}) Block("Post", crowd + Vector3(x, 0, 0), Vector3(0.3f, 0.3f, 0.3f));
   Rocket(crowd, "VolumetricLinePrefab(Clone)");
+  Block("SpaceShip(Clone)", Vector3(200, 60, -300), Vector3(4, 2, 6));
+  Rocket(Vector3(200, 60, -300), "VolumetricLinePrefab(Clone)");
+  Rocket(Vector3(100, 0.1f, 100), "VolumetricLinePrefab(Clone)");  // in the ground
   game.RunFrames(6);
-  EXPECT_EQ(PlayerLeft(), before - 4);
+  EXPECT_EQ(PlayerLeft(), before) << "nothing of that is the player";
+  EXPECT_FALSE(bolt->IsMarkedForRemoval()) << "the bolt's timer removes it, not its touch";
+
+  Rocket(player->Position(), "VolumetricLinePrefab(Clone)");
+  game.RunFrames(6);
+  EXPECT_EQ(PlayerLeft(), before - 1);
   EXPECT_EQ(Count("Blast(Clone)"), 0);
   EXPECT_TRUE(FinishPlane::isRuning);
 }
