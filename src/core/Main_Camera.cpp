@@ -5,6 +5,8 @@
 // and the view shake - laser marks - weapon switching and music.
 #include "core/Main_Camera.h"
 
+#include <algorithm>
+
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
 #include "platform/anim/Animator.h"
@@ -175,8 +177,12 @@ void Main_Camera::ShowFloatingText(const Handle<GameObject>& pre, bool labelOnFi
   platform::Destroy(copy, kFloatingTextLife);
 }
 
+int32_t Main_Camera::NearestWeapon(int32_t inx) {
+  return std::clamp(inx, 0, static_cast<int32_t>(KeyWeaponNames.size()) - 1);
+}
+
 void Main_Camera::AssetsRefresh() {
-  const int32_t stored = Prefs::GetInt(saved::kWeaponsInx);
+  const int32_t stored = NearestWeapon(Prefs::GetInt(saved::kWeaponsInx));
   if (stored == tmpWeaInx)
     Invoke("AssetsRefresh2", 0.4f);
   else
@@ -312,6 +318,7 @@ void Main_Camera::SwitchWeapons(int32_t inx) {
 }
 
 Routine Main_Camera::SwitchWeapons2(int32_t inx) {
+  inx = NearestWeapon(inx);
   if (usingWeaponG) {
     platform::SendMessage(BarrelG, "OnSwitchWeapons");
     platform::Destroy(usingWeaponG);

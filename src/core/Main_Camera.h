@@ -102,6 +102,9 @@ class Main_Camera : public platform::Component {
   static void Describe(platform::ClassBuilder<Main_Camera>& c);
 
  private:
+  // A weapon index held to the weapons there are (a stored index out of range reads as the
+  // nearest one), so the hand is never left empty.
+  static int32_t NearestWeapon(int32_t inx);
   platform::Animator* CameraAni() const;
   platform::AudioSource* Music() const;
   // A copy of `impact` at the hit point, facing into the surface, removed after 5 s.

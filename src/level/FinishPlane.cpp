@@ -71,12 +71,14 @@ std::string FinishPlane::CountdownText(int32_t minute, int32_t second) {
   return buf;
 }
 
+// A stored number below 0 is read as level 0; one above the last keeps its label and plays the
+// last level.
 void FinishPlane::Start() {
-  lv = Prefs::GetInt(saved::kLv);
+  lv = std::max(0, Prefs::GetInt(saved::kLv));
   if (AdsScr* ads = gameObject()->GetComponent<AdsScr>()) ads->RequestInterstitial();
-  if (Text_Lv) Text_Lv->text = "Lv " + std::to_string(lv + 1);
+  if (Text_Lv) Text_Lv->text = "Lv " + std::to_string(int64_t{lv} + 1);
   ResourcesLength = platform::ResourceStore::Count();
-  lv = std::min(lv, ResourcesLength - 2);
+  lv = std::max(0, std::min(lv, ResourcesLength - 2));
   LoadLevels();
   InvokeRepeating("ModelCount", 1, 1);
 }
@@ -185,7 +187,7 @@ void FinishPlane::ResultUIOnClick(int32_t i) {
     if (GameCenterManager* services = gameObject()->GetComponent<GameCenterManager>())
       services->ShowLeaderboard();
   } else {
-    lv += i;
+    lv = saved::SaturatingAdd(lv, i);
     if (lv < ResourcesLength) {
       lv = std::max(0, lv);
       Prefs::SetInt(saved::kLv, lv);

@@ -11,6 +11,8 @@ namespace barrage {
 
 namespace {
 constexpr float kClickDelay = 0.1f;
+constexpr int32_t kLeaderboard = 3;
+constexpr int32_t kStoreListing = 5;
 
 platform::GameObject* Entry(const std::vector<platform::Handle<platform::GameObject>>& objs,
                             size_t i) {
@@ -32,7 +34,12 @@ void ResultUI::Awake() {
   if (platform::Prefs::HasKey(saved::kCommented)) platform::Destroy(rateG);
 }
 
+// One press leaves the screen: once a level offset or the store is chosen, later presses (a
+// second finger in the same frame, a second tap before the action) do nothing. The leaderboard
+// and the store page leave the screen where it is, so they do not count.
 void ResultUI::OnClick(int32_t i) {
+  if (leaving_) return;
+  leaving_ = i != kLeaderboard && i != kStoreListing;
   StartCoroutine(ClickAfterDelay(i));
 }
 

@@ -22,13 +22,17 @@ class ResultUI : public platform::Component {
 
   void Awake() override;
 
-  // A button's press: the action `i` reaches the level controller 0.1 s later.
+  // A button's press: the action `i` reaches the level controller 0.1 s later. The first press
+  // that leaves the screen (a level offset, the store) is the only one.
   void OnClick(int32_t i);
   platform::Routine ClickAfterDelay(int32_t i);
   // The loss state.
   void isGameOver();
 
   static void Describe(platform::ClassBuilder<ResultUI>& c);
+
+ private:
+  bool leaving_ = false;  // a press that leaves the screen is on its way
 };
 
 }  // namespace barrage

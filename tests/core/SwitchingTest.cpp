@@ -51,17 +51,29 @@ TEST(Switching, StartWithAStoredIndexBringsThatWeapon) {
   struct Case {
     int32_t stored;
     const char* weapon;
+    int32_t rewritten;  // what the switch stores: an index out of range as the nearest one
   };
-  for (const Case& c : {Case{0, "WeaponShotgun(Clone)"}, Case{2, "WeaponLaser(Clone)"},
-                        Case{1, "WeaponGatling(Clone)"}}) {
+  for (const Case& c : {Case{0, "WeaponShotgun(Clone)", 0}, Case{2, "WeaponLaser(Clone)", 2},
+                        Case{1, "WeaponGatling(Clone)", 1}, Case{-1, "WeaponShotgun(Clone)", 0},
+                        Case{3, "WeaponLaser(Clone)", 2},
+                        Case{-2147483647 - 1, "WeaponShotgun(Clone)", 0},
+                        Case{2147483647, "WeaponLaser(Clone)", 2}}) {
     SCOPED_TRACE(c.stored);
     GameScene game;
     game.Prefs().Set(saved::kWeaponsInx, c.stored);
     game.Load();
     game.RunUntil(0.1);
+    ASSERT_TRUE(Main_Camera::mCameraScr->BarrelG) << "a weapon in hand";
+    EXPECT_EQ(Main_Camera::mCameraScr->BarrelG->Name(), c.weapon);
+    EXPECT_EQ(game.Prefs().Get(saved::kWeaponsInx), c.rewritten);
+    EXPECT_EQ(Main_Camera::mCameraScr->tmpWeaInx, c.rewritten);
+
+    // The refresh after a purchase reads the stored index the same way.
+    game.Prefs().Set(saved::kWeaponsInx, c.stored);
+    Main_Camera::mCameraScr->AssetsRefresh();
+    game.RunUntil(game.Now() + 0.5);
     ASSERT_TRUE(Main_Camera::mCameraScr->BarrelG);
     EXPECT_EQ(Main_Camera::mCameraScr->BarrelG->Name(), c.weapon);
-    EXPECT_EQ(game.Prefs().Get(saved::kWeaponsInx), c.stored);
   }
 }
 

@@ -358,6 +358,32 @@ TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
   EXPECT_EQ(low.Prefs().Get(saved::kLv), 0) << "below 0 plays level 0";
 }
 
+// A stored number below 0 is read as level 0; the highest 32-bit number plays the last level
+// under its own label, as any number above the last does.
+TEST_F(LevelTest, StoredLevelsOutOfRangeAreReadAsTheNearestLevel) {
+  Fresh();
+  const int last = Levels() - 1;
+  struct Case {
+    int32_t stored;
+    std::string label;
+    int placed;
+  };
+  const Case cases[] = {{-1, "Lv 1", 0},
+                        {-2147483647 - 1, "Lv 1", 0},
+                        {2147483647, "Lv 2147483648", last}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Fresh();
+    game().Prefs().Set(saved::kLv, c.stored);
+    game().Load();
+    game().RunUntil(0.0);
+    EXPECT_EQ(game().TextAt("Canvas/Level"), c.label);
+    ASSERT_TRUE(Level()->ModClone) << "a level is placed";
+    EXPECT_EQ(Level()->ModClone->Name(), "Models" + std::to_string(c.placed) + "(Clone)");
+    EXPECT_GT(Level()->ModelsDynamicObjectsT->ChildCount(), 0);
+  }
+}
+
 TEST_F(LevelTest, LevelAboveTheLastIsReplayedAsTheLast) {
   Start(30);
   const int last = Levels() - 1;

@@ -5,6 +5,7 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "level/ResultUI.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
 #include "services/ServiceSettings.h"
@@ -77,6 +78,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Press>& info) {
       return std::string(info.param.button) + (info.param.won ? "AfterAWin" : "AfterALoss");
     });
+
+// The result screen takes one press that leaves it: two fingers on Next in one frame, or a
+// second press of any button before the first one acts, move one level on, not two.
+TEST(ResultScreenPressTest, OnePressLeavesTheScreen) {
+  for (const bool sameFrame : {true, false}) {
+    SCOPED_TRACE(sameFrame ? "two fingers in one frame" : "Next, then Next and Replay");
+    GameScene game;
+    game.Load();
+    game.RunUntil(0.5);
+    game.Get<FinishPlane>("LevelController")->ResultV(true);
+    game.Frame();
+    ASSERT_EQ(game.Prefs().Get(saved::kLv), 1);
+    auto tap = [&](const char* button, int finger) {
+      const auto centre = platform::ScreenCenterOf(*game.Find(std::string("Canvas/ResultUI(Clone)/") + button));
+      ASSERT_TRUE(centre);
+      platform::InputEvent e;
+      e.x = centre->x;
+      e.y = centre->y;
+      e.pointerId = finger;
+      e.kind = platform::InputEvent::Kind::PointerDown;
+      game.World().QueueInput(e);
+      e.kind = platform::InputEvent::Kind::PointerUp;
+      game.World().QueueInput(e);
+    };
+    tap("Next", 0);
+    if (sameFrame) {
+      tap("Next", 1);
+      game.Frame();
+    } else {
+      game.Frame();
+      tap("Next", 0);
+      tap("Replay", 1);
+      game.Frame();
+    }
+    game.RunUntil(game.Now() + 0.2);
+    EXPECT_EQ(game.Prefs().Get(saved::kLv), 1) << "one level on";
+    EXPECT_EQ(game.TextAt("Canvas/Level"), "Lv 2");
+    EXPECT_EQ(game.Get<FinishPlane>("LevelController")->lv, 1);
+  }
+}
+
+// The leaderboard does not leave the screen: Next still acts after it.
+TEST(ResultScreenPressTest, NextActsAfterTheLeaderboard) {
+  GameScene game;
+  game.Load();
+  game.RunUntil(0.5);
+  FinishPlane* level = game.Get<FinishPlane>("LevelController");
+  level->ResultV(true);
+  game.Frame();
+  auto* result = game.Get<ResultUI>("Canvas/ResultUI(Clone)");
+  result->OnClick(3);
+  game.RunUntil(game.Now() + 0.2);
+  ASSERT_EQ(game.Events("services").back().name, "showLeaderboard");
+  result->OnClick(1);
+  game.RunUntil(game.Now() + 0.2);
+  EXPECT_EQ(game.TextAt("Canvas/Level"), "Lv 2");
+}
 
 TEST(ResultScreenRateTest, OpensTheStoreListingAndGivesNothing) {
   GameScene game;
