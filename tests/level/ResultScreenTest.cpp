@@ -119,6 +119,34 @@ TEST(ResultScreenPressTest, OnePressLeavesTheScreen) {
   }
 }
 
+// A finger on a button in frame n acts 0.1 s after that frame, through the real input phase: six
+// frames later, not five.
+TEST(ResultScreenPressTest, AFingersPressActsATenthOfASecondAfterItsFrame) {
+  GameScene game;
+  game.Load();
+  game.RunUntil(0.5);
+  game.Get<FinishPlane>("LevelController")->ResultV(false);
+  game.Frame();
+  const auto centre = platform::ScreenCenterOf(*game.Find("Canvas/ResultUI(Clone)/Leaderboard"));
+  ASSERT_TRUE(centre);
+  platform::InputEvent e;
+  e.x = centre->x;
+  e.y = centre->y;
+  e.kind = platform::InputEvent::Kind::PointerDown;
+  game.World().QueueInput(e);
+  e.kind = platform::InputEvent::Kind::PointerUp;
+  game.World().QueueInput(e);
+  game.Frame();
+  const double pressed = game.Now();
+  const int64_t pressFrame = game.World().FrameCount();
+  game.RunUntil(pressed + 0.2);
+  const auto shown = game.Events("services");
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().name, "showLeaderboard");
+  EXPECT_EQ(shown.back().frame - pressFrame, 6);
+  EXPECT_NEAR(shown.back().time - pressed, 0.1, 1e-6);
+}
+
 // The leaderboard does not leave the screen: Next still acts after it.
 TEST(ResultScreenPressTest, NextActsAfterTheLeaderboard) {
   GameScene game;

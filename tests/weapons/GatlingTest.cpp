@@ -79,11 +79,11 @@ TEST_F(GatlingTest, FreshInstallationHas9999BulletsAndNoFireGroup) {
 
 TEST_F(GatlingTest, BarrelSpinsUpForFifteenStepsBeforeTheFirstShot) {
   Start();
-  // The press reaches the gun in the next frame's input, before that frame's clock moves on: the
-  // steps are due from the time of the last frame run.
-  const double pressed = scene.game.Now();
+  // The press reaches the gun in the next frame's input, at that frame's time: the steps are due
+  // from it.
   scene.PressFire(true);
   scene.game.Frame();  // the first step runs at once
+  const double pressed = scene.game.Now();
   float previous = gun->rotateSpeed;
   EXPECT_GT(previous, 0);
   EXPECT_LT(previous, 35);
@@ -131,6 +131,7 @@ TEST_F(GatlingTest, FireAttributeBulletsGoFirstWithTheirPowerAndForceThenNormalO
   EXPECT_EQ(gun->bulletForce, 2300);
 
   scene.PressFire(true);
+  scene.game.Frame();  // the press arrives, and the first step runs
   scene.game.RunUntil(scene.game.Now() + 0.3 + 3 * 0.02);  // spin-up, then the three fire bullets
   EXPECT_EQ(gun->bulletFireAttCount, 0);
   EXPECT_EQ(gun->bulletCount, 10);
@@ -155,6 +156,7 @@ TEST_F(GatlingTest, EmptyGunPlaysTheEmptySoundEndsTheBurstWritesZerosAndBlinksTh
   Start(1, 0);
   PastLaunch();
   scene.PressFire(true);
+  scene.game.Frame();  // the press arrives, and the first step runs
   scene.game.RunUntil(scene.game.Now() + 0.3);
   ASSERT_EQ(gun->bulletCount, 0) << "the one bullet";
   EXPECT_TRUE(gun->FlameG->ActiveSelf());
@@ -283,13 +285,14 @@ TEST_F(GatlingTest, ABurstCutShortBySwitchingOrLeavingIsStored) {
     const int32_t bullets = g->bulletCount;
     ASSERT_EQ(g->bulletFireAttCount, 0);
     ASSERT_LT(bullets, 9999);
+    // Both between frames, so the gun fires no further step: the switch tells the gun at once,
+    // and the store scene replaces the game scene as the end of a frame would.
     if (leaveScene) {
-      s.game.Get<FinishPlane>("LevelController")->OpenStore(1);
-      s.game.Frame();
+      FinishPlane::OpenStorePageInx = 1;
+      s.game.Load("Store");
       ASSERT_NE(s.game.World().FindPath("StoreRoot"), nullptr);
     } else {
       s.Controller()->SwitchWeapons(0);
-      s.game.RunUntil(s.game.Now() + 0.1);
     }
     EXPECT_EQ(s.game.Prefs().Get("_bulletCount"), bullets);
     EXPECT_EQ(s.game.Prefs().Get("_bulletFireAttCount"), 0);
@@ -350,9 +353,9 @@ TEST_F(GatlingTest, BulletsBoughtDuringABurstAddToWhatTheGunHas) {
 TEST_F(GatlingTest, FirstShotOfABurstPushesThePlayerBack) {
   Start();
   GameObject* player = scene.Player();
-  const double pressed = scene.game.Now();
   scene.PressFire(true);
   scene.game.Frame();
+  const double pressed = scene.game.Now();
   const Vector3 start = player->Position();
   scene.game.RunUntil(pressed + 0.29);
   EXPECT_NEAR(Vector3::Dot(player->Position() - start, player->Forward()), 0, 1e-3) << "not while spinning up";

@@ -128,10 +128,10 @@ TEST_F(LaserTest, EachShotCostsOneGoldAndRunsTheBeamForTheClipLength) {
 TEST_F(LaserTest, ButtonRefillsOverThreePointSixFourSecondsAndGatesTheNextShot) {
   Start();
   scene.game.RunUntil(kReady);
-  // The press arrives in the next frame's input, timed from the last frame run.
-  const double fired = scene.game.Now();
+  // The press arrives in the next frame's input, at that frame's time.
   scene.PressFire(true);
   scene.game.Frame();
+  const double fired = scene.game.Now();
   EXPECT_FLOAT_EQ(Button()->FillAmount(), 0);
   scene.PressFire(false);
   scene.game.RunUntil(fired + 1.01);
@@ -156,7 +156,7 @@ TEST_F(LaserTest, WithoutGoldAPressPlaysTheWeaponsSoundAndBlinksThePanel) {
   Press();
   EXPECT_EQ(scene.CountSounds("LaserNoGold"), 1) << "even while the refill runs";
   GameObject* panel = laser->UIShowCloneT.Get();
-  scene.game.RunUntil(scene.game.Now() + 0.03);
+  scene.game.RunUntil(scene.game.Now() + 0.04);  // 0.05 s after the press, a frame ago
   EXPECT_FALSE(panel->ActiveSelf());
   scene.game.RunUntil(scene.game.Now() + 0.06);
   EXPECT_TRUE(panel->ActiveSelf());

@@ -147,7 +147,7 @@ TEST_F(ShotgunTest, LastShellThenTheClickAndABlink) {
   EXPECT_FALSE(Tap());
   EXPECT_EQ(scene.CountSounds("ShotgunEmpty"), 1);
   EXPECT_TRUE(gun->isNextFireReady) << "ready again for the next click";
-  scene.game.RunUntil(scene.game.Now() + 0.03);
+  scene.game.RunUntil(scene.game.Now() + 0.04);  // 0.05 s after the press, a frame ago
   EXPECT_FALSE(gun->UIShowCloneT->ActiveSelf()) << "the panel blinks";
   scene.game.RunUntil(scene.game.Now() + 0.06);
   EXPECT_TRUE(gun->UIShowCloneT->ActiveSelf());

@@ -328,10 +328,16 @@ void World::RunUpdates(std::vector<Component*>& list, void (Component::*callback
 
 void World::RunFrame(double clockDelta) { RunFrameAt(frame_ < 0 ? clockTime_ : clockTime_ + clockDelta); }
 
+// The frame's game time is set before anything of it runs, so its script events, input,
+// updates and dumps all see one time (frame n of the headless clock: n/60). A frame is in focus
+// or not as it begins: a focus change in its input takes effect from the next frame.
 void World::RunFrameAt(double clockTime) {
   ++frame_;
   const double clockDelta = frame_ > 0 ? clockTime - clockTime_ : 0.0;
   clockTime_ = clockTime;
+  const bool inFocus = focused_;
+  deltaTime_ = inFocus ? clockDelta : 0.0;
+  gameTime_ += deltaTime_;
   for (auto& hook : frameHooks_) hook(*this);
   std::vector<InputEvent> input;
   input.swap(inputQueue_);
@@ -343,9 +349,7 @@ void World::RunFrameAt(double clockTime) {
     for (auto& s : systems_) s->HandleInput(e);
   }
 
-  if (focused_) {
-    deltaTime_ = frame_ > 0 ? clockDelta : 0.0;
-    gameTime_ += deltaTime_;
+  if (inFocus) {
     RunFixedPhase();
     RunPendingStarts();
     for (auto& s : systems_) s->BeforeUpdate();
@@ -353,8 +357,6 @@ void World::RunFrameAt(double clockTime) {
     RunTimedPhase();
     RunUpdates(lateList_, &Component::LateUpdate);
     for (auto& s : systems_) s->LatePhase();
-  } else {
-    deltaTime_ = 0;
   }
 
   FlushRemovals();

@@ -2,7 +2,7 @@
 // clock, the scheduler of delayed calls and routines, and the engine systems (physics, screen,
 // audio ...) that hook into the frame.
 //
-// One frame, in order (RunFrame):
+// One frame, in order (RunFrame); its game time is set first, so every step below sees it:
 //   1. frame hooks: script events, then queued input events (systems handle them)
 //   2. every fixed step of 0.02 s that fell due: pending starts, FixedUpdate, systems' step
 //      (physics), then systems' after-step (contact and trigger callbacks)
@@ -10,7 +10,8 @@
 //   4. the timed phase: due delayed calls, repeating calls and routines in due-time order
 //   5. LateUpdate, then systems' late phase (render, audio)
 //   6. removals that fell due, then a requested scene switch
-// Out of focus, the game's time stands still: steps 2 to 5 are skipped.
+// Out of focus, the game's time stands still: steps 2 to 5 are skipped. A frame is in focus or
+// not as it begins; a focus change among its input events takes effect from the next frame.
 #pragma once
 
 #include <functional>

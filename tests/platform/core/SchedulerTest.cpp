@@ -199,6 +199,52 @@ TEST_F(SchedulerTest, GameTimeStopsOutOfFocusWhileTheClockRuns) {
   EXPECT_GT(timer->ticks, ticks);
 }
 
+// Input of frame n (here a script line, the first thing a frame runs) sees time n/60 like the
+// rest of the frame, so a delay started by a press is as long as asked.
+TEST_F(SchedulerTest, InputSeesItsFramesTimeAndItsDelaysRunInFull) {
+  std::vector<double> seen;
+  int64_t pressFrame = -1;
+  world.AddFrameHook([&](World& w) {
+    seen.push_back(w.Now());
+    if (w.FrameCount() == 30) {
+      pressFrame = w.FrameCount();
+      timer->Invoke("Fire", 0.1f);
+    }
+  });
+  for (int i = 0; i < 40; ++i) world.RunFrame(1.0 / 60);
+  ASSERT_EQ(seen.size(), 40u);
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], (1.0 + i) / 60, 1e-9) << i;
+  ASSERT_EQ(timer->times.size(), 1u);
+  EXPECT_NEAR(timer->times[0], (pressFrame + 6) / 60.0, 1e-9) << "0.1 s after the press, not 5 frames";
+}
+
+// A frame is in focus or not as it begins: losing focus in a frame's input stops game time from
+// the next frame on, regaining it starts the frame after; the pause lasts as many frames either way.
+TEST_F(SchedulerTest, FocusChangesInInputTakeEffectFromTheNextFrame) {
+  std::vector<double> seen;
+  world.AddFrameHook([&](World& w) { seen.push_back(w.GameTime()); });
+  auto focus = [&](bool on) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::Focus;
+    e.focused = on;
+    world.QueueInput(e);
+  };
+  for (int i = 0; i < 10; ++i) world.RunFrame(1.0 / 60);  // frames 1..10
+  focus(false);
+  world.RunFrame(1.0 / 60);  // frame 11 began in focus: it runs at 11/60
+  EXPECT_NEAR(world.GameTime(), 11.0 / 60, 1e-9);
+  EXPECT_FALSE(world.Focused());
+  for (int i = 0; i < 5; ++i) world.RunFrame(1.0 / 60);  // 12..16 stand still
+  EXPECT_NEAR(world.GameTime(), 11.0 / 60, 1e-9);
+  focus(true);
+  world.RunFrame(1.0 / 60);  // 17 began out of focus
+  EXPECT_NEAR(world.GameTime(), 11.0 / 60, 1e-9);
+  world.RunFrame(1.0 / 60);  // 18
+  EXPECT_NEAR(world.GameTime(), 12.0 / 60, 1e-9);
+  EXPECT_NEAR(world.ClockTime() - world.GameTime(), 6.0 / 60, 1e-9);
+  EXPECT_NEAR(seen.back(), world.GameTime(), 1e-12) << "the input saw the frame's own time";
+}
+
 }  // namespace
 }  // namespace platform
 
