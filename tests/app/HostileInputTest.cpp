@@ -90,6 +90,37 @@ TEST(HostileContent, EndsWithOneLineAndStatusTwo) {
   }
 }
 
+// 41 small templates, each placing the one before it twice, would build 2^41 objects; a chain of
+// 41 templates, each placing the next, nests deeper than templates may.
+TEST(HostileContent, TemplatesPlacingEachOtherStopAtTheBudgetAndTheNesting) {
+  const ScratchFolder folder("hostile-templates");
+  for (int k = 0; k <= 40; ++k) {
+    const std::string name = (k < 10 ? "T0" : "T") + std::to_string(k);
+    const std::string before = (k <= 10 ? "T0" : "T") + std::to_string(k - 1);
+    folder.Write("double/templates/" + name + ".json",
+                 k == 0 ? R"({"object": {"name": "T00"}})"
+                        : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" + before +
+                              R"("}, {"template": ")" + before + R"("}]}})");
+    const std::string link = (k < 10 ? "A0" : "A") + std::to_string(k);
+    const std::string next = (k < 9 ? "A0" : "A") + std::to_string(k + 1);
+    folder.Write("chain/templates/" + link + ".json",
+                 k == 40 ? R"({"object": {"name": "A40"}})"
+                         : R"({"object": {"name": ")" + link + R"(", "children": [{"template": ")" + next + R"("}]}})");
+  }
+  const Outcome doubled = RunGame({"--headless", "--content", folder.Path("double"), "--data-dir",
+                                   folder.Path("data"), "--until", "0"});
+  EXPECT_EQ(doubled.status, 2);
+  EXPECT_EQ(doubled.err, "barrage: " + folder.Path("double/templates/T15.json") +
+                             ": $.object.children[1].template: placing 'T14' here makes more than 100000 objects in "
+                             "one load (templates that place each other multiply)\n");
+  const Outcome chained = RunGame({"--headless", "--content", folder.Path("chain"), "--data-dir",
+                                   folder.Path("data"), "--until", "0"});
+  EXPECT_EQ(chained.status, 2);
+  EXPECT_EQ(chained.err, "barrage: " + folder.Path("chain/templates/A31.json") +
+                             ": $.object.children[0].template: templates place each other more than 32 deep: A00 -> "
+                             "... -> A31 -> A32\n");
+}
+
 struct RunCase {
   const char* what;
   std::string script;  // empty: no script

@@ -188,6 +188,7 @@ bool Content::LoadTemplates(World& world) {
   };
   std::vector<Built> built;
   std::map<std::string, size_t> index;  // template name -> built
+  size_t budget = kMaxObjectsPerLoad;
   world.BeginBuild();
   bool ok = true;
   for (const char* folder : {"templates", "resources"}) {
@@ -207,7 +208,7 @@ bool Content::LoadTemplates(World& world) {
         ok = Fail(ctx->File() + ": $: a template named '" + Echo(name) + "' exists already");
         break;
       }
-      ObjectBuilder builder(world, *ctx, true);
+      ObjectBuilder builder(world, *ctx, true, &budget);
       GameObject* root = nullptr;
       {
         const auto step = ctx->At("object");
@@ -243,9 +244,14 @@ bool Content::LoadTemplates(World& world) {
       at.Fail("templates place each other in a loop: " + loop + Echo(name));
       return nullptr;
     }
+    if (chain.size() >= kMaxTemplateNesting) {
+      at.Fail("templates place each other more than " + std::to_string(kMaxTemplateNesting) + " deep: " +
+              Echo(chain.front()) + " -> ... -> " + Echo(chain.back()) + " -> " + Echo(name));
+      return nullptr;
+    }
     state[it->second] = State::Filling;
     chain.push_back(name);
-    ObjectBuilder builder(world, *b.ctx, true);
+    ObjectBuilder builder(world, *b.ctx, true, &budget);
     const bool done = builder.FillPlacements(complete) && builder.ResolveReferences({b.root});
     chain.pop_back();
     if (!done) {
@@ -286,7 +292,8 @@ bool Content::BuildScene(World& world, const std::string& name, bool awaken) {
     }
   world.BeginBuild();
   std::vector<GameObject*> roots;
-  ObjectBuilder builder(world, ctx, false);
+  size_t budget = kMaxObjectsPerLoad;
+  ObjectBuilder builder(world, ctx, false, &budget);
   bool ok = true;
   {
     const auto step = ctx.At("objects");
@@ -323,6 +330,19 @@ std::vector<std::string> Content::SceneNames() const {
 // --- objects ---
 
 namespace {
+// Objects in the tree of `root`, itself included.
+size_t TreeSize(const GameObject* root) {
+  size_t count = 0;
+  std::vector<const GameObject*> open = {root};
+  while (!open.empty()) {
+    const GameObject* o = open.back();
+    open.pop_back();
+    ++count;
+    open.insert(open.end(), o->Children().begin(), o->Children().end());
+  }
+  return count;
+}
+
 // Which settings of an object the file wrote (a placed template takes the rest from its root).
 enum Given : unsigned { kTag = 1, kLayer = 2, kActive = 4, kPosition = 8, kRotation = 16, kScale = 32 };
 }  // namespace
@@ -342,6 +362,7 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
     ctx_.Fail("an object needs a \"name\" string");
     return nullptr;
   }
+  if (!Spend(1, "", ctx_)) return nullptr;
   const JsonReader keys(j, ctx_,
                         placed ? std::initializer_list<const char*>{"template", "name", "tag", "layer", "active",
                                                                     "position", "rotation", "scale"}
@@ -444,13 +465,24 @@ bool ObjectBuilder::BuildComponent(const Json& j, GameObject* o) {
   return true;
 }
 
+bool ObjectBuilder::Spend(size_t count, const std::string& placing, LoadContext& at) {
+  if (count <= *budget_) {
+    *budget_ -= count;
+    return true;
+  }
+  const std::string limit = std::to_string(kMaxObjectsPerLoad);
+  return at.Fail(placing.empty() ? "more than " + limit + " objects in one load"
+                                   : "placing '" + Echo(placing) + "' here makes more than " + limit +
+                                         " objects in one load (templates that place each other multiply)");
+}
+
 bool ObjectBuilder::FillPlacements(const TemplateSource& complete) {
   auto placements = std::move(ctx_.Placements());
   ctx_.Placements().clear();
   for (const LoadContext::Placement& p : placements) {
     LoadContext at(ctx_.File(), p.where);
     const GameObject* t = complete(p.templateName, at);
-    if (!t) {
+    if (!t || !Spend(TreeSize(t) - 1, p.templateName, at)) {
       ctx_.Adopt(at);
       return false;
     }

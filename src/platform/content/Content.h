@@ -67,11 +67,21 @@ class Content {
   Json settings_ = Json::object();
 };
 
+// Objects one load may build: the template library, or one scene with the copies it places.
+// The game's own content builds fewer than a thousand; templates placing each other many times
+// over multiply, and stop here with a fault instead of filling the memory.
+inline constexpr size_t kMaxObjectsPerLoad = 100000;
+// How deep templates may place copies of each other (the game's own content: 1).
+inline constexpr size_t kMaxTemplateNesting = 32;
+
 // Builds object trees from content JSON. References between the file's objects are resolved
 // after the whole file is built, so they may point forwards.
 class ObjectBuilder {
  public:
-  ObjectBuilder(World& world, LoadContext& ctx, bool templates) : world_(world), ctx_(ctx), templates_(templates) {}
+  // `budget`: the objects the load may still build, shared by the builders of one load (each
+  // builder counts on its own when none is given).
+  ObjectBuilder(World& world, LoadContext& ctx, bool templates, size_t* budget = nullptr)
+      : world_(world), ctx_(ctx), templates_(templates), budget_(budget ? budget : &ownBudget_) {}
 
   // Builds one OBJECT (with children) under `parent`; nullptr after ctx.Fail.
   GameObject* Build(const Json& j, GameObject* parent);
@@ -87,10 +97,14 @@ class ObjectBuilder {
  private:
   bool BuildComponents(const Json& list, GameObject* o);
   bool BuildComponent(const Json& j, GameObject* o);
+  // Takes `count` objects from the budget; false after failing `at` when it does not hold them.
+  bool Spend(size_t count, const std::string& placing, LoadContext& at);
 
   World& world_;
   LoadContext& ctx_;
   bool templates_;
+  size_t ownBudget_ = kMaxObjectsPerLoad;
+  size_t* budget_;
 };
 
 // The resource store of the game: templates by name, and their count.

@@ -252,6 +252,33 @@ TEST_F(ContentTest, TemplatesPlacingEachOtherInALoopAreReported) {
                               ": $.object.children[0].template: templates place each other in a loop: A -> A");
 }
 
+// A scene, with the copies it places, builds at most kMaxObjectsPerLoad objects; the library
+// of templates counts as one load of its own.
+TEST_F(ContentTest, AnObjectBudgetHoldsForEachLoad) {
+  // T00 is one object; each next template places the one before twice: T14 is 32,767 objects.
+  for (int k = 0; k <= 14; ++k) {
+    const std::string name = (k < 10 ? "T0" : "T") + std::to_string(k);
+    const std::string before = (k <= 10 ? "T0" : "T") + std::to_string(k - 1);
+    base.Write("templates/" + name + ".json",
+               k == 0 ? R"({"object": {"name": "T00"}})"
+                      : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" + before +
+                            R"("}, {"template": ")" + before + R"("}]}})");
+  }
+  EXPECT_EQ(LoadScene(R"([{"template": "T14"}, {"template": "T14"}, {"template": "T14"}])"), "");
+  EXPECT_EQ(world.FindPath("T14[2]/T13[1]/T12")->Name(), "T12");
+  World fresh;
+  world.ClearScene();
+  base.Write("scenes/Main.json", R"({"objects": [{"template": "T14"}, {"template": "T14"}, {"template": "T14"},
+                                                 {"template": "T14"}]})");
+  Content content({base.Root()});
+  ASSERT_TRUE(content.Load(fresh)) << content.Error();
+  EXPECT_FALSE(content.LoadScene(fresh, "Main"));
+  EXPECT_EQ(content.Error(), base.File("scenes/Main.json") +
+                                 ": $.objects[3].template: placing 'T14' here makes more than 100000 objects in one load "
+                                 "(templates that place each other multiply)");
+  EXPECT_TRUE(fresh.Roots().empty()) << "a scene over budget is not half-loaded";
+}
+
 TEST_F(ContentTest, MissingSceneAndBadSettingsAreReported) {
   base.Write("settings.json", R"({"scenes": "Main"})");
   Content bad({base.Root()});
