@@ -40,7 +40,10 @@ uint32_t CrcOf(std::string_view bytes) {
   return Crc32({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
-std::optional<Decoded> DecodeAt(std::string_view bytes, size_t pos) {
+// The record at `pos`, if a whole good one starts there. `stretches` checks the CRC in constant
+// time once a log has shown damage; until then the record's bytes are checked directly.
+std::optional<Decoded> DecodeAt(std::string_view bytes, size_t pos, const Crc32Stretches* stretches,
+                                size_t& hashed) {
   const size_t room = bytes.size() - pos;
   if (room < kFixedBytes + kCrcBytes) return std::nullopt;
   if (ByteAt(bytes, pos) != kMarker0 || ByteAt(bytes, pos + 1) != kMarker1) return std::nullopt;
@@ -51,7 +54,9 @@ std::optional<Decoded> DecodeAt(std::string_view bytes, size_t pos) {
   const uint32_t keyLength = ReadU32(bytes, pos + 3);
   if (keyLength > room - kFixedBytes - kCrcBytes) return std::nullopt;
   const size_t body = kFixedBytes + keyLength;
-  if (CrcOf(bytes.substr(pos, body)) != ReadU32(bytes, pos + body)) return std::nullopt;
+  if (!stretches) hashed += body;
+  const uint32_t crc = stretches ? stretches->Of(pos, pos + body) : CrcOf(bytes.substr(pos, body));
+  if (crc != ReadU32(bytes, pos + body)) return std::nullopt;
   const int32_t value = static_cast<int32_t>(ReadU32(bytes, pos + 7));
   if (op == static_cast<uint8_t>(Op::Delete) && value != 0) return std::nullopt;
   return Decoded{static_cast<Op>(op), bytes.substr(pos + kFixedBytes, keyLength), value,
@@ -59,9 +64,9 @@ std::optional<Decoded> DecodeAt(std::string_view bytes, size_t pos) {
 }
 
 // First offset at or after `from` where a whole good record starts, or the end of the bytes.
-size_t FindNextRecord(std::string_view bytes, size_t from) {
+size_t FindNextRecord(std::string_view bytes, size_t from, const Crc32Stretches& stretches, size_t& hashed) {
   for (size_t pos = from; pos + kFixedBytes + kCrcBytes <= bytes.size(); ++pos) {
-    if (ByteAt(bytes, pos) == kMarker0 && DecodeAt(bytes, pos)) return pos;
+    if (ByteAt(bytes, pos) == kMarker0 && DecodeAt(bytes, pos, &stretches, hashed)) return pos;
   }
   return bytes.size();
 }
@@ -103,25 +108,36 @@ std::string EncodeImage(const EntryMap& entries) {
   return image;
 }
 
+// Every byte is read a bounded number of times, damaged or not: a good record once, and in a
+// damaged stretch each candidate start costs one constant-time CRC check.
 Replay ReplayLog(std::string_view bytes) {
   Replay replay;
+  std::optional<Crc32Stretches> stretches;  // made at the first damage
+  const auto salvage = [&](size_t from) {
+    if (!stretches) {
+      stretches.emplace(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+      replay.bytesHashed += bytes.size();
+    }
+    return FindNextRecord(bytes, from, *stretches, replay.bytesHashed);
+  };
   size_t pos = 0;
   if (bytes.starts_with(kHeader)) {
     pos = kHeader.size();
   } else {
-    const size_t next = FindNextRecord(bytes, 0);
+    const size_t next = salvage(0);
     replay.problems.push_back({Problem::Kind::BadHeader, 0, next});
     pos = next;
   }
   while (pos < bytes.size()) {
-    const std::optional<Decoded> record = DecodeAt(bytes, pos);
+    const std::optional<Decoded> record =
+        DecodeAt(bytes, pos, stretches ? &*stretches : nullptr, replay.bytesHashed);
     if (record) {
       Apply(replay.entries, *record);
       ++replay.recordsApplied;
       pos += record->size;
       continue;
     }
-    const size_t next = FindNextRecord(bytes, pos + 1);
+    const size_t next = salvage(pos + 1);
     const Problem::Kind kind =
         next == bytes.size() ? Problem::Kind::BrokenTail : Problem::Kind::DamagedRecords;
     replay.problems.push_back({kind, pos, next - pos});

@@ -33,6 +33,7 @@ struct Replay {
   EntryMap entries;
   std::vector<Problem> problems;
   size_t recordsApplied = 0;
+  size_t bytesHashed = 0;  // bytes read to check CRCs: the work of a replay, linear in the log
 };
 
 // Bytes one record of a key of `keyLength` bytes takes in the log.
@@ -44,7 +45,8 @@ void AppendRecord(std::string& out, Op op, std::string_view key, int32_t value);
 // A complete log holding one set record per entry, header first.
 std::string EncodeImage(const EntryMap& entries);
 
-// Replays every trustworthy record of a log's bytes in order; never fails.
+// Replays every trustworthy record of a log's bytes in order; never fails. Takes time linear in
+// the bytes, however they are damaged.
 Replay ReplayLog(std::string_view bytes);
 
 // One line (without the file name) saying what a problem dropped.

@@ -64,4 +64,36 @@ TEST(KvLog, DamagedStretchIsSkippedToTheNextGoodRecord) {
   EXPECT_EQ(replay.problems[0].length, resumeAt - damagedAt);
 }
 
+TEST(Crc32, AnyStretchOfABufferMatchesItsDirectCrc) {
+  std::string bytes;
+  for (int i = 0; i < 97; ++i) bytes.push_back(static_cast<char>((i * 131 + 7) & 0xFF));
+  const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  const platform::Crc32Stretches stretches({data, bytes.size()});
+  for (size_t begin = 0; begin <= bytes.size(); ++begin)
+    for (size_t end = begin; end <= bytes.size(); ++end)
+      ASSERT_EQ(stretches.Of(begin, end), CrcOf(std::string_view(bytes).substr(begin, end - begin)))
+          << begin << ".." << end;
+}
+
+// A log of fake record starts, each claiming a key that runs to the end of the file, once made
+// every candidate hash the rest of the file: quadratic in its size (136 s for 1 MiB). The work is
+// counted in bytes hashed, not timed.
+TEST(KvLog, SalvageWorkIsLinearInTheLog) {
+  for (const size_t size : {size_t{16} << 10, size_t{64} << 10}) {
+    std::string log(kvlog::kHeader);
+    while (log.size() + 7 <= size) {
+      const uint32_t claimed = static_cast<uint32_t>(size > log.size() + 15 ? size - log.size() - 15 : 0);
+      log += "\xB5K\x01";
+      for (int shift = 0; shift < 32; shift += 8) log.push_back(static_cast<char>((claimed >> shift) & 0xFF));
+    }
+    const size_t goodAt = log.size();
+    kvlog::AppendRecord(log, kvlog::Op::Set, "_Gold", 700);
+    const kvlog::Replay replay = kvlog::ReplayLog(log);
+    EXPECT_EQ(replay.entries, (kvlog::EntryMap{{"_Gold", 700}})) << "the good record after the damage is kept";
+    ASSERT_EQ(replay.problems.size(), 1u);
+    EXPECT_EQ(replay.problems[0].length, goodAt - kvlog::kHeader.size());
+    EXPECT_LE(replay.bytesHashed, 2 * log.size()) << size;
+  }
+}
+
 }  // namespace
