@@ -118,9 +118,11 @@ BARRAGE_COMPONENT(Main_Camera);
 
 // --- creation and start ---
 
+void Main_Camera::LoadGold() { Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold); }
+
 void Main_Camera::Awake() {
   mCameraScr = this;
-  Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold);
+  LoadGold();
   Prefs::SetInt(saved::IsBuyKey(KeyWeaponNames[kGatlingIndex]), 1);
 }
 

@@ -41,6 +41,10 @@ class Main_Camera : public platform::Component {
   static Handle<Main_Camera> mCameraScr;                 // the controller of the loaded game scene
   static const std::vector<std::string> KeyWeaponNames;  // by weapon index
 
+  // Replaces `Gold` with the stored balance (100 when none is stored). Every scene that spends
+  // gold does this when it is created: the game scene here, the store scene in StoreScr.
+  static void LoadGold();
+
   // --- scene data and run-time state, in the game's order ---
   Handle<GameObject> BarrelG;               // the weapon in hand's object (set by the weapon)
   Handle<GameObject> booldBarT;             // the enemy health bar

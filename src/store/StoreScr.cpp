@@ -109,7 +109,7 @@ bool StoreScr::IsOwned(int32_t weaponInx) {
 
 // --- start ---
 
-void StoreScr::Awake() { Main_Camera::Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold); }
+void StoreScr::Awake() { Main_Camera::LoadGold(); }
 
 void StoreScr::Start() {
   if (isOnGameInit) {
