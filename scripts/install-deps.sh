@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Barrage needs to build, test and play, skipping those already there.
+# The sanitizer build's compiler (clang with its sanitizer and fuzzer runtimes) is asked for too,
+# but a machine that cannot get it still builds, plays and tests: those steps then say they are
+# skipped.
 set -euo pipefail
 
 packages=(
@@ -11,24 +14,41 @@ packages=(
   fonttools fonts-noto-core fonts-noto-cjk fonts-open-sans
   xdg-utils
 )
+optional=(clang libclang-rt-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing_of() {
+  local p
+  for p in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$p"
+    fi
+  done
+}
 
-echo "Installing: ${missing[*]}"
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_optional < <(missing_of "${optional[@]}")
+[ ${#missing[@]} -eq 0 ] && [ ${#missing_optional[@]} -eq 0 ] && exit 0
+
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
+elif [ ${#missing[@]} -eq 0 ]; then
+  echo "Not installed (no root, no sudo): ${missing_optional[*]}; the sanitizer build is skipped" >&2
+  exit 0
 else
   echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update -q
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+fi
+if [ ${#missing_optional[@]} -gt 0 ]; then
+  echo "Installing: ${missing_optional[*]}"
+  "${apt[@]}" install -y -q --no-install-recommends "${missing_optional[@]}" ||
+    echo "Could not install ${missing_optional[*]}; the sanitizer build, fuzzers and soak are skipped" >&2
+fi

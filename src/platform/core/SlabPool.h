@@ -3,6 +3,8 @@
 //
 // Freed blocks go back to their size class's free list and are reused; slabs are never returned
 // to the system. Sizes above kMaxBlock go to the ordinary heap. Safe from any thread.
+// Under AddressSanitizer what no live block owns is poisoned, so a use after free of an object or
+// a component, or a write past the size asked for, is reported (SlabPool.cpp).
 #pragma once
 
 #include <cstddef>
