@@ -146,7 +146,8 @@ TEST_F(EffectsTest, AnExplosionThatWaitsBurstsOnlyWhenToldAndItsRemovalCountsFro
 
 // --- light decay ---
 
-TEST_F(EffectsTest, ALightFallsToNothingAlongItsCurveThenGoesOffAndARestartBringsItBack) {
+// Each case in a world of its own (one world exists at a time, so not beside the fixture's).
+TEST(LightDecay, ALightFallsToNothingAlongItsCurve) {
   struct Case {
     float power, delay;
     int frame;
@@ -173,7 +174,9 @@ TEST_F(EffectsTest, ALightFallsToNothingAlongItsCurveThenGoesOffAndARestartBring
     EXPECT_NEAR(light->range, 6 * c.share, 1e-3f);
     EXPECT_TRUE(light->Enabled());
   }
+}
 
+TEST_F(EffectsTest, ALightThatFellToNothingGoesOffAndARestartBringsItBack) {
   GameObject* o = world.CreateObject("Glow");
   Light* light = MakeLight(o, 4, 6);
   auto* fx = o->AddComponent<LightDecayEffect>();

@@ -69,9 +69,9 @@ TEST_F(RocketTest, BlastHitsEverythingWithinFiftyAndPushesWhatHasABody) {
   still->AddComponent<platform::BoxCollider>();
   auto* stillHealth = still->AddComponent<AIs>();
 
-  GameObject* shot = Rocket(centre + Vector3(0, 0.6f, 0));
+  const platform::Handle<GameObject> shot(Rocket(centre + Vector3(0, 0.6f, 0)));
   game.Frame();
-  ASSERT_TRUE(RunUntilTrue(0.2, [&] { return shot->IsMarkedForRemoval(); })) << "it went off";
+  ASSERT_TRUE(RunUntilTrue(0.2, [&] { return !shot; })) << "it went off";
   EXPECT_EQ(nearBox->life, 0);
   EXPECT_EQ(farBox->life, 100);
   EXPECT_EQ(drumInside->life, 50);

@@ -84,15 +84,22 @@ RunResult PlayIn(World& world, const std::string& text, const ScriptHooks& hooks
   return RunHeadless(world, settings);
 }
 
+// Hooks that place the screen element "Board" at (100, 50).
+ScriptHooks BoardHooks() {
+  ScriptHooks hooks;
+  hooks.elementCenter = [](const GameObject& o) -> std::optional<Vector2> {
+    if (o.Name() != "Board") return std::nullopt;
+    return Vector2{100, 50};
+  };
+  return hooks;
+}
+
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gInput = &input;
     board = BuildPanel(world);
-    hooks.elementCenter = [](const GameObject& o) -> std::optional<Vector2> {
-      if (o.Name() != "Board") return std::nullopt;
-      return Vector2{100, 50};
-    };
+    hooks = BoardHooks();
   }
   void TearDown() override { gInput = nullptr; }
 
@@ -166,7 +173,9 @@ TEST_F(ScriptTest, CallArgumentsFollowTheOperation) {
             (std::vector<std::string>{"SetOn:false@0", "Add:-12@0", "Scale:0.250000@0", "Scale:3.000000@0"}));
 }
 
-TEST_F(ScriptTest, FailingEventsStopTheRunWithStatusThree) {
+// Each case in a world of its own (one world exists at a time, so not beside the fixture's).
+TEST(ScriptRun, FailingEventsStopTheRunWithStatusThree) {
+  const ScriptHooks hooks = BoardHooks();
   struct Case {
     const char* line;
     const char* error;
@@ -219,14 +228,16 @@ TEST_F(ScriptTest, DragMovesOncePerFrameThenLifts) {
   EXPECT_FALSE(world.Focused());
 }
 
-TEST_F(ScriptTest, UntilRunsEveryFrameUpToItsTimeAndQuitEndsEarly) {
+TEST_F(ScriptTest, UntilRunsEveryFrameUpToItsTime) {
   EXPECT_EQ(Play("", 2.0).status, 0);
   EXPECT_EQ(world.FrameCount(), 120);
   EXPECT_DOUBLE_EQ(world.ClockTime(), 2.0);
+}
 
-  World other;
-  EXPECT_EQ(PlayIn(other, "0.25 quit\n5 call Panel/Board Switchboard Ring", hooks, 10.0).status, 0);
-  EXPECT_EQ(other.FrameCount(), 15);
+TEST(ScriptRun, QuitEndsTheRunBeforeItsUntil) {
+  World world;
+  EXPECT_EQ(PlayIn(world, "0.25 quit\n5 call Panel/Board Switchboard Ring", BoardHooks(), 10.0).status, 0);
+  EXPECT_EQ(world.FrameCount(), 15);
 }
 
 TEST_F(ScriptTest, DumpHoldsTheContractKeys) {

@@ -101,7 +101,8 @@ TEST_F(ContentTest, BuildsObjectsWithFieldsAndForwardReferences) {
 }
 
 // Each bad input stops the load with one line naming the file, the JSON path and the fault.
-TEST_F(ContentTest, BadInputNamesFilePlaceAndFault) {
+// Each case in a world of its own (one world exists at a time, so not beside the fixture's).
+TEST(ContentFaults, BadInputNamesFilePlaceAndFault) {
   struct Case {
     const char* objects;
     const char* where;

@@ -17,6 +17,7 @@ void Listener::OnCollisionEnter(const Collision& c) {
   k.points = static_cast<int>(c.contacts.size());
   if (!c.contacts.empty()) k.normal = c.contacts.front().normal;
   contacts.push_back(k);
+  if (copyTo) copyTo->push_back(k);
   if (destroyOtherOnContact) Destroy(c.gameObject);
   if (destroySelfOnContact) Destroy(gameObject());
   if (spawnOnContact) {
@@ -178,19 +179,22 @@ TEST_F(PhysicsTest, CallbacksMayRemoveEitherObjectAndAddBodies) {
   // Three boxes land in the same step: one removes the ground's partner, one removes itself,
   // one spawns a new body.
   std::vector<Listener*> listeners;
+  // What each listener heard, kept here since two of them are removed.
+  std::vector<std::vector<Listener::Contact>> heard(4);
   for (int i = 0; i < 3; ++i) {
     GameObject* box = Box("box" + std::to_string(i), {i * 3.0f, 2, 0}, {1, 1, 1});
     Body(box, 1, true);
     listeners.push_back(box->AddComponent<Listener>());
   }
-  auto* onGround = world.FindByName("Ground")->AddComponent<Listener>();
+  listeners.push_back(world.FindByName("Ground")->AddComponent<Listener>());
+  for (size_t i = 0; i < listeners.size(); ++i) listeners[i]->copyTo = &heard[i];
   listeners[0]->destroyOtherOnContact = true;  // removes the ground
   listeners[1]->destroySelfOnContact = true;
   listeners[2]->spawnOnContact = true;
-  for (int i = 0; i < 100 && listeners[0]->contacts.empty(); ++i) Steps(1);
+  for (int i = 0; i < 100 && heard[0].empty(); ++i) Steps(1);
   // Every side of every contact of that step still heard of it, the removed ones included.
-  for (Listener* l : listeners) EXPECT_EQ(l->contacts.size(), 1u);
-  EXPECT_EQ(onGround->contacts.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(heard[i].size(), 1u) << "box" << i;
+  EXPECT_EQ(heard[3].size(), 3u) << "the ground";
   EXPECT_EQ(world.FindByName("Ground"), nullptr);
   EXPECT_EQ(world.FindByName("box1"), nullptr);
   GameObject* spawned = world.FindByName("spawned");

@@ -70,6 +70,7 @@ class Listener : public Component {
     int points = 0;
   };
   std::vector<Contact> contacts;
+  std::vector<Contact>* copyTo = nullptr;  // also records here, for a listener that may be removed
   std::vector<std::string> triggers;  // the other collider's object's name
   std::vector<ControllerHit> hits;
   bool destroyOtherOnContact = false;

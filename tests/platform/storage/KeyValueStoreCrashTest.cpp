@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
@@ -34,10 +35,11 @@ const std::string kKey = "_bulletCount";
   }
 }
 
-// Reads whole reports from the pipe until `deadline` (or end of stream), keeping the last one.
+// Reads whole reports from the pipe until `deadline` (or end of stream, or a report of at least
+// `enough`), keeping the last one.
 void ReadReports(int fd, std::chrono::steady_clock::time_point deadline, int32_t& last,
-                 std::string& pending) {
-  while (true) {
+                 std::string& pending, int32_t enough = INT32_MAX) {
+  while (last < enough) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
@@ -70,6 +72,10 @@ TEST(KeyValueStoreCrash, EveryReturnedSetSurvivesSigkill) {
     ::close(fds[1]);
     int32_t last = stored;
     std::string pending;
+    // The delay counts from the counter's first report, so kills land while it writes however
+    // long the child takes to open the store (much longer in the sanitizer build).
+    ReadReports(fds[0], std::chrono::steady_clock::now() + std::chrono::seconds(10), last, pending,
+                stored + 1);
     const int delayUs = killAfterUs(rng);
     ReadReports(fds[0], std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs), last,
                 pending);
