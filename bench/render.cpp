@@ -1,12 +1,14 @@
 // The renderer's cost for the heaviest level in the content: the game scene with that level
-// placed, three seconds in, at the phone-sized screen (2208 x 1242).
+// placed, three seconds in, the fire button held for the last two.
 //
-//   BuildFrame       the CPU half alone: culling, batching, lights, particles, canvas
+//   BuildFrame       the CPU half alone at the phone-sized screen (2208 x 1242): culling,
+//                    batching, lights, particles, canvas
 //   BuildFrameCrowd  the same with nine more copies of the level laid out behind it, to show
 //                    how the cost grows with what is in view while the draw calls do not
-//   BuildAndSubmit   the CPU half plus the GL calls on SDL's offscreen driver, waited for with
-//                    glFinish (so on a software rasteriser this includes its drawing); /1 with the
-//                    sun's shadow map, /0 without, to show what the shadow pass costs
+//   drawn frames     (after the benchmarks) steady-state frames at 1280 x 720 on SDL's offscreen
+//                    driver: build, draw and read back, the first frames left out; the line
+//                    "frame ms (median): X" is the figure to compare (on the software rasteriser,
+//                    run it as taskset -c 0-3 build/bench/render)
 //
 // The sun casts shadows (switched on here whatever the scene says), so every frame includes the
 // shadow map's pass.
@@ -17,6 +19,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -32,6 +37,8 @@
 #include "platform/text/FontSet.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/Typesetter.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -46,7 +53,13 @@ int DrawnParts(const GameObject& o) {
   return n;
 }
 
-// The game scene with the heaviest level placed, three seconds of play in.
+void PressFire(World& world) {
+  const GameObject* button = world.FindPath("//FireButton");
+  if (const auto centre = button ? ScreenCenterOf(*button) : std::nullopt)
+    world.GetSystem<UiSystem>()->PointerDown(1, *centre);
+}
+
+// The game scene with the heaviest level placed, three seconds of play in, firing for two.
 struct HeaviestLevel {
   World world;
   std::unique_ptr<Content> content;
@@ -78,11 +91,16 @@ struct HeaviestLevel {
     }
     name = "Models" + std::to_string(best) + " (" + std::to_string(bestParts) + " drawn parts)";
     world.Prefs().Set("_lv", best);
+    world.Prefs().Set("_Guide", 1);  // the tutorial was finished in an earlier run
     if (!world.LoadSceneNow("Gatling")) {
       error = content->Error();
       return;
     }
-    for (int n = 0; n <= 180; ++n) world.RunFrameAt(n / 60.0);
+    // A second in, the fire button goes down and stays down: tracers, impacts and flying pieces.
+    for (int n = 0; n <= 180; ++n) {
+      world.RunFrameAt(n / 60.0);
+      if (n == 60) PressFire(world);
+    }
     for (GameObject* root : world.Roots())
       for (Light* light : root->GetComponentsInChildren<Light>())
         if (light->type == "Directional") light->shadows = true;
@@ -152,56 +170,95 @@ void BuildFrameCrowd(benchmark::State& state) {
 }
 BENCHMARK(BuildFrameCrowd)->Unit(benchmark::kMillisecond);
 
-void BuildAndSubmit(benchmark::State& state) {
+// --- drawn frames ---
+
+constexpr int kDrawWidth = 1280, kDrawHeight = 720;
+constexpr int kWarmUpFrames = 8;
+constexpr int kDrawnFrames = 24;
+
+// An SDL offscreen window with an OpenGL 3.3 core context, released in reverse order.
+struct OffscreenGl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::string error;
+
+  OffscreenGl(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a window on a display
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) error = SDL_GetError();
+  }
+  ~OffscreenGl() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+double MillisSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Steady-state frames of the heaviest level with the fire button held, at 1280 x 720: each frame
+// the game runs one frame of 1/60 s (not timed), then the frame is built, drawn and read back
+// (timed). The first frames compile nothing but upload meshes and pictures, so they are left out.
+// Prints "frame ms (median): X" with the renderer that drew it.
+void DrawnFrames() {
   HeaviestLevel& level = Level();
   if (!level.fonts) {
-    state.SkipWithError(level.error.c_str());
+    std::printf("drawn frames skipped: %s\n", level.error.c_str());
     return;
   }
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);  // never a window on a display
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-  std::string error;
-  auto renderer = context ? gl::GlRenderer::Create([](const char* n) { return SDL_GL_GetProcAddress(n); },
-                                                   gl::Flavor::Desktop33, error)
-                          : nullptr;
+  OffscreenGl gl(kDrawWidth, kDrawHeight);
+  std::string error = gl.error;
+  auto renderer = gl.context ? gl::GlRenderer::Create([](const char* n) { return SDL_GL_GetProcAddress(n); },
+                                                      gl::Flavor::Desktop33, error)
+                             : nullptr;
   if (!renderer) {
-    state.SkipWithError((context ? error : std::string(SDL_GetError())).c_str());
-  } else {
-    gl::FrameBuilder builder;
-    builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
-    gl::RenderFrame frame;
-    auto glFinish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-    const bool shadows = state.range(0) != 0;
-    std::vector<Light*> suns;
-    for (GameObject* root : level.world.Roots())
-      for (Light* light : root->GetComponentsInChildren<Light>())
-        if (light->type == "Directional") suns.push_back(light);
-    for (Light* sun : suns) sun->shadows = shadows;
-    for (auto _ : state) {
-      builder.Build(level.world, kWidth, kHeight, frame);
-      renderer->Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
-      glFinish();
-    }
-    Report(state, renderer->LastStats());
-    state.SetLabel(level.name + (shadows ? ", shadows, " : ", no shadows, ") + renderer->Description());
-    for (Light* sun : suns) sun->shadows = true;
-    renderer.reset();
+    std::printf("drawn frames skipped: %s\n", error.c_str());
+    return;
   }
-  if (context) SDL_GL_DeleteContext(context);
-  if (window) SDL_DestroyWindow(window);
-  SDL_Quit();
+  World& world = level.world;
+  world.SetScreenSize(kDrawWidth, kDrawHeight);
+  gl::FrameBuilder builder;
+  builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
+  gl::RenderFrame frame;
+  std::vector<double> millis;
+  for (int i = 0; i < kWarmUpFrames + kDrawnFrames; ++i) {
+    world.RunFrameAt(world.ClockTime() + 1.0 / 60.0);
+    const auto start = std::chrono::steady_clock::now();
+    builder.Build(world, kDrawWidth, kDrawHeight, frame);
+    renderer->Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
+    benchmark::DoNotOptimize(renderer->ReadPixels(kDrawWidth, kDrawHeight).data());
+    if (i >= kWarmUpFrames) millis.push_back(MillisSince(start));
+  }
+  std::sort(millis.begin(), millis.end());
+  const gl::FrameStats& s = renderer->LastStats();
+  std::printf("%s, %s, %dx%d, %d samples, firing: %d draw calls, %d particles\n", level.name.c_str(),
+              renderer->Description().c_str(), kDrawWidth, kDrawHeight, renderer->Samples(), s.drawCalls,
+              s.particles);
+  std::printf("frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f\n", kDrawnFrames, millis.front(),
+              millis[millis.size() / 2], millis.back());
+  std::printf("frame ms (median): %.1f\n", millis[millis.size() / 2]);
+  renderer.reset();
+  world.SetScreenSize(kWidth, kHeight);
 }
-BENCHMARK(BuildAndSubmit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  DrawnFrames();
+  return 0;
+}
