@@ -87,6 +87,7 @@ TEST_F(EffectsTest, AnExplosionBurstsFlashesAndSoundsAtOnceThenTheFlashDiesAndTh
   sparks->bursts = {{0, 20}};
   const Handle<GameObject> handle(blast);
 
+  world.GetSystem<AudioSystem>()->AttachReader(true);
   RunTo(2);
   EXPECT_TRUE(sparks->isPlaying());
   EXPECT_EQ(sparks->particleCount(), 20) << "the whole burst at once";

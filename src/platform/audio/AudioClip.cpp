@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/Mixer.h"
 #include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
 #include "platform/core/Random.h"
@@ -120,44 +121,109 @@ void RenderLayer(const Layer& layer, float clipLength, int rate, RandomGenerator
 
 }  // namespace
 
-bool RenderSoundRecipe(const Json& recipe, AudioClip& out, LoadContext& ctx) {
-  JsonReader r(recipe, ctx, {"sampleRate", "length", "seed", "gain", "layers"});
-  int rate = 44100, seed = 1;
-  float length = -1, gain = 1;
-  if (!r.Optional("sampleRate", rate) || !r.Number("length", length, 0, kMaxLength) ||
-      !r.Optional("seed", seed) || !r.Number("gain", gain, 0, 16))
-    return false;
-  if (rate < 8000 || rate > 192000)
-    return ctx.FailAt("sampleRate", "sample rate " + std::to_string(rate) + " is outside 8000..192000");
+namespace {
+
+// A checked recipe, ready to render.
+struct Recipe {
+  int rate = 44100;
+  int seed = 1;
+  float gain = 1;
+  float length = 0;  // seconds
   std::vector<Layer> layers;
+
+  int64_t Frames() const { return static_cast<int64_t>(std::llround(length * static_cast<float>(rate))); }
+};
+
+bool ParseRecipe(const Json& recipe, Recipe& out, LoadContext& ctx) {
+  JsonReader r(recipe, ctx, {"sampleRate", "length", "seed", "gain", "layers"});
+  float length = -1;
+  if (!r.Optional("sampleRate", out.rate) || !r.Number("length", length, 0, kMaxLength) ||
+      !r.Optional("seed", out.seed) || !r.Number("gain", out.gain, 0, 16))
+    return false;
+  if (out.rate < 8000 || out.rate > 192000)
+    return ctx.FailAt("sampleRate", "sample rate " + std::to_string(out.rate) + " is outside 8000..192000");
   const bool ok = r.Each(
       "layers",
-      [&layers](const Json& item, LoadContext& at) {
+      [&out](const Json& item, LoadContext& at) {
         Layer l;
         if (!LoadLayer(item, l, at)) return false;
-        layers.push_back(l);
+        out.layers.push_back(l);
         return true;
       },
       "layers");
   if (!ok) return false;
   float end = 0;
-  for (const Layer& l : layers) end = std::max(end, l.start + std::max(0.0f, l.length));
-  const float clipLength = length >= 0 ? length : end;
-  if (clipLength <= 0) return ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
+  for (const Layer& l : out.layers) end = std::max(end, l.start + std::max(0.0f, l.length));
+  out.length = length >= 0 ? length : end;
+  if (out.length <= 0) return ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
+  return true;
+}
+
+void Synthesize(const Recipe& recipe, AudioClip& out) {
+  out.sampleRate = recipe.rate;
+  out.channels = 1;
+  out.samples.assign(static_cast<size_t>(recipe.Frames()), 0.0f);
+  RandomGenerator noise(static_cast<uint64_t>(recipe.seed));
+  for (const Layer& l : recipe.layers) RenderLayer(l, recipe.length, recipe.rate, noise, out.samples);
+  for (float& s : out.samples) s = std::clamp(s * recipe.gain, -1.0f, 1.0f);
+}
+
+double StepAt(int clipRate, int rate) { return static_cast<double>(clipRate) / rate; }
+
+}  // namespace
+
+bool RenderSoundRecipe(const Json& recipe, AudioClip& out, LoadContext& ctx) {
+  Recipe parsed;
+  if (!ParseRecipe(recipe, parsed, ctx)) return false;
+  Synthesize(parsed, out);
+  return true;
+}
+
+bool DeferSoundRecipe(const Json& json, AudioClip& out, int rate, LoadContext& ctx) {
+  Recipe recipe;
+  if (!ParseRecipe(json, recipe, ctx)) return false;
+  const int64_t frames = recipe.rate == rate ? recipe.Frames() : FramesToPlay(recipe.Frames(), StepAt(recipe.rate, rate));
   out.sampleRate = rate;
   out.channels = 1;
-  out.samples.assign(static_cast<size_t>(std::llround(clipLength * rate)), 0.0f);
-  RandomGenerator noise(static_cast<uint64_t>(seed));
-  for (const Layer& l : layers) RenderLayer(l, clipLength, rate, noise, out.samples);
-  for (float& s : out.samples) s = std::clamp(s * gain, -1.0f, 1.0f);
+  out.samples.clear();
+  out.Defer(
+      [recipe = std::move(recipe), rate](const AudioClip& clip) {
+        AudioClip made;
+        Synthesize(recipe, made);
+        ResampleClip(made, rate);
+        clip.samples = std::move(made.samples);
+      },
+      frames);
   return true;
+}
+
+void ResampleClip(AudioClip& clip, int rate) {
+  clip.Synthesize();
+  const int64_t frames = clip.Frames();
+  const int cc = clip.channels;
+  if (frames == 0 || clip.sampleRate == rate || cc <= 0) return;
+  const double step = StepAt(clip.sampleRate, rate);
+  std::vector<float> out;
+  out.reserve(static_cast<size_t>(FramesToPlay(frames, step) * cc));
+  for (double position = 0; position < static_cast<double>(frames); position += step) {
+    const auto i0 = static_cast<int64_t>(position);
+    const int64_t i1 = std::min(i0 + 1, frames - 1);
+    const auto frac = static_cast<float>(position - static_cast<double>(i0));
+    for (int c = 0; c < cc; ++c) {
+      const float a = clip.samples[static_cast<size_t>(i0 * cc + c)];
+      const float b = clip.samples[static_cast<size_t>(i1 * cc + c)];
+      out.push_back(a + (b - a) * frac);
+    }
+  }
+  clip.samples = std::move(out);
+  clip.sampleRate = rate;
 }
 
 namespace {
 bool LoadSound(const Json& j, const std::string& name, LoadContext& ctx) {
   auto clip = std::make_unique<AudioClip>();
   clip->name = name;
-  if (!RenderSoundRecipe(j, *clip, ctx)) return false;
+  if (!DeferSoundRecipe(j, *clip, kMixerRate, ctx)) return false;
   Assets<AudioClip>::Add(std::move(clip));
   return true;
 }

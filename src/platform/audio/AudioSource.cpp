@@ -115,13 +115,13 @@ float AudioSource::DistanceGain(float distance) const {
   return 1 - blend + blend * (nearest / d);
 }
 
-void AudioSystem::SyncSources() {
+void AudioSystem::SyncSources(bool heard) {
   std::erase_if(sources_, [](const Handle<AudioSource>& h) { return !h; });
   const GameObject* listener = nullptr;  // looked up once, and only for a spatial source
   bool lookedUp = false;
   for (const Handle<AudioSource>& h : sources_) {
     float gain = 1;
-    if (h->spatialBlend > 0) {
+    if (heard && h->spatialBlend > 0) {
       if (!lookedUp) {
         listener = GetWorld().FindWithTag("MainCamera");
         lookedUp = true;
@@ -133,14 +133,27 @@ void AudioSystem::SyncSources() {
   mixer_.SetMasterVolume(AudioListener::volume);
 }
 
+bool AudioSystem::Mixing() const {
+  if (readerAttached_) return true;
+  std::lock_guard<std::mutex> lock(deviceMutex_);
+  return deviceAttached_;
+}
+
 void AudioSystem::MixFor(double seconds) {
-  SyncSources();
+  const bool mixing = Mixing();
+  SyncSources(mixing);
   pendingFrames_ += std::max(0.0, seconds) * kSampleRate;
   const auto frames = static_cast<size_t>(std::floor(pendingFrames_ + 1e-6));
   pendingFrames_ = std::max(0.0, pendingFrames_ - static_cast<double>(frames));
+  framesMixed_ += static_cast<int64_t>(frames);
+  if (!mixing) {
+    mixer_.Advance(frames);
+    last_ = {};
+    for (const Handle<AudioSource>& h : sources_) h->playing_ = mixer_.IsPlaying(h->voice_);
+    return;
+  }
   block_.resize(frames * kChannels);
   if (frames > 0) mixer_.Render(block_.data(), frames);
-  framesMixed_ += static_cast<int64_t>(frames);
   last_ = MeasureLevel(block_.data(), block_.size());
   peakSinceStart_ = std::max(peakSinceStart_, last_.peak);
   for (const Handle<AudioSource>& h : sources_) h->playing_ = mixer_.IsPlaying(h->voice_);
@@ -151,7 +164,24 @@ void AudioSystem::MixFor(double seconds) {
   if (deviceQueue_.size() > limit) deviceQueue_.erase(deviceQueue_.begin(), deviceQueue_.end() - limit);
 }
 
-void AudioSystem::LatePhase() { MixFor(GetWorld().DeltaTime()); }
+void AudioSystem::SynthesizeAhead() {
+  const auto& clips = Assets<AudioClip>::All();
+  if (synthesizedAhead_ >= clips.size()) return;
+  auto it = clips.begin();
+  std::advance(it, static_cast<std::ptrdiff_t>(synthesizedAhead_));
+  for (; it != clips.end(); ++it) {
+    ++synthesizedAhead_;
+    if (!it->second->Synthesized()) {
+      it->second->Synthesize();
+      return;
+    }
+  }
+}
+
+void AudioSystem::LatePhase() {
+  MixFor(GetWorld().DeltaTime());
+  if (Mixing()) SynthesizeAhead();
+}
 
 void AudioSystem::AttachDevice(bool attached) {
   std::lock_guard<std::mutex> lock(deviceMutex_);

@@ -78,16 +78,19 @@ class AudioSource : public Component {
 };
 
 // The world's audio: owns the mixer, mixes each frame's game time in the late phase, measures
-// what was mixed and, when a device is attached, queues it for the device to read.
+// what was mixed and, when a device is attached, queues it for the device to read. With neither a
+// device nor a reader attached (a headless run) nothing is heard, so nothing is mixed: the voices
+// only advance, ending and looping at the very moments a mix would have made them.
 class AudioSystem final : public System {
  public:
-  static constexpr int kSampleRate = 44100;
+  static constexpr int kSampleRate = kMixerRate;
   static constexpr int kChannels = 2;
 
   explicit AudioSystem(World& world);
 
   Mixer& GetMixer() { return mixer_; }
-  // Level of the block mixed in the latest frame, and the loudest peak since the start.
+  // Level of the block mixed in the latest frame, and the loudest peak since the start (silence
+  // while nothing is mixed).
   AudioLevel LastLevel() const { return last_; }
   float PeakSinceStart() const { return peakSinceStart_; }
   // Frames mixed since the start.
@@ -97,6 +100,11 @@ class AudioSystem final : public System {
   // device's own thread and fills silence where nothing is queued.
   void AttachDevice(bool attached);
   void ReadDevice(float* out, size_t frames);
+  // Someone on this side reads what is mixed (its level, as a test does): the sound is mixed even
+  // without a device.
+  void AttachReader(bool attached) { readerAttached_ = attached; }
+  // Whether this frame's sound is mixed: a device or a reader is attached.
+  bool Mixing() const;
 
   // Mixes `seconds` of sound now (the late phase calls it with the frame's time).
   void MixFor(double seconds);
@@ -107,9 +115,15 @@ class AudioSystem final : public System {
   friend class AudioSource;
   void Register(AudioSource* source);
   void Unregister(AudioSource* source);
-  void SyncSources();
+  // Gives each source's volume and pitch to its group; the distance to the listener only when
+  // the sound is heard.
+  void SyncSources(bool heard);
+  // Synthesises one clip that is still waiting, so that a window's first shots find theirs ready.
+  void SynthesizeAhead();
 
   Mixer mixer_;
+  bool readerAttached_ = false;
+  size_t synthesizedAhead_ = 0;  // clips of the library looked at by SynthesizeAhead
   std::vector<Handle<AudioSource>> sources_;
   std::vector<float> block_;
   double pendingFrames_ = 0;
@@ -117,7 +131,7 @@ class AudioSystem final : public System {
   AudioLevel last_;
   float peakSinceStart_ = 0;
 
-  std::mutex deviceMutex_;
+  mutable std::mutex deviceMutex_;
   bool deviceAttached_ = false;
   std::deque<float> deviceQueue_;
 };

@@ -5,7 +5,9 @@
 // at once on its clip and its one-shots alike. The sum is scaled by the master volume. Pitch
 // resamples (2 = an octave up and twice as fast); clips of another sample rate are resampled.
 // Rendering advances the voices; a voice that reaches the end of a clip without looping ends.
-// The output is not clipped: a backend that needs -1..1 clamps it.
+// Advancing without rendering moves every voice exactly as far as rendering would (to the last
+// bit of its position), so a game nobody listens to ends its sounds at the same moments. The
+// output is not clipped: a backend that needs -1..1 clamps it.
 //
 // Not thread-safe: the audio system renders on the main loop, a device reads what it rendered.
 #pragma once
@@ -19,12 +21,15 @@ namespace platform {
 
 struct AudioClip;
 
+// The rate the game mixes at; content's sounds are synthesised at it.
+inline constexpr int kMixerRate = 44100;
+
 class Mixer {
  public:
   using GroupId = uint32_t;
   using VoiceId = uint64_t;
 
-  explicit Mixer(int sampleRate = 44100, int channels = 2);
+  explicit Mixer(int sampleRate = kMixerRate, int channels = 2);
 
   int SampleRate() const { return sampleRate_; }
   int Channels() const { return channels_; }
@@ -50,6 +55,9 @@ class Mixer {
 
   // Writes `frames` frames (frames x channels floats) and advances every voice by them.
   void Render(float* out, size_t frames);
+  // Advances every voice by `frames` frames without computing a sample: the voices end and loop
+  // exactly as Render would have made them.
+  void Advance(size_t frames);
 
  private:
   struct Group {
@@ -64,6 +72,12 @@ class Mixer {
     bool loop = false;
     float gain = 1;
   };
+
+  // The steps of 1 / the clip's frames a voice moves per output frame.
+  double StepOf(const Voice& v, const Group& g) const;
+  // Adds one voice into `out` for `frames` frames, advancing it; false once it has ended.
+  bool MixVoice(Voice& v, const Group& g, float* out, size_t frames) const;
+  void DropEnded();
 
   int sampleRate_;
   int channels_;
@@ -80,5 +94,15 @@ struct AudioLevel {
   float rms = 0;
 };
 AudioLevel MeasureLevel(const float* samples, size_t count);
+
+// Where a voice at clip frame `position` stands after `frames` output frames of `step` each, as the
+// frame-by-frame loop of Render reaches it: at the start of each frame a position at or past
+// `clipFrames` wraps (fmod) when looping and ends the voice otherwise; then the step is added,
+// rounded as one double addition. Computed a stretch of equal roundings at a time, not frame by
+// frame. Returns false when the voice ended (position is then where it stopped).
+bool AdvanceVoicePosition(double& position, double step, size_t frames, double clipFrames, bool loop);
+// How many output frames a voice of `step` plays of a clip of `clipFrames` frames, from its start
+// to its end without looping.
+int64_t FramesToPlay(int64_t clipFrames, double step);
 
 }  // namespace platform

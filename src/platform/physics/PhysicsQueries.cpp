@@ -195,9 +195,15 @@ bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector
     QueryTriggers triggers;
     ColliderRec* hitRec = nullptr;
     btVector3 point{0, 0, 0}, normal{0, 0, 0};
+    // Only objects with a collider the sweep may hit go on to the narrow phase: one that passes
+    // the mask and trigger choice and that the sphere does not start inside (the caster's own
+    // capsule, for a ground check from its centre).
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-      const auto* obj = static_cast<const phys::ObjRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-      return obj && !obj->ghost;
+      bool wanted = false;
+      phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
+        wanted = wanted || (impl->Passes(rec, mask, triggers) && !phys::StartsInside(rec, phys::WorldOf(rec), o, radius));
+      });
+      return wanted;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;

@@ -184,12 +184,83 @@ TEST(Mixer, LoopingVoicesPlayOnAndStoppingAGroupEndsAllItsVoices) {
   EXPECT_NEAR(MixSeconds(mixer, 0.05).peak, 1.0f, 1e-4f);
 }
 
+// Advancing without a sample computed lands every voice where rendering puts it, to the last bit,
+// across clip rates, pitches (held at 0, odd ones), loops, silent voices and block sizes.
+TEST(Mixer, AdvancingMovesEveryVoiceExactlyAsRenderingDoes) {
+  struct Case {
+    int rate;
+    float pitch, volume;
+    bool loop;
+    size_t block;
+  };
+  const Case cases[] = {{44100, 1, 1, false, 735},    {22050, 1, 1, true, 735},   {48000, 0.37f, 1, true, 735},
+                        {44100, 2.999f, 1, false, 512}, {11025, 1.3f, 0, true, 1001}, {44100, 0, 1, false, 735},
+                        {32000, 0.71f, 1, false, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, pitch " << c.pitch << (c.loop ? ", looped" : ""));
+    const auto clip = ConstantClip(0.3f, c.rate);
+    Mixer rendered, advanced;
+    std::vector<float> buf(c.block * rendered.Channels());
+    const auto gr = rendered.CreateGroup(), ga = advanced.CreateGroup();
+    rendered.SetGroup(gr, c.volume, c.pitch);
+    advanced.SetGroup(ga, c.volume, c.pitch);
+    const auto vr = rendered.Play(gr, clip.get(), c.loop), va = advanced.Play(ga, clip.get(), c.loop);
+    for (int i = 0; i < 200; ++i) {
+      rendered.Render(buf.data(), c.block);
+      advanced.Advance(c.block);
+      ASSERT_EQ(rendered.IsPlaying(vr), advanced.IsPlaying(va)) << "block " << i;
+      ASSERT_EQ(rendered.PositionOf(vr), advanced.PositionOf(va)) << "block " << i;
+    }
+  }
+}
+
+TEST(Mixer, LongAdvancesCrossManyBinadesAsFrameByFrameAdditionsDo) {
+  for (const double step : {0.1, 1.0 / 3, 0.7071067811865476, 2.5000000000000004, 1e-9}) {
+    double fast = 0.125, slow = 0.125;
+    AdvanceVoicePosition(fast, step, 3000000, 1e9, false);
+    for (int i = 0; i < 3000000; ++i) slow += step;
+    EXPECT_EQ(fast, slow) << "step " << step;
+  }
+  EXPECT_EQ(FramesToPlay(22050, 0.5), 44100);
+  EXPECT_EQ(FramesToPlay(1000, 48000.0 / 44100), 919);
+}
+
+// A content sound is checked at once but synthesised when first heard, at the mixer's rate; its
+// length is known before its samples, and the samples are those the mixer made of the recipe's
+// own rate at pitch 1.
+TEST(SoundRecipe, ContentSoundsWaitToBeSynthesisedAndComeResampledToTheMixersRate) {
+  const Json recipe = Json::parse(R"({"sampleRate": 22050, "seed": 5, "length": 0.2,
+      "layers": [{"wave": "noise", "lowpass": 2000}, {"wave": "sine", "frequency": 300, "length": 0.1}]})");
+  LoadContext ctx("content/sounds/Test.json");
+  AudioClip deferred, direct;
+  ASSERT_TRUE(DeferSoundRecipe(recipe, deferred, kMixerRate, ctx));
+  ASSERT_TRUE(RenderSoundRecipe(recipe, direct, ctx));
+  EXPECT_FALSE(deferred.Synthesized());
+  EXPECT_TRUE(deferred.samples.empty());
+  EXPECT_EQ(deferred.sampleRate, kMixerRate);
+  EXPECT_EQ(deferred.Frames(), 2 * direct.Frames());
+  deferred.Synthesize();
+  EXPECT_TRUE(deferred.Synthesized());
+  ASSERT_EQ(deferred.Frames(), 2 * direct.Frames());
+
+  Mixer mixer(kMixerRate, 1);
+  const auto group = mixer.CreateGroup();
+  mixer.Play(group, &direct, false);
+  std::vector<float> heard(static_cast<size_t>(deferred.Frames()));
+  mixer.Render(heard.data(), heard.size());
+  EXPECT_EQ(std::vector<float>(heard.begin(), heard.end() - 1),
+            std::vector<float>(deferred.samples.begin(), deferred.samples.end() - 1));
+  EXPECT_FALSE(DeferSoundRecipe(Json::parse(R"({"length": 1, "layers": [{"wave": "sinus"}]})"), deferred,
+                                kMixerRate, ctx));
+}
+
 class AudioSourceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     world.RunFrame(kFrame);
     audio = world.GetSystem<AudioSystem>();
     ASSERT_NE(audio, nullptr);
+    audio->AttachReader(true);  // these tests listen to the mix
     GameObject* o = world.CreateObject("Speaker");
     source = o->AddComponent<AudioSource>();
     source->clip = &SineClip();
@@ -329,6 +400,18 @@ TEST_F(AudioSourceTest, AnAttachedDeviceReadsWhatWasMixedThenSilence) {
   const size_t heard = (AudioSystem::kSampleRate / 60) * AudioSystem::kChannels;
   EXPECT_GT(MeasureLevel(buf.data(), heard).peak, 0.9f);
   EXPECT_EQ(MeasureLevel(buf.data() + heard, buf.size() - heard).peak, 0.0f);
+}
+
+// Nobody listens to a headless run: nothing is mixed, but the clip ends in the same frame.
+TEST_F(AudioSourceTest, WithoutDeviceOrReaderNothingIsMixedYetClipsEndOnTime) {
+  audio->AttachReader(false);
+  source->Play();
+  Frames(59);
+  EXPECT_FALSE(audio->Mixing());
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_EQ(audio->LastLevel().peak, 0.0f);
+  Frames(2);
+  EXPECT_FALSE(source->isPlaying());
 }
 
 }  // namespace
