@@ -45,7 +45,7 @@ void AnimationClip::Apply(GameObject* root, float time) const {
       case AnimatedProperty::Scale: target->SetLocalScale({v[0], v[1], v[2]}); break;
       case AnimatedProperty::Color:
         for (const auto& c : target->Components())
-          if (auto* colored = dynamic_cast<AnimatedColorTarget*>(c.get()))
+          if (auto* colored = c->As<AnimatedColorTarget>())
             colored->SetAnimatedColor({v[0], v[1], v[2], v[3]});
         break;
     }

@@ -66,6 +66,7 @@ struct ClassInfo {
   std::vector<StaticFieldInfo> statics;
   std::map<std::string, OperationInfo> operations;
   TickFlags ticks;
+  mutable CastTable casts;  // filled as lookups meet the class
 
   const FieldInfo* FindField(const std::string& field) const;
   const OperationInfo* FindOperation(const std::string& op) const;

@@ -12,7 +12,9 @@
 // Delayed calls, repeating calls and routines end only when the component is removed.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Handle.h"
@@ -28,6 +30,17 @@ struct ClassInfo;
 struct Collision;
 class Collider;
 struct ControllerHit;
+
+// Per component class: which types its objects are, found once by dynamic_cast and then read by
+// type id (Component::As). The offset moves a Component pointer to the T inside the object.
+struct CastTable {
+  static constexpr std::ptrdiff_t kNotA = PTRDIFF_MIN;
+  struct Entry {
+    const std::type_info* type;
+    std::ptrdiff_t offset;
+  };
+  std::vector<Entry> entries;
+};
 
 class Component : public Entity {
  public:
@@ -52,6 +65,15 @@ class Component : public Entity {
   virtual void OnCollisionEnter(const Collision& collision) {}
   virtual void OnTriggerEnter(Collider* other) {}
   virtual void OnControllerColliderHit(const ControllerHit& hit) {}
+
+  // This component as a T (its own class, a base or an interface it has), or nullptr: what
+  // dynamic_cast answers, looked up by type id after the first time for each class and T.
+  template <class T>
+  T* As();
+  template <class T>
+  const T* As() const {
+    return const_cast<Component*>(this)->As<T>();
+  }
 
   GameObject* gameObject() const { return object_; }
   World& GetWorld() const;
@@ -81,14 +103,33 @@ class Component : public Entity {
   friend class GameObject;
   friend class World;
 
+  // The engine calls it when the component joins its object, before anything else.
+  virtual void Attached() {}
+
   GameObject* object_ = nullptr;
   const ClassInfo* info_ = nullptr;
+  CastTable* casts_ = nullptr;  // its class's, set when it joins its object
   bool enabled_ = true;
   bool awakened_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool removed_ = false;
 };
+
+template <class T>
+T* Component::As() {
+  if (casts_) {
+    for (const CastTable::Entry& e : casts_->entries)
+      if (e.type == &typeid(T))
+        return e.offset == CastTable::kNotA ? nullptr
+                                            : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + e.offset);
+  }
+  T* t = dynamic_cast<T*>(this);
+  if (casts_)
+    casts_->entries.push_back(
+        {&typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this) : CastTable::kNotA});
+  return t;
+}
 
 // Sends the named message to every component of `target` that has the operation; an empty or
 // inactive target, or one without the operation, ignores it. Returns whether any received it.

@@ -125,8 +125,14 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 
 // --- transform ---
 
+void GameObject::MarkScreenElement() {
+  screenElement_ = true;
+  ++screenLayoutEpoch_;
+}
+
 void GameObject::InvalidateWorld() {
   ++transformEpoch_;
+  if (screenElement_) ++screenLayoutEpoch_;
   worldDirty_ = true;
   ++transformVersion_;
   for (GameObject* child : children_) child->InvalidateWorld();
@@ -247,7 +253,9 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     assert(info && "component class was never registered with BARRAGE_COMPONENT");
     raw->info_ = info;
   }
+  raw->casts_ = &raw->info_->casts;
   components_.push_back(std::move(c));
+  raw->Attached();
   if (!isTemplate_) world_->OnComponentAttached(raw);
 }
 

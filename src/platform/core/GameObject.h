@@ -101,6 +101,13 @@ class GameObject final : public Entity {
   // Grows whenever any object's world placement or layer changes (physics skips its sync while
   // it stays the same).
   static uint64_t TransformEpoch() { return transformEpoch_; }
+  // A screen element's place follows from its parent's rectangle and its own transform: marked
+  // objects make ScreenLayoutEpoch grow when their transform or parent changes, and screen code
+  // makes it grow (ScreenLayoutChanged) when anything else a layout reads changes, so the layout
+  // runs again only then.
+  void MarkScreenElement();
+  static uint64_t ScreenLayoutEpoch() { return screenLayoutEpoch_; }
+  static void ScreenLayoutChanged() { ++screenLayoutEpoch_; }
 
   // --- components ---
   template <class T>
@@ -143,6 +150,7 @@ class GameObject final : public Entity {
   bool markedForRemoval_ = false;
   bool released_ = false;  // its removal callbacks ran; it is freed at the end of the flush
   bool awakened_ = false;  // creation steps of its components have run
+  bool screenElement_ = false;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -152,6 +160,7 @@ class GameObject final : public Entity {
   Vector3 localScale_{1, 1, 1};
   uint64_t transformVersion_ = 1;
   static inline uint64_t transformEpoch_ = 1;
+  static inline uint64_t screenLayoutEpoch_ = 1;
 
   mutable bool worldDirty_ = true;
   mutable Vector3 worldPosition_{};
@@ -176,7 +185,7 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (auto* t = c->template As<T>()) return t;
   return nullptr;
 }
 
@@ -184,7 +193,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = c->template As<T>()) out.push_back(t);
   return out;
 }
 
@@ -199,7 +208,7 @@ template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
   if (!includeInactive && !activeInHierarchy_) return;
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) {
+    if (auto* t = c->template As<T>()) {
       out.push_back(t);
       if (firstOnly) return;
     }

@@ -302,7 +302,7 @@ void Impl::ForgetPairs(uint64_t order) {
 BodyRec* Impl::OwnerOf(const Collider* c) const {
   for (const GameObject* o = c->gameObject(); o; o = o->Parent())
     for (const auto& comp : o->Components())
-      if (const auto* rb = dynamic_cast<const Rigidbody*>(comp.get()); rb && rb->rec_) return rb->rec_;
+      if (const auto* rb = comp->As<Rigidbody>(); rb && rb->rec_) return rb->rec_;
   return nullptr;
 }
 

@@ -25,53 +25,62 @@ Rect ParentRectOf(const GameObject& element) {
   return rp ? rp->LocalRect() : Rect{};
 }
 
+void RectTransform::Attached() { gameObject()->MarkScreenElement(); }
+
+void RectTransform::Changed() {
+  GameObject::ScreenLayoutChanged();
+  Place();
+}
+
 void RectTransform::SetAnchorMin(Vector2 v) {
   anchorMin_ = v;
-  Place();
+  Changed();
 }
 
 void RectTransform::SetAnchorMax(Vector2 v) {
   anchorMax_ = v;
-  Place();
+  Changed();
 }
 
 void RectTransform::SetPivot(Vector2 v) {
   pivot_ = v;
-  Place();
+  Changed();
 }
 
 void RectTransform::SetSizeDelta(Vector2 v) {
   sizeDelta_ = v;
-  Place();
+  Changed();
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 v) {
   // Taken over first, so that a transform moved earlier does not overwrite the new value.
   Place();
   anchoredPosition_ = v;
-  Place();
+  Changed();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   const Rect p = gameObject() ? ParentRectOf(*gameObject()) : Rect{};
   if (axis == 0) sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * p.width;
   else sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * p.height;
-  Place();
+  Changed();
 }
 
-Vector2 RectTransform::Size() const {
-  const Rect p = gameObject() ? ParentRectOf(*gameObject()) : Rect{};
+Vector2 RectTransform::SizeIn(const Rect& p) const {
   return {(anchorMax_.x - anchorMin_.x) * p.width + sizeDelta_.x,
           (anchorMax_.y - anchorMin_.y) * p.height + sizeDelta_.y};
 }
 
-Rect RectTransform::LocalRect() const {
-  const Vector2 s = Size();
+Vector2 RectTransform::Size() const { return SizeIn(gameObject() ? ParentRectOf(*gameObject()) : Rect{}); }
+
+Rect RectTransform::LocalRectIn(const Rect& parent) const {
+  const Vector2 s = SizeIn(parent);
   return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-Vector2 RectTransform::AnchorReference() const {
-  const Rect p = gameObject() ? ParentRectOf(*gameObject()) : Rect{};
+Rect RectTransform::LocalRect() const { return LocalRectIn(gameObject() ? ParentRectOf(*gameObject()) : Rect{}); }
+
+Vector2 RectTransform::AnchorReference(const Rect& p) const {
   return {p.x + (anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x) * p.width,
           p.y + (anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y) * p.height};
 }
@@ -102,11 +111,17 @@ bool RectTransform::ContainsScreenPoint(Vector2 pixel) const {
 void RectTransform::Place() {
   GameObject* o = gameObject();
   if (!o) return;
+  PlaceIn(ParentRectOf(*o));
+}
+
+Rect RectTransform::PlaceIn(const Rect& parent) {
+  GameObject* o = gameObject();
+  if (!o) return LocalRectIn(parent);
   if (Canvas* canvas = DrivingCanvas(*o)) {
     canvas->PlaceOnScreen();
-    return;
+    return LocalRect();
   }
-  const Vector2 ref = AnchorReference();
+  const Vector2 ref = AnchorReference(parent);
   const Vector3 local = o->LocalPosition();
   if (placed_ && (local.x != writtenLocal_.x || local.y != writtenLocal_.y))
     anchoredPosition_ = Vector2{local.x, local.y} - ref;
@@ -114,6 +129,7 @@ void RectTransform::Place() {
   if (local.x != target.x || local.y != target.y) o->SetLocalPosition({target.x, target.y, local.z});
   writtenLocal_ = target;
   placed_ = true;
+  return LocalRectIn(parent);
 }
 
 }  // namespace platform

@@ -11,8 +11,8 @@
 //
 // The object's transform carries the result: its world position is the pivot point in screen
 // pixels (origin bottom-left), its scale and z rotation scale and turn the rectangle around the
-// pivot, as for any child object. The layout (UiSystem, every frame and before every pointer
-// down) writes each element's local x, y from anchoredPosition; game code that moves an
+// pivot, as for any child object. The layout (UiSystem: once a frame, before every pointer down,
+// and only when something it reads changed) writes each element's local x, y from anchoredPosition; game code that moves an
 // element's transform directly (SetPosition to a touch point) is taken over at the next layout:
 // anchoredPosition becomes what the new place implies. Content's "position" of an element is
 // therefore replaced by its anchoredPosition.
@@ -59,6 +59,8 @@ class RectTransform : public Component {
   Vector2 Size() const;
   // The rectangle in the element's own space: the pivot at the origin.
   Rect LocalRect() const;
+  // The same inside a parent rectangle that is already known (a layout passes it down).
+  Rect LocalRectIn(const Rect& parent) const;
   // Screen-pixel bounds of the rectangle after every scale and rotation above it.
   Rect ScreenRect() const;
   // Whether a screen pixel falls inside the (possibly scaled or turned) rectangle.
@@ -67,6 +69,8 @@ class RectTransform : public Component {
   // Recomputes this element's place from its anchors and its parent's rectangle, taking over a
   // transform that game code moved since the last placement (see the top of the file).
   void Place();
+  // The same inside the parent's rectangle, already known; returns this element's LocalRect.
+  Rect PlaceIn(const Rect& parent);
 
   void Awake() override { Place(); }
 
@@ -81,8 +85,12 @@ class RectTransform : public Component {
  private:
   friend class Canvas;  // sizes and places its own rectangle to the screen
 
+  void Attached() override;
   // The anchor box point at this element's pivot, in the parent's own space.
-  Vector2 AnchorReference() const;
+  Vector2 AnchorReference(const Rect& parent) const;
+  Vector2 SizeIn(const Rect& parent) const;
+  // A field changed: set it, place the element, and have its children follow at the next layout.
+  void Changed();
 
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};

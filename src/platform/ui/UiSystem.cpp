@@ -30,9 +30,12 @@ std::vector<int> HierarchyKey(const GameObject* o) {
   return key;
 }
 
-void PlaceTree(GameObject* o) {
-  if (RectTransform* rt = o->GetComponent<RectTransform>()) rt->Place();
-  for (GameObject* child : o->Children()) PlaceTree(child);
+// Places `o` inside its parent's rectangle and its children inside its own; an object that is no
+// screen element gives its children a zero rectangle at its origin.
+void PlaceTree(GameObject* o, const Rect& parent) {
+  RectTransform* rt = o->GetComponent<RectTransform>();
+  const Rect own = rt ? rt->PlaceIn(parent) : Rect{};
+  for (GameObject* child : o->Children()) PlaceTree(child, own);
 }
 
 // Topmost first: later siblings are drawn over earlier ones and children over their parent.
@@ -42,7 +45,7 @@ GameObject* TopmostHit(GameObject* o, Vector2 pixel) {
   for (auto it = children.rbegin(); it != children.rend(); ++it)
     if (GameObject* hit = TopmostHit(*it, pixel)) return hit;
   for (const auto& c : o->Components()) {
-    const auto* g = dynamic_cast<const Graphic*>(c.get());
+    const auto* g = c->As<Graphic>();
     if (g && g->TakesPressAt(pixel)) return o;
   }
   return nullptr;
@@ -53,7 +56,7 @@ template <class H>
 GameObject* FirstReceiver(GameObject* o) {
   for (; o; o = o->Parent())
     for (const auto& c : o->Components())
-      if (dynamic_cast<H*>(c.get()) && c->IsActiveAndEnabled()) return o;
+      if (c->template As<H>() && c->IsActiveAndEnabled()) return o;
   return nullptr;
 }
 
@@ -65,10 +68,10 @@ void Deliver(const Handle<GameObject>& target, F fn) {
   if (!o) return;
   std::vector<Handle<Component>> receivers;
   for (const auto& c : o->Components())
-    if (dynamic_cast<H*>(c.get())) receivers.emplace_back(c.get());
+    if (c->template As<H>()) receivers.emplace_back(c.get());
   for (const Handle<Component>& h : receivers) {
     Component* c = h.Get();
-    if (c && c->IsActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+    if (c && c->IsActiveAndEnabled()) fn(*c->template As<H>());
   }
 }
 
@@ -111,11 +114,33 @@ std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
   return out;
 }
 
+std::vector<float> UiSystem::CanvasScales() const {
+  std::vector<float> scales;
+  for (const Handle<Canvas>& h : canvases_)
+    if (const Canvas* c = h.Get(); c && c->gameObject() && c->IsRootCanvas()) scales.push_back(c->ScaleFactor());
+  return scales;
+}
+
+bool UiSystem::LayoutStale() const {
+  const World& w = GetWorld();
+  return laidOutEpoch_ != GameObject::ScreenLayoutEpoch() || laidOutWidth_ != w.ScreenWidth() ||
+         laidOutHeight_ != w.ScreenHeight() || laidOutScales_ != CanvasScales();
+}
+
 void UiSystem::Layout() {
-  for (Canvas* c : RootCanvasesInOrder()) {
+  if (!LayoutStale()) return;
+  for (const Handle<Canvas>& h : canvases_) {
+    Canvas* c = h.Get();
+    if (!c || !c->gameObject() || !c->IsRootCanvas()) continue;
     c->PlaceOnScreen();
-    for (GameObject* child : c->gameObject()->Children()) PlaceTree(child);
+    const RectTransform* rt = c->gameObject()->GetComponent<RectTransform>();
+    const Rect rect = rt ? rt->LocalRect() : Rect{};
+    for (GameObject* child : c->gameObject()->Children()) PlaceTree(child, rect);
   }
+  laidOutEpoch_ = GameObject::ScreenLayoutEpoch();
+  laidOutWidth_ = GetWorld().ScreenWidth();
+  laidOutHeight_ = GetWorld().ScreenHeight();
+  laidOutScales_ = CanvasScales();
 }
 
 GameObject* UiSystem::Raycast(Vector2 pixel) {

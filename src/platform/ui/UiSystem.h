@@ -1,7 +1,9 @@
 // The screen's engine system: lays out every canvas and routes pointers and fingers to elements.
 //
 // Layout runs in the late phase of every frame, after removals, and before each pointer down is
-// routed. Routing follows PointerEvents.h: each pointer id has its own press, so several fingers
+// routed, each time only if something it reads changed since it last ran: a screen element's
+// transform, parent or rectangle (GameObject::ScreenLayoutEpoch), the screen's size or a canvas's
+// scale. Routing follows PointerEvents.h: each pointer id has its own press, so several fingers
 // act at once. A second down for an id that is already down first lifts the earlier press (an up
 // without a click). An up or move for an id that is not down does nothing. Switching scenes
 // forgets every press.
@@ -27,7 +29,7 @@ class UiSystem final : public System {
   void AfterRemovals() override;
   void OnSceneUnloaded() override { presses_.clear(); }
 
-  // Places every canvas and element for the current screen size.
+  // Places every canvas and element for the current screen size (nothing when nothing changed).
   void Layout();
   // The topmost element under the pixel that takes presses, or nullptr (lays out first).
   GameObject* Raycast(Vector2 pixel);
@@ -52,8 +54,16 @@ class UiSystem final : public System {
     Handle<GameObject> downReceiver, dragReceiver, upReceiver, clickReceiver;
   };
 
+  // Whether anything the last layout read has changed since.
+  bool LayoutStale() const;
+  // The root canvases' scale factors, in creation order.
+  std::vector<float> CanvasScales() const;
+
   std::vector<Handle<Canvas>> canvases_;  // in creation order
   std::map<int, Press> presses_;
+  uint64_t laidOutEpoch_ = 0;  // GameObject::ScreenLayoutEpoch after the last layout
+  int laidOutWidth_ = 0, laidOutHeight_ = 0;
+  std::vector<float> laidOutScales_;
 };
 
 }  // namespace platform

@@ -148,14 +148,14 @@ void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
   if (!o.ActiveInHierarchy()) return;
   for (const auto& c : o.Components()) {
     if (!c->Enabled()) continue;
-    if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+    if (const auto* image = c->As<Image>()) {
       const Material* m = image->material;
       blurImage_ = m && m->shader == "ui/blur" ? std::max(0.0f, m->GetFloat("_Size")) : -1.0f;
       newImage_ = blurImage_ >= 0;  // each blurred image sees the ones before it
       DrawImage(o, *image, out);
       blurImage_ = -1;
     }
-    else if (const auto* text = dynamic_cast<const Text*>(c.get())) DrawText(o, *text, out);
+    else if (const auto* text = c->As<Text>()) DrawText(o, *text, out);
   }
   for (const GameObject* child : o.Children()) DrawTree(*child, out);
 }

@@ -215,15 +215,15 @@ void FrameBuilder::Walk(const World& world, RenderFrame& out) {
     Mat4 placement;
     for (const auto& c : o.Components()) {
       if (!c->Enabled()) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+      if (auto* mr = c->As<MeshRenderer>()) {
         if (const Mesh* mesh = mr->DrawnMesh(); mesh && !mesh->indices.empty()) {
           if (!placed) placement = Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()), placed = true;
           const Material* m = mr->InstanceOf(0);
           AddMesh(o, placement, *mesh, m ? m : mr->sharedMaterial(), out);
         }
-      } else if (auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+      } else if (auto* ps = c->As<ParticleSystem>()) {
         if (!ps->Particles().empty()) AddEmitter(*ps, out);
-      } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+      } else if (auto* light = c->As<Light>()) {
         if (light->intensity > 0) lights_.push_back({light, o.Position(), o.Forward()});
       }
     }
