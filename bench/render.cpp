@@ -24,11 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Light.h"
+#include "platform/render/Quality.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/FrameBuilder.h"
@@ -207,10 +209,53 @@ double MillisSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
-// Steady-state frames of the heaviest level with the fire button held, at 1280 x 720: each frame
-// the game runs one frame of 1/60 s (not timed), then the frame is built, drawn and read back
-// (timed). The first frames compile nothing but upload meshes and pictures, so they are left out.
-// Prints "frame ms (median): X" with the renderer that drew it.
+// Milliseconds of each of `count` frames at a quality tier (or under Auto), after the warm-up:
+// the game runs one frame of 1/60 s (not timed), then the frame is built, drawn and read back.
+struct DrawnRun {
+  std::vector<double> millis;
+  QualityTier tier = QualityTier::High;  // the tier at the end
+  int steps = 0;                         // Auto's steps down
+};
+
+DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optional<QualityTier> fixed, int count,
+                    float pixelsPerPoint = 1) {
+  World& world = level.world;
+  gl::FrameBuilder builder;
+  builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
+  gl::RenderFrame frame;
+  DrawnRun run;
+  AutoQuality automatic(StartingTier(renderer.Description()));
+  auto last = std::chrono::steady_clock::now();
+  for (int i = 0; i < kWarmUpFrames + count; ++i) {
+    const QualityTier tier = fixed ? *fixed : automatic.Tier();
+    const QualitySettings q = SettingsOf(tier, pixelsPerPoint);
+    builder.SetQuality(q);
+    renderer.SetQuality(q);
+    world.RunFrameAt(world.ClockTime() + 1.0 / 60.0);
+    const auto start = std::chrono::steady_clock::now();
+    builder.Build(world, kDrawWidth, kDrawHeight, frame);
+    renderer.Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
+    benchmark::DoNotOptimize(renderer.ReadPixels(kDrawWidth, kDrawHeight).data());
+    const double ms = MillisSince(start);
+    // Auto hears the time from one drawn frame to the next, as in the game.
+    if (!fixed) automatic.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count());
+    last = std::chrono::steady_clock::now();
+    if (i >= kWarmUpFrames) run.millis.push_back(ms);
+  }
+  run.tier = fixed ? *fixed : automatic.Tier();
+  run.steps = automatic.Steps();
+  return run;
+}
+
+double MedianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Steady-state frames of the heaviest level with the fire button held, at 1280 x 720, at each
+// quality tier, then under Auto until it settles (the frames after its last step). The first
+// frames of each run (uploads) are left out. Prints "frame ms (median): X" for High, the tier
+// the game drew before tiers existed, and the fps of each tier and of Auto's.
 void DrawnFrames() {
   HeaviestLevel& level = Level();
   if (!level.fonts) {
@@ -228,26 +273,31 @@ void DrawnFrames() {
   }
   World& world = level.world;
   world.SetScreenSize(kDrawWidth, kDrawHeight);
-  gl::FrameBuilder builder;
-  builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
-  gl::RenderFrame frame;
-  std::vector<double> millis;
-  for (int i = 0; i < kWarmUpFrames + kDrawnFrames; ++i) {
-    world.RunFrameAt(world.ClockTime() + 1.0 / 60.0);
-    const auto start = std::chrono::steady_clock::now();
-    builder.Build(world, kDrawWidth, kDrawHeight, frame);
-    renderer->Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
-    benchmark::DoNotOptimize(renderer->ReadPixels(kDrawWidth, kDrawHeight).data());
-    if (i >= kWarmUpFrames) millis.push_back(MillisSince(start));
+  std::printf("%s, %s, %dx%d, firing\n", level.name.c_str(), renderer->Description().c_str(), kDrawWidth,
+              kDrawHeight);
+  double high = 0;
+  for (const QualityTier tier : {QualityTier::High, QualityTier::Medium, QualityTier::Low}) {
+    const DrawnRun run = DrawFrames(level, *renderer, tier, kDrawnFrames);
+    const double median = MedianOf(run.millis);
+    if (tier == QualityTier::High) high = median;
+    std::printf("%-6s frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f = %.1f fps (%d samples)\n",
+                NameOf(tier), kDrawnFrames, *std::min_element(run.millis.begin(), run.millis.end()), median,
+                *std::max_element(run.millis.begin(), run.millis.end()), 1000 / median, renderer->Samples());
   }
-  std::sort(millis.begin(), millis.end());
-  const gl::FrameStats& s = renderer->LastStats();
-  std::printf("%s, %s, %dx%d, %d samples, firing: %d draw calls, %d particles\n", level.name.c_str(),
-              renderer->Description().c_str(), kDrawWidth, kDrawHeight, renderer->Samples(), s.drawCalls,
-              s.particles);
-  std::printf("frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f\n", kDrawnFrames, millis.front(),
-              millis[millis.size() / 2], millis.back());
-  std::printf("frame ms (median): %.1f\n", millis[millis.size() / 2]);
+  {
+    const DrawnRun run = DrawFrames(level, *renderer, QualityTier::Low, kDrawnFrames, 2);
+    const double median = MedianOf(run.millis);
+    std::printf("low on a screen of 2 pixels to the point (3/4 scale): frame ms (median): %.1f = %.1f fps\n", median,
+                1000 / median);
+  }
+  // Auto: long enough for a step down from High to Low and a settled second after it.
+  const DrawnRun autoRun = DrawFrames(level, *renderer, std::nullopt, 4 * AutoQuality::kWindow + 3 * AutoQuality::kSkippedFrames);
+  const std::vector<double> settled(autoRun.millis.end() - AutoQuality::kWindow, autoRun.millis.end());
+  const double autoMedian = MedianOf(settled);
+  std::printf("auto   started at %s, settled at %s after %d steps: frame ms (median of the last %d): %.1f = %.1f fps\n",
+              NameOf(StartingTier(renderer->Description())), NameOf(autoRun.tier), autoRun.steps,
+              AutoQuality::kWindow, autoMedian, 1000 / autoMedian);
+  std::printf("frame ms (median): %.1f\n", high);
   renderer.reset();
   world.SetScreenSize(kWidth, kHeight);
 }

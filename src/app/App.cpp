@@ -11,6 +11,7 @@
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/render/Quality.h"
 #include "platform/services/AppServices.h"
 #include "platform/services/Services.h"
 #include "platform/storage/KeyValueStore.h"
@@ -66,6 +67,9 @@ int RunGame(const Options& options, const char* argv0) {
       !platform::SelectGameServicesBackend(services, dataDir, serviceError))
     return BadInput(serviceError);
   if (options.language) platform::SetLanguageOverride(*options.language);
+  platform::QualityChoice quality = platform::QualityChoice::Auto;
+  if (options.quality) platform::ParseQualityChoice(*options.quality, quality);
+  platform::SetQualityChoice(quality);
   platform::SetAddressLaunching(!options.headless);
 
   std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};

@@ -30,6 +30,7 @@ std::string UsageText() {
   return "usage: barrage [--headless] [--scene NAME] [--screen WxH] [--data-dir DIR] [--lang NAME] [--seed N]\n"
          "               [--content DIR]... [--script FILE] [--until SECONDS] [--dump FILE]\n"
          "               [--ads none|demo|scripted] [--services none|local] [--screenshot-at SECONDS FILE]\n"
+         "               [--quality low|medium|high|auto]\n"
          "\n"
          "  --headless          no window and no sound; game time runs 1/60 s per frame, as fast as it can\n"
          "  --scene NAME        start in this scene (name or list position; default: start screen,\n"
@@ -46,6 +47,8 @@ std::string UsageText() {
          "  --ads KIND          advertisements: none, demo or scripted\n"
          "  --services KIND     game services: none or local\n"
          "  --screenshot-at T F save a screenshot of the frame at time T to F\n"
+         "  --quality Q         drawing quality: low, medium, high, or auto (the default: chosen from the\n"
+         "                      graphics chip and lowered while frames take too long)\n"
          "  --help              this text\n"
          "\n"
          "exit status: 0 done, 2 bad input (command line, content, script syntax), 3 a script event failed\n";
@@ -137,6 +140,8 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       if (!oneOf(out.ads, {"none", "demo", "scripted"})) return false;
     } else if (arg == "--services") {
       if (!oneOf(out.services, {"none", "local"})) return false;
+    } else if (arg == "--quality") {
+      if (!oneOf(out.quality, {"low", "medium", "high", "auto"})) return false;
     } else if (arg == "--screenshot-at") {
       if (!number(d)) return false;
       out.screenshotAt = d;

@@ -21,6 +21,7 @@ struct Options {
   std::optional<std::string> dump;
   std::optional<std::string> ads;       // none | demo | scripted
   std::optional<std::string> services;  // none | local
+  std::optional<std::string> quality;   // low | medium | high | auto
   std::optional<double> screenshotAt;
   std::string screenshotFile;
   bool help = false;

@@ -161,6 +161,7 @@ void SyncSizes(World& world, const Session& s, SdlInput& input, DesktopControls&
   input.SetSizes(ww, wh, dw, dh);
   controls.SetSizes(ww, wh, dw, dh);
   if (dw > 0 && dh > 0 && (dw != world.ScreenWidth() || dh != world.ScreenHeight())) world.SetScreenSize(dw, dh);
+  if (s.renderSystem && ww > 0) s.renderSystem->SetPixelsPerPoint(static_cast<float>(dw) / static_cast<float>(ww));
 }
 
 bool WriteScreen(const Session& s, const World& world, const std::string& file, std::string& error) {

@@ -402,7 +402,8 @@ bool FrameBuilder::FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& rad
 
 void FrameBuilder::BuildShadow(RenderFrame& out) {
   FrameShadow& sh = out.shadow;
-  if (!sun_ || !sun_->shadows || !shadowSettings_.on || shadowSettings_.strength <= 0) return;
+  if (!sun_ || !sun_->shadows || !shadowSettings_.on || shadowSettings_.strength <= 0 || shadowSize_ <= 0) return;
+  sh.size = shadowSize_;
   Vector3 center;
   float radius = 0, behind = 0;
   if (!FitShadowBox(out, center, radius, behind)) return;
@@ -470,6 +471,24 @@ void FrameBuilder::AddEmitter(const ParticleSystem& ps, RenderFrame& out) {
   emitters_.push_back(e);
 }
 
+void FrameBuilder::SetQuality(const QualitySettings& quality) {
+  shadowSize_ = quality.shadowSize;
+  particleShare_ = std::clamp(quality.particleShare, 0.0f, 1.0f);
+}
+
+bool FrameBuilder::Drawn(const Particle& p) const {
+  if (particleShare_ >= 1) return true;
+  // The same particles every frame: chosen by what was drawn for them when they were born.
+  uint32_t a = 0, b = 0;
+  std::memcpy(&a, &p.lifetime, sizeof a);
+  std::memcpy(&b, &p.size, sizeof b);
+  uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u);
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return static_cast<float>(h >> 8) * (1.0f / 16777216.0f) < particleShare_;
+}
+
 void FrameBuilder::BuildParticles(RenderFrame& out) {
   // Alpha first far to near, then additive, then distortion (which needs the finished picture).
   auto pass = [](const Surface& s) { return s.shading == Shading::Distortion ? 2 : (s.blend == Blend::Alpha ? 0 : 1); };
@@ -499,6 +518,7 @@ void FrameBuilder::BuildParticles(RenderFrame& out) {
     const Color endColor = e.look ? e.look->endColor : Color{1, 1, 1, 0};
     for (uint32_t index : order_) {
       const Particle& p = particles[index];
+      if (!Drawn(p)) continue;
       const float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
       const float size = p.size * (1 + (endSize - 1) * t);
       if (size <= 0) continue;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/Quality.h"
 #include "platform/render/gl/CanvasBuilder.h"
 #include "platform/render/gl/RenderFrame.h"
 #include "platform/render/gl/Textures.h"
@@ -21,6 +22,7 @@ class GameObject;
 struct Material;
 class ParticleSystem;
 class ParticleSystemRenderer;
+struct Particle;
 class Light;
 }  // namespace platform
 
@@ -32,6 +34,9 @@ class FrameBuilder {
 
   // Builds the frame for a `width` x `height` pixel screen into `out` (reset first).
   void Build(const World& world, int width, int height, RenderFrame& out);
+
+  // The shadow map's size (none at 0) and the share of particles drawn from now on.
+  void SetQuality(const QualitySettings& quality);
 
   TextureTable& Textures() { return textures_; }
   CanvasBuilder& Canvas() { return canvas_; }
@@ -82,10 +87,14 @@ class FrameBuilder {
   bool FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& radius, float& behind) const;
   void BuildParticles(RenderFrame& out);
   const MeshInfo& InfoOf(const Mesh& mesh);
+  // Whether the particle is among the share drawn.
+  bool Drawn(const Particle& p) const;
   bool Visible(const Vector3& center, float radius) const;
 
   TextureTable textures_;
   CanvasBuilder canvas_;
+  int shadowSize_ = 2048;
+  float particleShare_ = 1;
   std::unordered_map<const Mesh*, MeshInfo> meshes_;
   std::vector<Item> items_;
   std::vector<Item> unseenCasters_;  // opaque meshes outside the view that may cast into it

@@ -96,7 +96,7 @@ bool GlRenderer::Compile(const ShaderProgramSource& src, const std::string& defi
       "uForward",        "uRight",         "uUp",             "uTanHalf",            "uSkyColor",
       "uHorizonColor",   "uGroundColor",   "uScreen",         "uScreenSize",         "uTime",
       "uPictures",       "uGlyphs",        "uShadowOn",       "uShadowMap",          "uShadowMatrix",
-      "uShadowParams", "uBlurStep",      "uBlurRadius"};
+      "uShadowParams", "uBlurStep",      "uBlurRadius",     "uTargetSize"};
   for (const char* name : kNames) out.uniforms[name] = gl.GetUniformLocation(out.id, name);
   gl.UseProgram(out.id);
   // Fixed texture units: 0 the surface's picture (or the canvas pictures), 1 glyphs or the screen.
@@ -179,8 +179,8 @@ GlRenderer::~GlRenderer() {
     if (b) gl.DeleteBuffers(1, &b);
   for (GLuint v : {emptyVao_, particleVao_, canvasVao_})
     if (v) gl.DeleteVertexArrays(1, &v);
-  for (Program* p : {&meshLit_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_, &distortion_, &canvas_,
-                     &blurPass_, &canvasBlur_})
+  for (Program* p : {&meshLit_, &meshLitPlain_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_,
+                     &distortion_, &canvas_, &blurPass_, &canvasBlur_})
     if (p->id) gl.DeleteProgram(p->id);
 }
 
@@ -193,14 +193,17 @@ void GlRenderer::ReleaseTarget() {
   screenCopyWidth_ = screenCopyHeight_ = 0;  // its resolve framebuffer went with the target
 }
 
-bool GlRenderer::EnsureTarget(int width, int height) {
-  if (targetFailed_ || wantedSamples_ <= 1) return false;
-  if (target_.fbo && target_.width == width && target_.height == height) return true;
-  ReleaseTarget();
+bool GlRenderer::EnsureTarget(int width, int height, bool scaled) {
+  if (targetFailed_ || (wantedSamples_ <= 1 && !scaled)) {
+    if (target_.fbo) ReleaseTarget();
+    return false;
+  }
   GLint maxSamples = 0;
   gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const int samples = std::min(wantedSamples_, static_cast<int>(maxSamples));
-  if (samples <= 1) {
+  const int samples = wantedSamples_ > 1 ? std::min(wantedSamples_, static_cast<int>(maxSamples)) : 0;
+  if (target_.fbo && target_.width == width && target_.height == height && target_.samples == samples) return true;
+  ReleaseTarget();
+  if (samples <= 1 && !scaled) {
     targetFailed_ = true;
     return false;
   }
@@ -413,7 +416,8 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
   v3("uFogColor", f.fog.color);
   const Vector3 fogParams{f.fog.start, f.fog.end, f.fog.density};
   v3("uFogParams", fogParams);
-  if (p.U("uScreenSize") >= 0) gl.Uniform2f(p.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+  // Surfaces read the screen at gl_FragCoord: the size of the picture drawn into.
+  if (p.U("uScreenSize") >= 0) gl.Uniform2f(p.U("uScreenSize"), static_cast<float>(drawWidth_), static_cast<float>(drawHeight_));
   if (p.U("uTime") >= 0) gl.Uniform1f(p.U("uTime"), f.time);
   if (p.U("uShadowMatrix") >= 0) {
     gl.UniformMatrix4fv(p.U("uShadowMatrix"), 1, GL_FALSE, f.shadow.viewProjection.m.data());
@@ -425,13 +429,23 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
   }
 }
 
+void GlRenderer::SetQuality(const QualitySettings& q) {
+  wantedSamples_ = q.samples;
+  highlights_ = q.highlights;
+  renderScale_ = std::clamp(q.renderScale, 0.25f, 1.0f);
+}
+
 void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures, GlyphAtlas* glyphs) {
   stats_ = FrameStats{};
+  drawWidth_ = std::max(1, static_cast<int>(std::lround(frame.width * renderScale_)));
+  drawHeight_ = std::max(1, static_cast<int>(std::lround(frame.height * renderScale_)));
+  const bool scaled = drawWidth_ != frame.width || drawHeight_ != frame.height;
   shadowActive_ = frame.hasCamera && frame.shadow.enabled && EnsureShadowMap(frame.shadow.size);
   if (shadowActive_) DrawShadowMap(frame);
-  const bool multisampled = EnsureTarget(frame.width, frame.height);
-  gl.BindFramebuffer(GL_FRAMEBUFFER, multisampled ? target_.fbo : 0);
-  gl.Viewport(0, 0, frame.width, frame.height);
+  const bool offscreen = EnsureTarget(drawWidth_, drawHeight_, scaled);
+  if (!offscreen) drawWidth_ = frame.width, drawHeight_ = frame.height;
+  gl.BindFramebuffer(GL_FRAMEBUFFER, offscreen ? target_.fbo : 0);
+  gl.Viewport(0, 0, drawWidth_, drawHeight_);
   gl.Disable(GL_SCISSOR_TEST);
   gl.DepthMask(GL_TRUE);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -445,8 +459,11 @@ void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, Ui
     gl.DepthFunc(GL_LEQUAL);
     gl.Enable(GL_CULL_FACE);
     gl.CullFace(GL_BACK);
+    // The sky after the opaque meshes, at the far plane: it shades only the pixels they left.
+    const size_t opaque = OpaqueBatches(frame);
+    DrawMeshes(frame, textures, 0, opaque);
     if (frame.drawSky) DrawSky(frame);
-    DrawMeshes(frame, textures);
+    DrawMeshes(frame, textures, opaque, frame.meshBatches.size());
     DrawParticles(frame, textures, false);
     if (frame.NeedsScreenCopy()) {
       CopyScreen(frame);
@@ -462,14 +479,15 @@ void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, Ui
   gl.BindVertexArray(0);
   gl.Disable(GL_BLEND);
   gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (multisampled) {
+  if (offscreen) {
     // Resolve into a texture of the same format first: ES resolves only between equal formats,
-    // and the window's framebuffer may have no alpha. Then copy that to the window.
-    ResolveInto(frame.width, frame.height);
+    // and the window's framebuffer may have no alpha. Then copy that to the window, scaled up
+    // smoothly when the picture was drawn smaller.
+    ResolveInto(drawWidth_, drawHeight_);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, frame.width, frame.height, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                       GL_NEAREST);
+    gl.BlitFramebuffer(0, 0, drawWidth_, drawHeight_, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                       scaled ? GL_LINEAR : GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 }
@@ -541,21 +559,44 @@ void GlRenderer::DrawSky(const RenderFrame& f) {
   ++stats_.triangles;
 }
 
-void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures) {
-  if (f.meshBatches.empty()) return;
-  Stream(instanceBuffer_, GL_ARRAY_BUFFER, f.instances.data(), f.instances.size() * sizeof(InstanceData),
-         instanceCapacity_);
+size_t GlRenderer::OpaqueBatches(const RenderFrame& f) {
+  size_t n = 0;
+  while (n < f.meshBatches.size() && f.meshBatches[n].surface.blend == Blend::Opaque) ++n;
+  return n;
+}
+
+GlRenderer::Program& GlRenderer::LitProgram() {
+  if (highlights_) return meshLit_;
+  if (!meshLitPlain_.id && !plainFailed_) {
+    std::string error;
+    if (!Compile(MeshShader(), "LIT PLAIN", meshLitPlain_, error)) {
+      LogOnce("renderer", "lighting without highlights does not compile, drawn with them: " + error);
+      plainFailed_ = true;
+    }
+  }
+  return meshLitPlain_.id ? meshLitPlain_ : meshLit_;
+}
+
+void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, size_t first, size_t end) {
+  if (first >= end) return;
+  if (first == 0)
+    Stream(instanceBuffer_, GL_ARRAY_BUFFER, f.instances.data(), f.instances.size() * sizeof(InstanceData),
+           instanceCapacity_);
+  else
+    gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   Program* current = nullptr;
+  Program& lit = LitProgram();
   gl.ActiveTexture(GL_TEXTURE0);
-  for (const MeshBatch& b : f.meshBatches) {
-    Program* p = b.surface.shading == Shading::Lit ? &meshLit_
+  for (size_t k = first; k < end; ++k) {
+    const MeshBatch& b = f.meshBatches[k];
+    Program* p = b.surface.shading == Shading::Lit ? &lit
                  : b.surface.blend == Blend::Additive ? &meshAdditive_
                                                       : &meshUnlit_;
     if (p != current) {
       SetFrameUniforms(*p, f);
       current = p;
     }
-    if (p == &meshLit_) gl.Uniform1i(p->U("uShadowOn"), shadowActive_ && b.surface.blend == Blend::Opaque ? 1 : 0);
+    if (p == &lit) gl.Uniform1i(p->U("uShadowOn"), shadowActive_ && b.surface.blend == Blend::Opaque ? 1 : 0);
     SetSurfaceState(b.surface);
     gl.BindTexture(GL_TEXTURE_2D, TextureFor(b.surface.texture, textures));
     GpuMesh& m = MeshFor(*b.mesh);
@@ -647,7 +688,7 @@ void GlRenderer::ResolveInto(int width, int height) {
 }
 
 void GlRenderer::CopyScreen(const RenderFrame& f) {
-  ResolveInto(f.width, f.height);
+  ResolveInto(drawWidth_, drawHeight_);
   gl.ActiveTexture(GL_TEXTURE1);
   gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
   gl.ActiveTexture(GL_TEXTURE0);
@@ -709,25 +750,30 @@ bool GlRenderer::EnsureBlurTarget(int width, int height) {
 }
 
 void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
-  const float w = static_cast<float>(f.width), h = static_cast<float>(f.height);
-  ResolveInto(f.width, f.height);  // the picture so far, in screenCopy_
+  // The picture may be drawn smaller than the screen: pixels below are the drawn picture's.
+  const float w = static_cast<float>(drawWidth_), h = static_cast<float>(drawHeight_);
+  const float scale = w / static_cast<float>(f.width);
+  ResolveInto(drawWidth_, drawHeight_);  // the picture so far, in screenCopy_
   GLuint source = screenCopy_;
   float radius = 0;
+  const float blur = b.blur * scale;
   if (b.blur > 0) {
     // The across pass covers the image's columns and the rows the down pass reads around it.
-    const float reach = std::ceil(std::min(b.blur, 64.0f)) + 1;
+    const float reach = std::ceil(std::min(blur, 64.0f)) + 1;
     auto clampTo = [](float v, float hi) { return static_cast<int>(std::clamp(v, 0.0f, hi)); };
-    const int x0 = clampTo(std::floor(b.bounds[0]), w), x1 = clampTo(std::ceil(b.bounds[2]), w);
-    const int y0 = clampTo(std::floor(b.bounds[1]) - reach, h), y1 = clampTo(std::ceil(b.bounds[3]) + reach, h);
-    if (EnsureBlurTarget(f.width, f.height)) {
+    const int x0 = clampTo(std::floor(b.bounds[0] * scale), w), x1 = clampTo(std::ceil(b.bounds[2] * scale), w);
+    const int y0 = clampTo(std::floor(b.bounds[1] * scale) - reach, h),
+              y1 = clampTo(std::ceil(b.bounds[3] * scale) + reach, h);
+    if (EnsureBlurTarget(drawWidth_, drawHeight_)) {
       gl.BindFramebuffer(GL_FRAMEBUFFER, blurFbo_);
       gl.Enable(GL_SCISSOR_TEST);
       gl.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
       gl.Disable(GL_BLEND);
       gl.UseProgram(blurPass_.id);
       gl.Uniform2f(blurPass_.U("uScreenSize"), w, h);
+      gl.Uniform2f(blurPass_.U("uTargetSize"), w, h);
       gl.Uniform2f(blurPass_.U("uBlurStep"), 1.0f / w, 0);
-      gl.Uniform1f(blurPass_.U("uBlurRadius"), b.blur);
+      gl.Uniform1f(blurPass_.U("uBlurRadius"), blur);
       gl.ActiveTexture(GL_TEXTURE1);
       gl.BindTexture(GL_TEXTURE_2D, screenCopy_);
       gl.BindVertexArray(emptyVao_);
@@ -737,11 +783,12 @@ void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
       gl.Disable(GL_SCISSOR_TEST);
       gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
       source = blurTexture_;
-      radius = b.blur;
+      radius = blur;
     }
   }
   gl.UseProgram(canvasBlur_.id);
-  gl.Uniform2f(canvasBlur_.U("uScreenSize"), w, h);
+  gl.Uniform2f(canvasBlur_.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+  gl.Uniform2f(canvasBlur_.U("uTargetSize"), w, h);
   gl.Uniform2f(canvasBlur_.U("uBlurStep"), 0, 1.0f / h);
   gl.Uniform1f(canvasBlur_.U("uBlurRadius"), radius);
   gl.Enable(GL_BLEND);

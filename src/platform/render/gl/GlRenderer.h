@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/Quality.h"
 #include "platform/render/gl/GlApi.h"
 #include "platform/render/gl/RenderFrame.h"
 #include "platform/render/gl/Shaders.h"
@@ -52,6 +53,9 @@ class GlRenderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   void Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures, GlyphAtlas* glyphs);
+  // Multisampling, highlights and render scale for the next frames (the shadow map's size and the
+  // particles are the FrameBuilder's part of a tier).
+  void SetQuality(const QualitySettings& quality);
   // The framebuffer's pixels, RGBA, rows from the top of the screen.
   std::vector<uint8_t> ReadPixels(int width, int height);
 
@@ -82,7 +86,9 @@ class GlRenderer {
   };
 
   GlRenderer() = default;
-  bool EnsureTarget(int width, int height);
+  // The framebuffer the scene is drawn into: multisampled, or smaller than the window (`scaled`);
+  // false to draw straight into the window.
+  bool EnsureTarget(int width, int height, bool scaled);
   void ReleaseTarget();
   bool Init(ProcLoader loader, Flavor flavor, std::string& error);
   bool Compile(const ShaderProgramSource& src, const std::string& defines, Program& out, std::string& error);
@@ -96,7 +102,11 @@ class GlRenderer {
   bool EnsureShadowMap(int size);
   void DrawShadowMap(const RenderFrame& frame);
   void DrawSky(const RenderFrame& frame);
-  void DrawMeshes(const RenderFrame& frame, const TextureTable& textures);
+  // Mesh batches [first, end); the opaque ones come first in a frame.
+  void DrawMeshes(const RenderFrame& frame, const TextureTable& textures, size_t first, size_t end);
+  static size_t OpaqueBatches(const RenderFrame& frame);
+  // The lit program of the current quality (compiled the first time it is wanted).
+  Program& LitProgram();
   void DrawParticles(const RenderFrame& frame, const TextureTable& textures, bool distortion);
   void CopyScreen(const RenderFrame& frame);
   // The picture drawn so far, in the screen-copy texture (resolved when multisampled).
@@ -111,6 +121,11 @@ class GlRenderer {
   Functions gl;
   Flavor flavor_ = Flavor::Desktop33;
   std::string description_;
+  Program meshLitPlain_;
+  bool plainFailed_ = false;
+  bool highlights_ = true;
+  float renderScale_ = 1;
+  int drawWidth_ = 1, drawHeight_ = 1;  // the picture drawn this frame, in pixels
   Program meshLit_, meshUnlit_, meshAdditive_, shadow_, sky_, particles_, distortion_, canvas_, blurPass_,
       canvasBlur_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;

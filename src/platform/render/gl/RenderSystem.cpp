@@ -17,7 +17,34 @@ RenderSystem::~RenderSystem() = default;
 
 void RenderSystem::Attach(GlRenderer* renderer) {
   renderer_ = renderer;
+  auto_.reset();
+  lastFrameAt_.reset();
+  if (renderer_) auto_.emplace(StartingTier(renderer_->Description()));
   if (renderer_ && !fontsTried_) LoadFonts();
+}
+
+QualityTier RenderSystem::Tier() const {
+  switch (GetQualityChoice()) {
+    case QualityChoice::Low: return QualityTier::Low;
+    case QualityChoice::Medium: return QualityTier::Medium;
+    case QualityChoice::High: return QualityTier::High;
+    case QualityChoice::Auto: break;
+  }
+  if (!drawEveryFrame_ || !auto_) return QualityTier::High;
+  return auto_->Tier();
+}
+
+void RenderSystem::ApplyQuality() {
+  const QualitySettings q = SettingsOf(Tier(), pixelsPerPoint_);
+  builder_.SetQuality(q);
+  renderer_->SetQuality(q);
+}
+
+void RenderSystem::MeasureFrame() {
+  const auto now = std::chrono::steady_clock::now();
+  if (lastFrameAt_ && auto_ && drawEveryFrame_ && GetQualityChoice() == QualityChoice::Auto)
+    auto_->AddFrame(std::chrono::duration<double, std::milli>(now - *lastFrameAt_).count());
+  lastFrameAt_ = now;
 }
 
 void RenderSystem::LoadFonts() {
@@ -40,6 +67,8 @@ void RenderSystem::LatePhase() {
 void RenderSystem::RenderNow() {
   if (!renderer_) return;
   World& world = GetWorld();
+  MeasureFrame();
+  ApplyQuality();
   builder_.Build(world, world.ScreenWidth(), world.ScreenHeight(), frame_);
   renderer_->Draw(frame_, builder_.Textures(), builder_.Canvas().Atlas(), builder_.Canvas().Glyphs());
   lastDrawn_ = world.FrameCount();

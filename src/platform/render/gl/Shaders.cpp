@@ -129,7 +129,9 @@ void main() {
   if (sunFacing > 0.0) {
     vec3 sun = uSunColor * SunVisibility(n, sunFacing);
     light += sun * sunFacing;
+#ifndef PLAIN
     highlight += sun * pow(max(dot(n, normalize(toSun + v)), 0.0), power);
+#endif
   }
   for (int i = 0; i < uPointCount; ++i) {
     vec3 d = uPointPositionRange[i].xyz - vWorld;
@@ -144,14 +146,22 @@ void main() {
     }
     float facing = max(dot(n, l), 0.0);
     light += uPointColor[i].rgb * fall * facing;
+#ifndef PLAIN
     if (facing > 0.0) highlight += uPointColor[i].rgb * fall * pow(max(dot(n, normalize(l + v)), 0.0), power);
+#endif
   }
+#ifdef PLAIN
+  // Without highlights: metal keeps its darker diffuse colour, lit by the ambient sky instead.
+  float metal = clamp(vMetallic, 0.0, 1.0);
+  vec3 lit = base.rgb * (light * (1.0 - 0.6 * metal) + uAmbientSky * metal * 0.6);
+#else
   // Metal: less diffuse colour, highlights and a dim reflection of the sky tinted by the surface.
   float metal = clamp(vMetallic, 0.0, 1.0);
   vec3 reflected = reflect(-v, n);
   vec3 sky = mix(uAmbientGround, uAmbientSky, reflected.y * 0.5 + 0.5);
   vec3 shine = mix(vec3(1.0), base.rgb, metal) * gloss * (1.0 + metal);
   vec3 lit = base.rgb * light * (1.0 - 0.6 * metal) + highlight * shine + sky * base.rgb * metal * 0.6;
+#endif
   vec3 color = Shoulder(lit) + vEmission.rgb;
 #else
   vec3 color = base.rgb + vEmission.rgb;
@@ -297,6 +307,7 @@ uniform sampler2D uPictures;
 uniform sampler2D uGlyphs;
 uniform sampler2D uScreen;
 uniform vec2 uScreenSize;
+uniform vec2 uTargetSize;   // pixels of the picture drawn into (the screen's, or fewer when scaled)
 uniform vec2 uBlurStep;     // one pixel along this pass, in texture units
 uniform float uBlurRadius;  // pixels; 0 reads the picture as it is
 layout(location = 0) out vec4 fragColor;
@@ -328,10 +339,10 @@ vec3 BlurAlong(vec2 at) {
 
 void main() {
 #if defined(BLUR_PASS)
-  fragColor = vec4(BlurAlong(gl_FragCoord.xy / uScreenSize), 1.0);
+  fragColor = vec4(BlurAlong(gl_FragCoord.xy / uTargetSize), 1.0);
 #elif defined(BLUR)
   vec4 picture = texture(uPictures, vUv);
-  fragColor = vec4(BlurAlong(gl_FragCoord.xy / uScreenSize) * vColor.rgb * picture.rgb, vColor.a * picture.a);
+  fragColor = vec4(BlurAlong(gl_FragCoord.xy / uTargetSize) * vColor.rgb * picture.rgb, vColor.a * picture.a);
 #else
   if (vGlyph > 0.5) fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
   else fragColor = vColor * texture(uPictures, vUv);
