@@ -76,6 +76,7 @@ struct ColliderRec {
   std::unique_ptr<btTriangleMesh> triangles;   // kept alive for a triangle mesh shape
   btTransform frameInObject;                   // collider frame in its body's (or own) object frame
   btTransform frameInBody;                     // collider frame in the body frame (parts)
+  bool atBodyFrame = false;                    // frameInBody is the identity: the body's frame is its own
   btTransform world;                           // current world frame of the collider
   Vector3 scale{1, 1, 1};
 

@@ -15,7 +15,8 @@ const ObjRec* ObjOf(const btCollisionObject* co) { return static_cast<const ObjR
 
 btTransform WorldOf(const ColliderRec* r) {
   if (r->own) return r->own->getWorldTransform();
-  if (r->body) return r->body->body->getWorldTransform() * r->frameInBody;
+  if (r->body) return r->atBodyFrame ? r->body->body->getWorldTransform()
+                                     : r->body->body->getWorldTransform() * r->frameInBody;
   return r->world;
 }
 

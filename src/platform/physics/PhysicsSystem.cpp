@@ -503,7 +503,11 @@ void Impl::BuildBody(BodyRec* b) {
     b->compound = std::move(compound);
   }
   b->frameInObject = frame;
-  for (ColliderRec* p : b->parts) p->frameInBody = frame.inverse() * p->frameInObject;
+  for (ColliderRec* p : b->parts) {
+    p->frameInBody = frame.inverse() * p->frameInObject;
+    p->atBodyFrame = p->frameInBody.getOrigin() == btVector3(0, 0, 0) &&
+                     p->frameInBody.getBasis() == btMatrix3x3::getIdentity();
+  }
 
   const btScalar mass = kinematic ? 0 : std::max(rb->Mass(), 1e-4f);
   btVector3 inertia(0, 0, 0);
