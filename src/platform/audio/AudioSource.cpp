@@ -178,8 +178,10 @@ void AudioSystem::SynthesizeAhead() {
   }
 }
 
-void AudioSystem::LatePhase() {
-  MixFor(GetWorld().DeltaTime());
+void AudioSystem::LatePhase() { MixFor(GetWorld().DeltaTime()); }
+
+// After the frame is drawn, so a window's first frames are not held up by it.
+void AudioSystem::AfterRemovals() {
   if (Mixing()) SynthesizeAhead();
 }
 

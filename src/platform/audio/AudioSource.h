@@ -110,6 +110,7 @@ class AudioSystem final : public System {
   void MixFor(double seconds);
 
   void LatePhase() override;
+  void AfterRemovals() override;
 
  private:
   friend class AudioSource;

@@ -16,6 +16,7 @@ void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are 0..31");
   layer_ = std::clamp(layer, 0, 31);
   ++transformEpoch_;
+  ++layerEpoch_;
 }
 
 void GameObject::SetActive(bool active) {

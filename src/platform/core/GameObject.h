@@ -101,6 +101,8 @@ class GameObject final : public Entity {
   // Grows whenever any object's world placement or layer changes (physics skips its sync while
   // it stays the same).
   static uint64_t TransformEpoch() { return transformEpoch_; }
+  // Grows whenever any object's layer changes.
+  static uint64_t LayerEpoch() { return layerEpoch_; }
   // A screen element's place follows from its parent's rectangle and its own transform: marked
   // objects make ScreenLayoutEpoch grow when their transform or parent changes, and screen code
   // makes it grow (ScreenLayoutChanged) when anything else a layout reads changes, so the layout
@@ -160,6 +162,7 @@ class GameObject final : public Entity {
   Vector3 localScale_{1, 1, 1};
   uint64_t transformVersion_ = 1;
   static inline uint64_t transformEpoch_ = 1;
+  static inline uint64_t layerEpoch_ = 1;
   static inline uint64_t screenLayoutEpoch_ = 1;
 
   mutable bool worldDirty_ = true;

@@ -69,6 +69,8 @@ struct ColliderRec {
   BodyRec* body = nullptr;        // the body it is part of, or nullptr
   int part = -1;                  // index in body->shapeParts (compound child), or -1
   bool pending = false;           // waiting in Impl::pendingColliders
+  int layer = 0;                  // its object's layer, for queries (kept by Impl::Sync)
+  bool trigger = false;           // the collider is a trigger, as of its last measuring
   bool lost = false;              // unregistered while a dispatch still names it
 
   ShapeDims dims;
@@ -169,6 +171,7 @@ struct Impl : SteppedWorld::Hook {
   std::vector<ColliderRec*> pendingColliders;
   std::vector<BodyRec*> dirtyBodies;
   uint64_t syncedEpoch = 0;
+  uint64_t syncedLayerEpoch = 0;
   bool structureDirty = false;
   bool aabbsStale = false;  // bodies moved in the last step; queries refresh their bounds first
 

@@ -60,8 +60,8 @@ ColliderRec* Impl::ColliderAt(const btCollisionObject* co, int childIndex) const
 
 bool Impl::Passes(const ColliderRec* rec, int32_t mask, QueryTriggers triggers) const {
   if (!rec || !rec->shape) return false;
-  if (!((static_cast<uint32_t>(mask) >> rec->object->Layer()) & 1u)) return false;
-  return !(triggers == QueryTriggers::Ignore && rec->collider->IsTrigger());
+  if (!((static_cast<uint32_t>(mask) >> rec->layer) & 1u)) return false;
+  return !(triggers == QueryTriggers::Ignore && rec->trigger);
 }
 
 void Impl::PrepareQuery() {

@@ -314,6 +314,8 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
   const Vector3 ls = o->LossyScale();
   const Vector3 s{std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)};
   rec->scale = ls;
+  rec->layer = o->Layer();
+  rec->trigger = c->IsTrigger();
   ShapeDims& d = rec->dims;
   d = ShapeDims{};
   d.kind = c->Kind();
@@ -616,6 +618,10 @@ void Impl::Refilter(btCollisionObject* co) {
 // --- sync ---
 
 void Impl::Sync() {
+  if (GameObject::LayerEpoch() != syncedLayerEpoch) {
+    for (auto& [collider, rec] : colliderRecs) rec->layer = rec->object->Layer();
+    syncedLayerEpoch = GameObject::LayerEpoch();
+  }
   if (structureDirty) SyncStructure();
   if (GameObject::TransformEpoch() != syncedEpoch) SyncTransforms();
 }

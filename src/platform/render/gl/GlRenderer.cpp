@@ -52,6 +52,19 @@ void SetFloatAttribute(Functions& gl, GLuint index, int size, size_t stride, siz
 
 // --- set-up ---
 
+bool GlRenderer::Ensure(Program& p) {
+  if (!p.tried && p.source) {
+    p.tried = true;
+    std::string error;
+    if (!Compile(p.source(), p.defines, p, error)) {
+      LogOnce("renderer", "a shader does not compile; what it draws is left out: " + error);
+      if (p.id) gl.DeleteProgram(p.id);
+      p.id = 0;
+    }
+  }
+  return p.id != 0;
+}
+
 GLint GlRenderer::Program::U(const char* name) {
   const auto it = uniforms.find(name);
   return it == uniforms.end() ? -1 : it->second;
@@ -115,13 +128,26 @@ bool GlRenderer::Init(ProcLoader loader, Flavor flavor, std::string& error) {
   const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
   const auto* version = reinterpret_cast<const char*>(gl.GetString(GL_VERSION));
   description_ = std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");
-  if (!Compile(MeshShader(), "LIT", meshLit_, error) || !Compile(MeshShader(), "", meshUnlit_, error) ||
-      !Compile(MeshShader(), "ADDITIVE", meshAdditive_, error) || !Compile(ShadowShader(), "", shadow_, error) ||
-      !Compile(SkyShader(), "", sky_, error) ||
-      !Compile(ParticleShader(), "", particles_, error) ||
-      !Compile(ParticleShader(), "DISTORTION", distortion_, error) || !Compile(CanvasShader(), "", canvas_, error) ||
-      !Compile(CanvasShader(), "BLUR_PASS", blurPass_, error) || !Compile(CanvasShader(), "BLUR", canvasBlur_, error))
-    return false;
+  // Programs are compiled the first time a frame needs them (a start screen needs only the
+  // canvas's), which on a software rasteriser is most of the start-up; the canvas's is compiled
+  // here, so a context that cannot run the shaders at all is found at once.
+  const auto later = [](Program& p, ShaderProgramSource (*source)(), const char* defines) {
+    p.source = source;
+    p.defines = defines;
+  };
+  later(meshLit_, MeshShader, "LIT");
+  later(meshLitPlain_, MeshShader, "LIT PLAIN");
+  later(meshUnlit_, MeshShader, "");
+  later(meshAdditive_, MeshShader, "ADDITIVE");
+  later(shadow_, ShadowShader, "");
+  later(sky_, SkyShader, "");
+  later(particles_, ParticleShader, "");
+  later(distortion_, ParticleShader, "DISTORTION");
+  later(canvas_, CanvasShader, "");
+  later(blurPass_, CanvasShader, "BLUR_PASS");
+  later(canvasBlur_, CanvasShader, "BLUR");
+  canvas_.tried = true;
+  if (!Compile(CanvasShader(), "", canvas_, error)) return false;
 
   gl.GenVertexArrays(1, &emptyVao_);
   gl.GenBuffers(1, &instanceBuffer_);
@@ -384,6 +410,7 @@ void GlRenderer::SetSurfaceState(const Surface& s) {
 }
 
 void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
+  Ensure(p);
   gl.UseProgram(p.id);
   const FrameLighting& L = f.lighting;
   auto v3 = [&](const char* name, const Vector3& v) {
@@ -511,6 +538,7 @@ void GlRenderer::DrawShadowMap(const RenderFrame& f) {
   if (!sh.batches.empty()) {
     Stream(shadowInstanceBuffer_, GL_ARRAY_BUFFER, sh.instances.data(), sh.instances.size() * sizeof(InstanceData),
            shadowInstanceCapacity_);
+    Ensure(shadow_);
     gl.UseProgram(shadow_.id);
     gl.UniformMatrix4fv(shadow_.U("uViewProjection"), 1, GL_FALSE, sh.viewProjection.m.data());
     for (const MeshBatch& b : sh.batches) {
@@ -567,14 +595,7 @@ size_t GlRenderer::OpaqueBatches(const RenderFrame& f) {
 
 GlRenderer::Program& GlRenderer::LitProgram() {
   if (highlights_) return meshLit_;
-  if (!meshLitPlain_.id && !plainFailed_) {
-    std::string error;
-    if (!Compile(MeshShader(), "LIT PLAIN", meshLitPlain_, error)) {
-      LogOnce("renderer", "lighting without highlights does not compile, drawn with them: " + error);
-      plainFailed_ = true;
-    }
-  }
-  return meshLitPlain_.id ? meshLitPlain_ : meshLit_;
+  return Ensure(meshLitPlain_) ? meshLitPlain_ : meshLit_;
 }
 
 void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, size_t first, size_t end) {
@@ -769,6 +790,7 @@ void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
       gl.Enable(GL_SCISSOR_TEST);
       gl.Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
       gl.Disable(GL_BLEND);
+      Ensure(blurPass_);
       gl.UseProgram(blurPass_.id);
       gl.Uniform2f(blurPass_.U("uScreenSize"), w, h);
       gl.Uniform2f(blurPass_.U("uTargetSize"), w, h);
@@ -786,6 +808,7 @@ void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
       radius = blur;
     }
   }
+  Ensure(canvasBlur_);
   gl.UseProgram(canvasBlur_.id);
   gl.Uniform2f(canvasBlur_.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
   gl.Uniform2f(canvasBlur_.U("uTargetSize"), w, h);

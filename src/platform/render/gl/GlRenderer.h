@@ -70,6 +70,9 @@ class GlRenderer {
   struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> uniforms;
+    ShaderProgramSource (*source)() = nullptr;  // compiled from this the first time it is needed
+    const char* defines = "";
+    bool tried = false;
     GLint U(const char* name);
   };
   struct GpuMesh {
@@ -121,8 +124,10 @@ class GlRenderer {
   Functions gl;
   Flavor flavor_ = Flavor::Desktop33;
   std::string description_;
+  // Compiles the program the first time it is needed; false when it does not compile.
+  bool Ensure(Program& p);
+
   Program meshLitPlain_;
-  bool plainFailed_ = false;
   bool highlights_ = true;
   float renderScale_ = 1;
   int drawWidth_ = 1, drawHeight_ = 1;  // the picture drawn this frame, in pixels
