@@ -142,7 +142,8 @@ btVector3 ClosestOnSegment(const btVector3& a, const btVector3& b, const btVecto
 }
 
 bool RayShape(const ShapeDims& s, const btCollisionShape* shape, const btTransform& world,
-              const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n) {
+              const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n,
+              bool worldNormal) {
   const btMatrix3x3& basis = world.getBasis();
   const btVector3 lo = world.invXform(o);
   const btVector3 ld = basis.transpose() * d;
@@ -176,7 +177,7 @@ bool RayShape(const ShapeDims& s, const btCollisionShape* shape, const btTransfo
     }
   }
   if (!hit) return false;
-  n = (basis * ln).normalized();
+  n = worldNormal ? (basis * ln).normalized() : ln;
   return true;
 }
 

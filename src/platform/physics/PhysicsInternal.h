@@ -225,8 +225,11 @@ inline uint64_t PairKey(uint64_t a, uint64_t b) {
 // Exact geometry of the primitive shapes, in the collider's own frame (Geometry.cpp).
 namespace geom {
 // First hit of the ray o + t·d (d unit) with 0 ≤ t ≤ maxT; the outward normal at the hit.
+// With worldNormal false, a box, sphere or capsule leaves n in the shape's own frame (unit), for
+// the caller to turn with the basis once it keeps the hit; a mesh's n is always in the world.
 bool RayShape(const ShapeDims& s, const btCollisionShape* shape, const btTransform& world,
-              const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n);
+              const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n,
+              bool worldNormal = true);
 // Signed distance from p to the shape's surface (negative inside); triangle meshes: unsigned.
 btScalar Distance(const ShapeDims& s, const btCollisionShape* shape, const btTransform& world,
                   const btVector3& p, btScalar within);

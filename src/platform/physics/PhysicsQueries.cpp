@@ -107,18 +107,21 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
     btScalar best = std::numeric_limits<btScalar>::max();
     ColliderRec* hitRec = nullptr;
     btVector3 normal{0, 0, 0};
+    bool localNormal = false;
     bool process(const btBroadphaseProxy* proxy) override {
       phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
         if (!impl->Passes(rec, mask, triggers)) return;
         const btTransform t = phys::WorldOf(rec);
         btScalar at = 0;
         btVector3 n;
-        if (!phys::geom::RayShape(rec->dims, rec->shape.get(), t, o, d, std::min(maxT, best), at, n)) return;
+        // The normal is turned into the world only for the hit that is kept.
+        if (!phys::geom::RayShape(rec->dims, rec->shape.get(), t, o, d, std::min(maxT, best), at, n, false)) return;
         if (at >= best) return;
         if (!rec->dims.triangles && phys::geom::Distance(rec->dims, rec->shape.get(), t, o, 0) < 0) return;
         best = at;
         hitRec = rec;
         normal = n;
+        localNormal = rec->dims.kind != Collider::Shape::Mesh;
       });
       return true;
     }
@@ -136,7 +139,8 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   v.m_lambda_max = maxT;
   m.broadphase.rayTest(o, o + d * maxT, v);
   if (!v.hitRec) return false;
-  if (hit) phys::FillHit(*hit, v.hitRec, o + d * v.best, v.normal, v.best);
+  const btVector3 normal = v.localNormal ? (phys::WorldOf(v.hitRec).getBasis() * v.normal).normalized() : v.normal;
+  if (hit) phys::FillHit(*hit, v.hitRec, o + d * v.best, normal, v.best);
   return true;
 }
 

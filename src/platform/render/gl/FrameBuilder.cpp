@@ -476,17 +476,11 @@ void FrameBuilder::SetQuality(const QualitySettings& quality) {
   particleShare_ = std::clamp(quality.particleShare, 0.0f, 1.0f);
 }
 
-bool FrameBuilder::Drawn(const Particle& p) const {
-  if (particleShare_ >= 1) return true;
-  // The same particles every frame: chosen by what was drawn for them when they were born.
-  uint32_t a = 0, b = 0;
-  std::memcpy(&a, &p.lifetime, sizeof a);
-  std::memcpy(&b, &p.size, sizeof b);
-  uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u);
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return static_cast<float>(h >> 8) * (1.0f / 16777216.0f) < particleShare_;
+uint32_t FrameBuilder::FirstDrawn(size_t count) const {
+  // Particles are kept in the order they were born: the youngest share is drawn, so a particle is
+  // seen from its birth on (for part of its life) and the same ones from frame to frame.
+  const auto drawn = static_cast<size_t>(std::ceil(static_cast<float>(count) * particleShare_));
+  return static_cast<uint32_t>(count - std::min(count, drawn));
 }
 
 void FrameBuilder::BuildParticles(RenderFrame& out) {
@@ -516,9 +510,10 @@ void FrameBuilder::BuildParticles(RenderFrame& out) {
     const bool stretch = e.look && e.look->renderMode == ParticleRenderMode::Stretch;
     const float endSize = e.look ? e.look->endSize : 1.0f;
     const Color endColor = e.look ? e.look->endColor : Color{1, 1, 1, 0};
+    const uint32_t firstDrawn = FirstDrawn(particles.size());
     for (uint32_t index : order_) {
+      if (index < firstDrawn) continue;
       const Particle& p = particles[index];
-      if (!Drawn(p)) continue;
       const float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
       const float size = p.size * (1 + (endSize - 1) * t);
       if (size <= 0) continue;

@@ -22,7 +22,6 @@ class GameObject;
 struct Material;
 class ParticleSystem;
 class ParticleSystemRenderer;
-struct Particle;
 class Light;
 }  // namespace platform
 
@@ -87,8 +86,8 @@ class FrameBuilder {
   bool FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& radius, float& behind) const;
   void BuildParticles(RenderFrame& out);
   const MeshInfo& InfoOf(const Mesh& mesh);
-  // Whether the particle is among the share drawn.
-  bool Drawn(const Particle& p) const;
+  // The index of an emitter's first particle drawn, of `count`: the share drawn is the youngest.
+  uint32_t FirstDrawn(size_t count) const;
   bool Visible(const Vector3& center, float radius) const;
 
   TextureTable textures_;
