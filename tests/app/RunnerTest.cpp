@@ -59,6 +59,7 @@ TEST_F(RunnerTest, HelpAndBadOptions) {
       {{"--until", "soon"}, "barrage: --until: 'soon' is not a number of seconds\n"},
       {{"--screen", "100"}, "barrage: --screen: '100' is not WIDTHxHEIGHT in pixels\n"},
       {{"--ads", "loud"}, "barrage: --ads: 'loud' is not one of none demo scripted\n"},
+      {{"--quality", "ultra"}, "barrage: --quality: 'ultra' is not one of low medium high auto\n"},
       {{"--seed"}, "barrage: --seed needs a value\n"},
       {{"--headless", "--scene", "Nowhere"}, "barrage: --scene: no scene named 'Nowhere'\n"},
       {{"--headless", "--scene", "7"}, "barrage: --scene: no scene at list position 7\n"},
