@@ -41,6 +41,11 @@ void RenderSystem::ApplyQuality() {
 }
 
 void RenderSystem::MeasureFrame() {
+  // A game out of focus stands still and is drawn a few times a second: no frame rate to judge.
+  if (!GetWorld().Focused()) {
+    lastFrameAt_.reset();
+    return;
+  }
   const auto now = std::chrono::steady_clock::now();
   if (lastFrameAt_ && auto_ && drawEveryFrame_ && GetQualityChoice() == QualityChoice::Auto)
     auto_->AddFrame(std::chrono::duration<double, std::milli>(now - *lastFrameAt_).count());
