@@ -20,6 +20,9 @@
 namespace barrage {
 namespace {
 
+// The exit status of a run that ended with changes to saved progress it could not write.
+constexpr int kUnsavedChanges = 4;
+
 int BadInput(const std::string& line) {
   platform::LogError(line);
   return 2;
@@ -64,7 +67,7 @@ int RunGame(const Options& options, const char* argv0) {
   const std::string services = options.services.value_or(options.headless ? "none" : "local");
   std::string serviceError;
   if (!platform::SelectAdsBackend(ads, serviceError) ||
-      !platform::SelectGameServicesBackend(services, dataDir, serviceError))
+      !platform::SelectGameServicesBackend(services, dataDir, serviceError, store.IsPersistent()))
     return BadInput(serviceError);
   if (options.language) platform::SetLanguageOverride(*options.language);
   platform::QualityChoice quality = platform::QualityChoice::Auto;
@@ -130,7 +133,14 @@ int RunGame(const Options& options, const char* argv0) {
       if (result.status == 0) result.status = 2;
     }
   }
-  store.Sync();
+  // One more try for what a full disk or a locked folder kept from being saved, then the count.
+  const size_t unsaved = store.SaveRemaining() + platform::SaveRemainingServiceChanges();
+  if (unsaved > 0) {
+    platform::LogError(std::to_string(unsaved) + (unsaved == 1 ? " change" : " changes") +
+                       " to saved progress could not be saved in " + dataDir + " and " +
+                       (unsaved == 1 ? "is" : "are") + " lost");
+    if (result.status == 0) result.status = kUnsavedChanges;
+  }
   return result.status;
 }
 

@@ -51,7 +51,9 @@ std::string UsageText() {
          "                      graphics chip and lowered while frames take too long)\n"
          "  --help              this text\n"
          "\n"
-         "exit status: 0 done, 2 bad input (command line, content, script syntax), 3 a script event failed\n";
+         "exit status: 0 done, 2 bad input (command line, content, script syntax), 3 a script event failed,\n"
+         "             4 changes to saved progress could not be saved (a full disk, a read-only save folder, or\n"
+         "             one another running copy of the game holds)\n";
 }
 
 std::string DefaultDataDir() {

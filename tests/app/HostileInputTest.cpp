@@ -2,12 +2,19 @@
 // once crashed the game end with one clear line and the documented exit status.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/GameBinary.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -172,6 +179,42 @@ TEST(HostileRuns, ScriptsAndArgumentsFailCleanly) {
     std::string err = c.err;
     if (const size_t at = err.find("SCRIPT"); at != std::string::npos) err.replace(at, 6, script);
     EXPECT_EQ(r.err, err) << c.what;
+  }
+}
+
+// An address from the content settings reaches xdg-open only when it is a web or app-store page;
+// "--help" would be an option to xdg-open, "file:" would open a file. A windowed run (SDL's
+// offscreen driver) launches addresses; a stand-in xdg-open on PATH notes what it was given.
+TEST(HostileSettings, OnlyWebAndStoreAddressesReachXdgOpen) {
+  const ScratchFolder folder("hostile-address");
+  const std::string opened = folder.Path("opened.txt");
+  const std::string fake = folder.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + opened + "\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  const std::string script = folder.Write("rate.script", "0.2 call //RechargeUI RechargeUI OnRate\n0.5 quit\n");
+  const std::string good = "https://play.google.com/store/apps/details?id=com.barrage.game";
+  for (const std::string& address : {std::string("--help"), std::string("file:///etc/passwd"), good}) {
+    fs::remove(opened);
+    const nlohmann::json settings = {{"scenes", {"Start", "Gatling", "Store"}},
+                                     {"services", {{"storeListing", address}}}};
+    folder.Write("mod/settings.json", settings.dump());
+    const Outcome r = RunGame({"--scene", "Store", "--content", folder.Path("mod"), "--data-dir", folder.Path("data"),
+                               "--script", script},
+                              {{"PATH", folder.Path("bin") + ":" + std::getenv("PATH")},
+                               {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(r.status, 0) << address << ": " << r.err;
+    if (address == good) {
+      for (int wait = 0; wait < 100 && !fs::exists(opened); ++wait) usleep(20000);  // xdg-open runs on its own
+      std::ifstream in(opened);
+      std::string line;
+      std::getline(in, line);
+      EXPECT_EQ(line, good);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, "barrage: open: refused to open '" + address +
+                           "': the game opens only http, https and market addresses\n");
+      usleep(200000);
+      EXPECT_FALSE(fs::exists(opened)) << address;
+    }
   }
 }
 

@@ -2,10 +2,12 @@
 // dump it writes.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,9 +24,12 @@ struct Outcome {
   std::string err;  // what it wrote on standard error
 };
 
-// `env`: NAME=VALUE pairs set in the child before the game starts.
+// `env`: NAME=VALUE pairs set in the child before the game starts. `fileSizeLimit` (bytes, when
+// >= 0) is the largest file the game may write, as on a full disk: a write past it fails with
+// EFBIG (SIGXFSZ is ignored).
 inline Outcome RunGame(const std::vector<std::string>& args,
-                       const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                       const std::vector<std::pair<std::string, std::string>>& env = {},
+                       long long fileSizeLimit = -1) {
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return {};
   const pid_t pid = fork();
@@ -33,6 +38,11 @@ inline Outcome RunGame(const std::vector<std::string>& args,
     close(pipeFd[0]);
     close(pipeFd[1]);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    if (fileSizeLimit >= 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::string bin = BARRAGE_BINARY;
     std::vector<std::string> copy = args;
     std::vector<char*> argv{bin.data()};

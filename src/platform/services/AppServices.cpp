@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <string_view>
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -107,8 +108,27 @@ std::string SystemLanguage() {
 void SetAddressLaunching(bool enabled) { App().launching = enabled; }
 bool AddressLaunching() { return App().launching; }
 
+bool IsOpenableAddress(const std::string& address) {
+  constexpr size_t kLongest = 2048;
+  if (address.empty() || address.size() > kLongest) return false;
+  for (const char c : address)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') return false;
+  const size_t colon = address.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string scheme = Lower(address.substr(0, colon));
+  if (scheme != "http" && scheme != "https" && scheme != "market") return false;
+  // scheme://something, and for a web page a host before any path.
+  const std::string_view rest = std::string_view(address).substr(colon + 1);
+  if (!rest.starts_with("//") || rest.size() == 2) return false;
+  return scheme == "market" || rest[2] != '/';
+}
+
 bool OpenAddress(const std::string& address, const GameObject* from) {
   if (World* w = World::CurrentOrNull()) w->RecordEvent("open", from, address);
+  if (!IsOpenableAddress(address)) {
+    LogOnce("open", "refused to open '" + Echo(address) + "': the game opens only http, https and market addresses");
+    return false;
+  }
   if (!App().launching) return true;
   // An argument vector, never a shell: the address reaches xdg-open as one argument whatever it
   // holds.

@@ -10,7 +10,8 @@
 //
 // Opening an address records an "open" event. When launching is switched on (desktop windowed
 // runs) it also starts `xdg-open ADDRESS` with an argument vector, never through a shell; headless
-// runs keep it off and only record.
+// runs keep it off and only record. Only addresses IsOpenableAddress takes are handed on; any
+// other is refused with a message on standard error, whether launching is on or not.
 #pragma once
 
 #include <string>
@@ -31,8 +32,14 @@ std::string LanguageFromEnvironment();
 void SetLanguageOverride(std::string name);
 std::string SystemLanguage();
 
+// The addresses the game hands to the system: "http://HOST..." and "https://HOST..." pages and
+// "market://..." app-store pages (the schemes of the store addresses in the content settings),
+// without control characters, at most 2048 bytes. So nothing that opens a file or runs code, and
+// nothing xdg-open could take for an option (a leading '-').
+bool IsOpenableAddress(const std::string& address);
 // Records an "open" event (object: `from`, may be null; name: the address) and, when launching
-// is on, hands the address to xdg-open. Returns false only when launching was on and failed.
+// is on, hands the address to xdg-open. Returns false when the address is refused, or launching
+// was on and failed.
 bool OpenAddress(const std::string& address, const GameObject* from = nullptr);
 void SetAddressLaunching(bool enabled);
 bool AddressLaunching();

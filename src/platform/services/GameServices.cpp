@@ -4,8 +4,12 @@
 //   {"player": "Player",
 //    "leaderboards": {"ID": [12, 9, 3]},           best first, at most kKeptScores
 //    "achievements": {"ID": {"progress": 100, "steps": 0}}}
-// A damaged file never stops the game: it is set aside as leaderboard.json.damaged and the
-// profile starts empty, with a message on standard error.
+// The file follows the key-value store's lock on the data folder: only the run that holds the
+// folder writes it, so a second running copy keeps its scores in memory and leaves the first
+// copy's file alone. A damaged file never stops the game: the run that holds the folder keeps it
+// as leaderboard.json.damaged-N (numbered as the store's damaged copies are), the profile starts
+// empty, and standard error says why. A write goes to leaderboard.json.tmp, synced, then renamed
+// into place; one that fails leaves no .tmp behind.
 #include "platform/services/GameServices.h"
 
 #include <algorithm>
@@ -35,6 +39,8 @@ class GameServicesBackend {
   virtual bool ReportProgress(const std::string& id, double progress) = 0;
   virtual bool Increment(const std::string& id, int steps) = 0;
   virtual void ShowAchievements() = 0;
+  // Tries once more to save what is not saved yet; returns the changes still unsaved.
+  virtual size_t SaveRemaining() { return 0; }
 };
 
 class NoGameServices final : public GameServicesBackend {
@@ -50,8 +56,9 @@ class NoGameServices final : public GameServicesBackend {
 
 class LocalGameServices final : public GameServicesBackend {
  public:
-  explicit LocalGameServices(std::string dataDir)
-      : dir_(std::move(dataDir)), path_(dir_ + "/leaderboard.json") {
+  LocalGameServices(std::string dataDir, bool folderHeld)
+      : dir_(std::move(dataDir)), path_(dir_ + "/leaderboard.json"), held_(folderHeld) {
+    if (held_) PosixFile::RemoveIfPresent(path_ + ".tmp");  // left by a write a crash cut short
     Read();
   }
 
@@ -64,7 +71,7 @@ class LocalGameServices final : public GameServicesBackend {
     scores.push_back(score);
     std::sort(scores.begin(), scores.end(), std::greater<>());
     if (scores.size() > kKeptScores) scores.resize(kKeptScores);
-    return Write();
+    return Save();
   }
   void ShowLeaderboard() override {
     ServiceOverlay o{"Leaderboard", {}, false};
@@ -80,12 +87,12 @@ class LocalGameServices final : public GameServicesBackend {
     if (!signedIn_) return false;
     Achievement& a = achievements_[id];
     a.progress = std::max(a.progress, std::clamp(progress, 0.0, 100.0));
-    return Write();
+    return Save();
   }
   bool Increment(const std::string& id, int steps) override {
     if (!signedIn_) return false;
     achievements_[id].steps += std::max(0, steps);
-    return Write();
+    return Save();
   }
   void ShowAchievements() override {
     ServiceOverlay o{"Achievements", {}, false};
@@ -96,6 +103,10 @@ class LocalGameServices final : public GameServicesBackend {
       o.lines.push_back(line);
     }
     services::ShowOverlay(std::move(o));
+  }
+  size_t SaveRemaining() override {
+    if (unsaved_ > 0 && held_) Save();
+    return unsaved_;
   }
 
  private:
@@ -112,42 +123,67 @@ class LocalGameServices final : public GameServicesBackend {
       LogError(path_ + ": " + error + "; the local leaderboard starts empty");
       return;
     }
-    if (!Parse(text)) {
-      boards_.clear();
-      achievements_.clear();
-      std::error_code ec;
-      std::filesystem::rename(path_, path_ + ".damaged", ec);
-      LogError(path_ + ": damaged, set aside as leaderboard.json.damaged; the local leaderboard starts empty");
+    const std::string fault = Parse(text);
+    if (fault.empty()) return;
+    boards_.clear();
+    achievements_.clear();
+    if (!held_) {
+      LogError(fault + "; the local leaderboard starts empty");
+      return;
     }
+    const std::string copy = PosixFile::KeepDamagedCopy(path_, text, error);
+    if (copy.empty()) {
+      LogError(fault + "; the local leaderboard starts empty, the file is left as it is (" + error + ")");
+      return;
+    }
+    PosixFile::RemoveIfPresent(path_);
+    PosixFile::SyncDirectory(dir_, error);
+    LogError(fault + "; kept the damaged file as " + copy + ", the local leaderboard starts empty");
   }
 
-  bool Parse(const std::string& text) {
+  // Reads the file's text; returns "" or the fault ("PATH: JSONPATH: what is wrong").
+  std::string Parse(const std::string& text) {
     Json j;
     std::string fault;
-    if (!ParseJson(text, j, fault) || !j.is_object()) return false;
-    if (j.contains("player")) {
-      if (!j["player"].is_string()) return false;
-      player_ = j["player"].get<std::string>();
-    }
-    if (j.contains("leaderboards")) {
-      if (!j["leaderboards"].is_object()) return false;
-      for (const auto& [board, scores] : j["leaderboards"].items()) {
-        if (!scores.is_array()) return false;
-        for (const Json& s : scores) {
-          if (!s.is_number_integer()) return false;
-          boards_[board].push_back(s.get<int64_t>());
-        }
+    if (!ParseJson(text, j, fault)) return path_ + ": " + fault;
+    LoadContext ctx(path_);
+    return ReadProfile(j, ctx) ? "" : ctx.Error();
+  }
+
+  bool ReadProfile(const Json& j, LoadContext& ctx) {
+    JsonReader r(j, ctx, {"player", "leaderboards", "achievements"});
+    if (!r.Optional("player", player_)) return false;
+    if (r.Has("leaderboards")) {
+      const auto step = ctx.At("leaderboards");
+      const Json& boards = r.At("leaderboards");
+      if (!boards.is_object()) return ctx.Fail("expected an object of leaderboards, found " + JsonTypeName(boards));
+      for (const auto& [board, scores] : boards.items()) {
+        const auto at = ctx.At(board);
+        if (!FieldCodec<std::vector<int64_t>>::Load(scores, boards_[board], ctx)) return false;
       }
     }
-    if (j.contains("achievements")) {
-      if (!j["achievements"].is_object()) return false;
-      for (const auto& [id, a] : j["achievements"].items()) {
-        if (!a.is_object() || !a.value("progress", Json(0)).is_number() || !a.value("steps", Json(0)).is_number_integer())
-          return false;
-        achievements_[id] = {a.value("progress", 0.0), a.value("steps", int64_t{0})};
+    if (r.Has("achievements")) {
+      const auto step = ctx.At("achievements");
+      const Json& all = r.At("achievements");
+      if (!all.is_object()) return ctx.Fail("expected an object of achievements, found " + JsonTypeName(all));
+      for (const auto& [id, a] : all.items()) {
+        const auto at = ctx.At(id);
+        Achievement& out = achievements_[id];
+        JsonReader fields(a, ctx, {"progress", "steps"});
+        if (!fields.Optional("progress", out.progress) || !fields.Optional("steps", out.steps)) return false;
       }
     }
     return true;
+  }
+
+  // Writes the file when this run holds the data folder; otherwise the change stays in memory.
+  bool Save() {
+    if (held_ && Write()) {
+      unsaved_ = 0;
+      return true;
+    }
+    ++unsaved_;
+    return false;
   }
 
   // The whole file to a temporary one, synced, then renamed over the old one.
@@ -160,18 +196,22 @@ class LocalGameServices final : public GameServicesBackend {
     std::filesystem::create_directories(dir_, ec);
     const std::string tmp = path_ + ".tmp";
     PosixFile f = PosixFile::Create(tmp, false, error);
-    bool ok = f.IsOpen() && f.WriteAll(j.dump(2) + "\n", error) && f.Sync(error);
+    bool ok = f.IsOpen() && f.WriteAll(j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error) &&
+              f.Sync(error);
     f.Close();
     if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) {
       error = "cannot rename " + tmp;
       ok = false;
     }
+    if (!ok) PosixFile::RemoveIfPresent(tmp);
     if (ok) PosixFile::SyncDirectory(dir_, error);
     if (!ok) LogOnce(path_, "the local leaderboard cannot be written: " + error);
     return ok;
   }
 
   std::string dir_, path_;
+  bool held_;
+  size_t unsaved_ = 0;  // changes since the file was last written
   std::string player_ = "Player";
   bool signedIn_ = false;
   std::map<std::string, std::vector<int64_t>> boards_;
@@ -233,7 +273,8 @@ void GameServices::ShowAchievements() {
   State().backend->ShowAchievements();
 }
 
-bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err) {
+bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err,
+                               bool folderHeld) {
   std::unique_ptr<GameServicesBackend> backend;
   if (name == "none") {
     backend = std::make_unique<NoGameServices>();
@@ -242,7 +283,7 @@ bool SelectGameServicesBackend(const std::string& name, const std::string& dataD
       err = "the local game services need a data folder";
       return false;
     }
-    backend = std::make_unique<LocalGameServices>(dataDir);
+    backend = std::make_unique<LocalGameServices>(dataDir, folderHeld);
   } else {
     err = "unknown game services backend '" + name + "' (none or local)";
     return false;
@@ -253,5 +294,7 @@ bool SelectGameServicesBackend(const std::string& name, const std::string& dataD
 }
 
 const std::string& GameServicesBackendName() { return State().name; }
+
+size_t SaveRemainingServiceChanges() { return State().backend->SaveRemaining(); }
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 // notifications arrive too.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +33,14 @@ class World;
 
 // name: none | demo | scripted. Replaces the backend and forgets every ad made so far.
 bool SelectAdsBackend(const std::string& name, std::string& err);
-// name: none | local; dataDir holds the local profile's leaderboard file.
-bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err);
+// name: none | local; dataDir holds the local profile's leaderboard file. `folderHeld`: this run
+// holds the data folder (the key-value store's lock); without it the local leaderboard lives in
+// memory only and its file is neither written nor moved.
+bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err,
+                               bool folderHeld = true);
+// For the end of a run: tries once more to save the game services' changes (the local
+// leaderboard's file); returns how many are still unsaved.
+size_t SaveRemainingServiceChanges();
 const std::string& AdsBackendName();
 const std::string& GameServicesBackendName();
 

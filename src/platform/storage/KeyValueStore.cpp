@@ -83,6 +83,7 @@ void KeyValueStore::ResetState() {
   logBytes_ = nextBytes_ = liveBytes_ = 0;
   compactNotBefore_ = {};
   syncRequested_ = syncDone_ = compactions_ = 0;
+  unsaved_ = mirrorLost_ = 0;
   dirty_ = logIncomplete_ = compactWanted_ = compacting_ = stopping_ = false;
   writeFailureReported_ = syncFailureReported_ = compactFailureReported_ = false;
 }
@@ -136,7 +137,7 @@ bool KeyValueStore::RecoverDamagedLog(const std::string& bytes, const kvlog::Rep
   for (const kvlog::Problem& problem : replay.problems) {
     Report(logPath_ + ": " + kvlog::Describe(problem, bytes.size()));
   }
-  const std::string aside = KeepAside(bytes, error);
+  const std::string aside = PosixFile::KeepDamagedCopy(logPath_, bytes, error);
   if (aside.empty()) {
     error =
         logPath_ + ": left untouched, the damaged original cannot be kept aside (" + error + ")";
@@ -146,22 +147,6 @@ bool KeyValueStore::RecoverDamagedLog(const std::string& bytes, const kvlog::Rep
   Report(logPath_ + ": kept the damaged original as " + aside + "; " +
          std::to_string(entries_.size()) + " entries recovered");
   return true;
-}
-
-std::string KeyValueStore::KeepAside(const std::string& bytes, std::string& error) const {
-  for (int n = 1; n < 100000; ++n) {
-    const std::string path = logPath_ + ".damaged-" + std::to_string(n);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) continue;
-    if (ec) {
-      error = path + ": " + ec.message();
-      return {};
-    }
-    const PosixFile copy = WriteSyncedFile(path, bytes, true, error);
-    return copy.IsOpen() ? path : std::string();
-  }
-  error = "too many damaged copies already";
-  return {};
 }
 
 // A new file holding `bytes`, synced to the device, left open for further appends.
@@ -178,9 +163,13 @@ PosixFile KeyValueStore::WriteSyncedFile(const std::string& path, const std::str
 // Writes `image` beside the log, then atomically renames it over the log.
 bool KeyValueStore::ReplaceLog(const std::string& image, std::string& error) {
   const std::string tmpPath = logPath_ + ".tmp";
-  if (!WriteSyncedFile(tmpPath, image, false, error).IsOpen()) return false;
+  if (!WriteSyncedFile(tmpPath, image, false, error).IsOpen()) {
+    PosixFile::RemoveIfPresent(tmpPath);
+    return false;
+  }
   if (std::rename(tmpPath.c_str(), logPath_.c_str()) != 0) {
     error = ErrnoText("cannot rename into", logPath_);
+    PosixFile::RemoveIfPresent(tmpPath);
     return false;
   }
   logBytes_ = image.size();
@@ -244,6 +233,25 @@ void KeyValueStore::Sync() {
   synced_.wait(lock, [&] { return syncDone_ >= ticket || stopping_; });
 }
 
+size_t KeyValueStore::UnsavedChanges() const {
+  const std::lock_guard lock(mutex_);
+  return unsaved_;
+}
+
+size_t KeyValueStore::SaveRemaining() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!log_.IsOpen()) return unsaved_;
+    if (unsaved_ > 0) {
+      // A fresh log holding every entry is the one way to restore what failed to be appended.
+      compactWanted_ = true;
+      compactNotBefore_ = {};
+    }
+  }
+  Sync();
+  return UnsavedChanges();
+}
+
 bool KeyValueStore::IsPersistent() const {
   const std::lock_guard lock(mutex_);
   return log_.IsOpen();
@@ -260,7 +268,10 @@ uint64_t KeyValueStore::CompactionCount() const {
 
 // The write(2) is the whole cost on the caller's thread: no sync, no rewrite.
 void KeyValueStore::AppendLocked(kvlog::Op op, const std::string& key, int32_t value) {
-  if (!log_.IsOpen()) return;
+  if (!log_.IsOpen()) {
+    ++unsaved_;
+    return;
+  }
   scratch_.clear();
   kvlog::AppendRecord(scratch_, op, key, value);
   std::string error;
@@ -268,6 +279,7 @@ void KeyValueStore::AppendLocked(kvlog::Op op, const std::string& key, int32_t v
     std::string ignored;
     log_.Truncate(logBytes_, ignored);  // drop a partly written record
     logIncomplete_ = true;
+    ++unsaved_;
     ReportOnce(writeFailureReported_, logPath_ + ": cannot save a change (" + error +
                                           "); it is kept in memory and saved once writing works");
   } else {
@@ -294,6 +306,7 @@ void KeyValueStore::MirrorLocked() {
     return;
   }
   logIncomplete_ = true;
+  ++mirrorLost_;
   ReportOnce(writeFailureReported_, logPath_ + ".tmp: cannot save a change (" + error +
                                         "); it is kept in memory and saved once writing works");
 }
@@ -330,11 +343,14 @@ void KeyValueStore::RunWorker() {
 void KeyValueStore::CompactLog() {
   kvlog::EntryMap snapshot;
   bool wasIncomplete = false;
+  size_t unsavedInSnapshot = 0;
   {
     const std::lock_guard lock(mutex_);
     compactWanted_ = false;
     if (!log_.IsOpen()) return;
     snapshot = entries_;
+    unsavedInSnapshot = unsaved_;
+    mirrorLost_ = 0;
     wasIncomplete = std::exchange(logIncomplete_, false);
     compacting_ = true;
     compactTail_.clear();
@@ -354,6 +370,8 @@ void KeyValueStore::CompactLog() {
       logBytes_ = nextBytes_;
       dirty_ = true;
       ++compactions_;
+      // The fresh log holds every change up to the snapshot; what failed since stays unsaved.
+      unsaved_ = unsaved_ - unsavedInSnapshot + mirrorLost_;
     } else {
       next_.Close();
       logIncomplete_ = logIncomplete_ || wasIncomplete;
@@ -362,6 +380,7 @@ void KeyValueStore::CompactLog() {
     compacting_ = false;
     compactTail_.clear();
     nextBytes_ = 0;
+    mirrorLost_ = 0;
   }
   if (!done) {
     std::error_code ec;

@@ -59,6 +59,12 @@ class KeyValueStore final : public PrefsStore {
   // Blocks until every change made so far is on the device and any rewrite of the log that fell
   // due is done. For shutdown paths, tools and tests; the frame loop never needs it.
   void Sync();
+  // Changes made since Open that are not in the log: kept in memory only, after a write failed
+  // (a full disk) or while the store works in memory (a locked or unusable folder).
+  size_t UnsavedChanges() const;
+  // For the end of a run: syncs like Sync, after trying once more, when changes failed to reach
+  // the log, to write a fresh log holding everything. Returns how many changes are still unsaved.
+  size_t SaveRemaining();
   bool IsPersistent() const;  // false while working in memory only
   std::string LogPath() const;
   uint64_t CompactionCount() const;  // rewrites of the log since Open
@@ -67,7 +73,6 @@ class KeyValueStore final : public PrefsStore {
   bool PrepareFolder(std::string& error);
   bool LoadLog(std::string& error);
   bool RecoverDamagedLog(const std::string& bytes, const kvlog::Replay& replay, std::string& error);
-  std::string KeepAside(const std::string& bytes, std::string& error) const;
   PosixFile WriteSyncedFile(const std::string& path, const std::string& bytes, bool exclusive,
                             std::string& error) const;
   bool ReplaceLog(const std::string& image, std::string& error);
@@ -105,6 +110,8 @@ class KeyValueStore final : public PrefsStore {
   uint64_t syncRequested_ = 0;
   uint64_t syncDone_ = 0;
   uint64_t compactions_ = 0;
+  size_t unsaved_ = 0;     // changes not in the log (see UnsavedChanges)
+  size_t mirrorLost_ = 0;  // changes that missed the fresh log of the rewrite under way
   bool dirty_ = false;          // appended since the last sync
   bool logIncomplete_ = false;  // a change failed to reach the log; a rewrite must restore it
   bool compactWanted_ = false;

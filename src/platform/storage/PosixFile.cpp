@@ -93,6 +93,30 @@ bool PosixFile::SyncDirectory(const std::string& dir, std::string& error) {
   return true;
 }
 
+std::string PosixFile::KeepDamagedCopy(const std::string& path, std::string_view bytes, std::string& error) {
+  constexpr int kMostCopies = 100000;
+  for (int n = 1; n < kMostCopies; ++n) {
+    const std::string copy = path + ".damaged-" + std::to_string(n);
+    const int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      error = Reason("cannot create", copy);
+      return {};
+    }
+    const PosixFile file(fd);
+    if (file.WriteAll(bytes, error) && file.Sync(error)) return copy;
+    error = copy + ": " + error;
+    RemoveIfPresent(copy);
+    return {};
+  }
+  error = "too many damaged copies already";
+  return {};
+}
+
+bool PosixFile::RemoveIfPresent(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
 bool PosixFile::WriteAll(std::string_view bytes, std::string& error) const {
   while (!bytes.empty()) {
     const ssize_t put = ::write(fd_, bytes.data(), bytes.size());

@@ -441,10 +441,31 @@ TEST_F(LocalServicesTest, ADamagedFileIsSetAsideAndTheProfileStartsEmpty) {
   fs::create_directories(dir);
   std::ofstream(dir / "leaderboard.json") << R"({"leaderboards": {"levels": [3, "x"]}})";
   Select();
-  EXPECT_TRUE(fs::exists(dir / "leaderboard.json.damaged"));
+  EXPECT_TRUE(fs::exists(dir / "leaderboard.json.damaged-1"));
   GameServices::Authenticate(nullptr, {});
   GameServices::ReportScore(7, "levels", nullptr, {});
   EXPECT_EQ(File()["leaderboards"]["levels"], Json::array({7}));
+}
+
+TEST(OpenAddress, OnlyWebAndAppStorePagesAreHandedOn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://play.google.com/store/apps/details?id=com.barrage.game", true},
+      {"http://example.org", true},
+      {"HTTPS://example.org/a", true},
+      {"market://details?id=com.barrage.game", true},
+      {"-help", false},
+      {"--help", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"https:///etc/passwd", false},
+      {"https://", false},
+      {"https://example.org/a b", true},
+      {"https://example.org/\n--help", false},
+      {"example.org", false},
+      {"", false},
+  };
+  for (const auto& [address, openable] : cases) EXPECT_EQ(IsOpenableAddress(address), openable) << address;
+  EXPECT_FALSE(IsOpenableAddress("https://example.org/" + std::string(2048, 'a')));
 }
 
 TEST(NoGameServices, NeverSignsInAndAnswersFalse) {

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -190,12 +194,63 @@ TEST(KeyValueStore, SecondOpenerOfAFolderIsTurnedAwayAndTheFirstGoesOn) {
   EXPECT_NE(err.find("in use"), std::string::npos) << err;
   EXPECT_EQ(second.Get("_Gold"), 0);
   second.Set("_Gold", 99);  // in memory only
+  second.Set("_Gold", 99);  // no change
+  second.Delete("_Gold");
+  EXPECT_EQ(second.UnsavedChanges(), 2u);
+  EXPECT_EQ(second.SaveRemaining(), 2u) << "a folder another copy holds is never written";
   second.Close();
   first.Set("_lv", 2);
   first.Close();
   KeyValueStore reopened;
   ASSERT_TRUE(reopened.Open(dir.Path()));
   EXPECT_EQ(reopened.Entries(), (EntryList{{"_Gold", 5}, {"_lv", 2}}));
+}
+
+// A file-size limit of the process stands in for a full disk: a write past it fails with EFBIG.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, saved_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*oldHandler_)(int) = nullptr;
+};
+
+// Changes that met a full disk stay in memory and are counted; at the end of the run one more try
+// writes them all in a fresh log once there is room.
+TEST(KeyValueStore, UnsavedChangesAreCountedAndTheEndOfARunTriesOnceMore) {
+  const TempDir dir;
+  KeyValueStore::Tuning tuning;
+  tuning.syncInterval = std::chrono::hours(1);  // no retry of its own during the test
+  KeyValueStore store(tuning);
+  ASSERT_TRUE(store.Open(dir.Path()));
+  store.Set("_lv", 1);
+  store.Sync();
+  EXPECT_EQ(store.SaveRemaining(), 0u);
+  {
+    // No room for one more record, nor for a fresh log holding a key more.
+    const FullDisk full(std::filesystem::file_size(store.LogPath()));
+    store.Set("_Gold", 300);
+    store.Set("_Guide", 1);
+    store.Set("_lv", 2);
+    EXPECT_EQ(store.UnsavedChanges(), 3u);
+    EXPECT_EQ(store.SaveRemaining(), 3u) << "still no room for the fresh log";
+    EXPECT_FALSE(std::filesystem::exists(store.LogPath() + ".tmp"));
+  }
+  EXPECT_EQ(store.SaveRemaining(), 0u) << "the one more try found room";
+  store.Close();
+  KeyValueStore reopened;
+  ASSERT_TRUE(reopened.Open(dir.Path()));
+  EXPECT_EQ(reopened.Entries(), (EntryList{{"_Gold", 300}, {"_Guide", 1}, {"_lv", 2}}));
 }
 
 TEST(KeyValueStore, CloseEmptiesAndReopenReloads) {
