@@ -8,16 +8,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/core/Log.h"
+
 namespace platform {
 namespace {
 
 constexpr const char* kLogName = "store.log";
 constexpr const char* kLockName = "store.lock";
 
-void Report(const std::string& line) {
-  std::fprintf(stderr, "barrage: key-value store %s\n", line.c_str());
-  std::fflush(stderr);
-}
+void Report(const std::string& line) { LogError("key-value store " + line); }
 
 size_t LiveBytesOf(const kvlog::EntryMap& entries) {
   size_t bytes = kvlog::kHeader.size();
