@@ -9,6 +9,7 @@
 
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "level/HitMarker.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/RaycastHitField.h"
@@ -100,6 +101,7 @@ void Main_Camera::Describe(platform::ClassBuilder<Main_Camera>& c) {
       .State("tmpWeaInx", &Main_Camera::tmpWeaInx)
       .Field("WeaponGs", &Main_Camera::WeaponGs)
       .State("usingWeaponG", &Main_Camera::usingWeaponG)
+      .Field("hitMarker", &Main_Camera::hitMarker)
       .Operation("OnGoldConsumpAndAdd", &Main_Camera::OnGoldConsumpAndAdd)
       .Operation("bulletFireBuff", &Main_Camera::bulletFireBuff)
       .Operation("AssetsRefresh", &Main_Camera::AssetsRefresh)
@@ -220,6 +222,15 @@ void Main_Camera::Fireing(const Vector3& _pos, int32_t _pow, int32_t _force, int
   Handle<GameObject> impact;
   if (found.distance < kImpactReach)
     impact = SpawnImpact(Handle<GameObject>(TemplateAt(Impacts, impInx)), found);
+  // Found before the hit is dealt: a box that breaks is still the target that was hit.
+  const Handle<GameObject> counted = HitMarker::CountedTargetOf(target.Get());
+  DealShot(target, found, impact, forward, _pow, _force);
+  ReportHit(counted);
+}
+
+void Main_Camera::DealShot(const Handle<GameObject>& target, const RaycastHit& found,
+                           Handle<GameObject> impact, const Vector3& forward, int32_t _pow,
+                           int32_t _force) {
   auto attach = [&] {
     if (impact && target) impact->SetParent(target.Get(), true);
   };
@@ -227,7 +238,6 @@ void Main_Camera::Fireing(const Vector3& _pos, int32_t _pow, int32_t _force, int
     if (Rigidbody* body = target ? target->GetComponent<Rigidbody>() : nullptr)
       body->AddForce(forward * (static_cast<float>(_force) * scale), platform::ForceMode::Force);
   };
-
   const std::string& tag = target->Tag();
   if (tag == "Dynamics") {
     attach();

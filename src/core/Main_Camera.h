@@ -29,6 +29,7 @@ class ParticleSystem;
 namespace barrage {
 
 class FinishPlane;
+class HitMarker;
 
 class Main_Camera : public platform::Component {
  public:
@@ -69,6 +70,7 @@ class Main_Camera : public platform::Component {
   int32_t tmpWeaInx = 0;                     // weapon index in hand
   std::vector<Handle<GameObject>> WeaponGs;  // weapon templates by index
   Handle<GameObject> usingWeaponG;           // the weapon copy in hand
+  Handle<HitMarker> hitMarker;               // the crosshair's hit marker (shots report hits)
 
   // --- lifecycle ---
   void Awake() override;
@@ -111,6 +113,11 @@ class Main_Camera : public platform::Component {
   static int32_t NearestWeapon(int32_t inx);
   platform::Animator* CameraAni() const;
   platform::AudioSource* Music() const;
+  // What a shot does to the object it hit, by the object's tag: the impact attached or removed,
+  // the push and the damage.
+  void DealShot(const Handle<GameObject>& target, const platform::RaycastHit& found,
+                Handle<GameObject> impact, const platform::Vector3& forward, int32_t _pow,
+                int32_t _force);
   // A copy of `impact` at the hit point, facing into the surface, removed after 5 s.
   GameObject* SpawnImpact(const Handle<GameObject>& impact, const platform::RaycastHit& at);
   // A copy of a floating-text template on the canvas for 1 s, `text` on its label (on the root,

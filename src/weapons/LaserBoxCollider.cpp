@@ -1,6 +1,7 @@
 // What the laser beam does to each kind of thing that enters it.
 #include "weapons/LaserBoxCollider.h"
 
+#include "level/HitMarker.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
@@ -26,10 +27,13 @@ void LaserBoxCollider::Burn(GameObject* target) {
   if (target->ChildCount() > 0) Blacken(target->Child(0));
 }
 
+// A counted target that the beam burns, blows up or hits flashes the crosshair's hit marker.
 void LaserBoxCollider::OnTriggerEnter(platform::Collider* other) {
   GameObject* target = other ? other->gameObject() : nullptr;
   if (!target) return;
+  const platform::Handle<GameObject> counted = HitMarker::CountedTargetOf(target);
   const std::string& tag = target->Tag();
+  bool burnt = true;
   if (tag == "Dynamics" || tag == "brokenBox") {
     Burn(target);
     platform::Destroy(target, kBurntLife);
@@ -39,10 +43,15 @@ void LaserBoxCollider::OnTriggerEnter(platform::Collider* other) {
     platform::SendMessage(target, "HitingLaser", platform::Value(kBoxPickupDelay));
     platform::Destroy(target, kBurntLife);
   } else if (tag == "Drums") {
+    burnt = false;
     if (auto* drum = target->GetComponent<Drums>()) drum->Hiting(kBeamDamage);
   } else if (tag == "GameController") {
+    burnt = false;
     platform::SendMessage(target, "Hiting", platform::Value(kBeamDamage));
+  } else {
+    return;
   }
+  ReportHit(counted, burnt && counted.Get() == target);
 }
 
 BARRAGE_COMPONENT(LaserBoxCollider);

@@ -130,6 +130,21 @@ std::unique_ptr<Picture> Make(const std::string& name) {
       const float dot = Radius(u, v) - 0.05f;
       return Grey(1, Coverage(std::min({tickH, tickV, dot}), px));
     });
+  if (name == "hitmark")
+    return Paint(name, 64, 64, [](float u, float v, float px) {
+      // The crosshair's ticks turned by 45 degrees, farther out, with no centre dot.
+      const float a = std::fabs((u - 0.5f) + (v - 0.5f)) * 0.7071f, b = std::fabs((u - 0.5f) - (v - 0.5f)) * 0.7071f;
+      const float tickA = std::max(std::fabs(a - 0.33f) - 0.13f, b - 0.04f);
+      const float tickB = std::max(std::fabs(b - 0.33f) - 0.13f, a - 0.04f);
+      return Grey(1, Coverage(std::min(tickA, tickB), px));
+    });
+  if (name == "disc_rim")
+    return Paint(name, 128, 128, [](float u, float v, float px) {
+      // A disc at a third of full strength inside a full-strength rim a twentieth of its size.
+      const float r = Radius(u, v);
+      const float inside = Coverage(r - 0.5f + px, px), rim = Coverage(std::fabs(r - 0.475f) - 0.025f, px);
+      return Grey(1, std::max(inside * 0.35f, rim));
+    });
   if (name == "arrow")
     return Paint(name, 64, 64, [](float u, float v, float px) {
       // A triangle with its tip at the right edge's middle.
@@ -181,7 +196,7 @@ std::unique_ptr<Picture> Make(const std::string& name) {
 const std::vector<std::string>& PictureNames() {
   static const std::vector<std::string> names = {
       "white", "circle",  "ring", "disc_soft", "glow",   "spark",   "smoke", "panel", "panel_line",
-      "crosshair", "arrow", "gradient", "noise", "checker", "wood", "metal", "stripes", "grass"};
+      "crosshair", "hitmark", "disc_rim", "arrow", "gradient", "noise", "checker", "wood", "metal", "stripes", "grass"};
   return names;
 }
 

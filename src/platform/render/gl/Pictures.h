@@ -7,6 +7,8 @@
 //   ring       a ring a tenth of its size thick   disc_soft  disc fading out to its edge
 //   panel      rectangle with round corners (sliced: the corners keep their size)
 //   panel_line outline of a panel              crosshair  four ticks around a gap
+//   hitmark    four diagonal ticks around a wider gap (a hit on the crosshair)
+//   disc_rim   a faint disc inside a full rim (a joystick's base)
 //   arrow      a triangle pointing right       glow       wide soft light falloff
 //   spark      a bright streak                 smoke      soft cloudy blob
 //   noise      grey value noise (tiles)        checker    two greys in 8 x 8 checks (tiles)
