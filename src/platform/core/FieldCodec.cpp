@@ -26,12 +26,13 @@ bool LoadContext::Fail(const std::string& message) {
 
 std::string LoadContext::KeySegment(std::string_view key) { return "." + Echo(key); }
 
+namespace {
+bool InRange(int64_t v, int64_t lo, uint64_t hi) { return v >= lo && (v < 0 || static_cast<uint64_t>(v) <= hi); }
+}  // namespace
+
 bool LoadInteger(const Json& j, int64_t lo, uint64_t hi, LoadContext& ctx) {
   if (!j.is_number_integer()) return ctx.Fail("expected an integer, found " + JsonTypeName(j));
-  const bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= hi
-                                              : j.get<int64_t>() >= lo &&
-                                                    (j.get<int64_t>() < 0 || static_cast<uint64_t>(j.get<int64_t>()) <= hi);
-  if (inRange) return true;
+  if (j.is_number_unsigned() ? j.get<uint64_t>() <= hi : InRange(j.get<int64_t>(), lo, hi)) return true;
   return ctx.Fail("integer " + j.dump() + " is out of range (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
 }
 

@@ -203,10 +203,13 @@ class LocalGameServices final : public GameServicesBackend {
       error = "cannot rename " + tmp;
       ok = false;
     }
-    if (!ok) PosixFile::RemoveIfPresent(tmp);
-    if (ok) PosixFile::SyncDirectory(dir_, error);
-    if (!ok) LogOnce(path_, "the local leaderboard cannot be written: " + error);
-    return ok;
+    if (!ok) {
+      PosixFile::RemoveIfPresent(tmp);
+      LogOnce(path_, "the local leaderboard cannot be written: " + error);
+      return false;
+    }
+    PosixFile::SyncDirectory(dir_, error);
+    return true;
   }
 
   std::string dir_, path_;
