@@ -5,13 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/FromChars.h"
 #include "platform/core/Log.h"
 
 namespace barrage {
 namespace {
 
 bool ParseNumber(const std::string& s, double& out) {
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  const auto [ptr, ec] = platform::FromChars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && ptr == s.data() + s.size() && std::isfinite(out);
 }
 
