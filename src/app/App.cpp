@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/automation/Dump.h"
 #include "platform/automation/Script.h"
@@ -50,24 +51,41 @@ platform::ScriptHooks MakeScriptHooks(bool scriptedAds) {
   return hooks;
 }
 
-}  // namespace
-
-int RunGame(const Options& options, const char* argv0) {
+// Everything one run holds, in the order it is made (and, backwards, taken down). On the heap:
+// a browser page hands control back to the browser between frames, so there the run outlives
+// RunGame.
+struct GameRun {
   platform::World world;
+  platform::KeyValueStore store;
+  std::unique_ptr<platform::Content> content;
+  std::unique_ptr<platform::WindowBackend> backend;
+  platform::ScriptHooks hooks;
+  std::unique_ptr<platform::ScriptRunner> runner;
+  platform::RunSettings settings;
+  std::optional<std::string> dump;
+  std::string dataDir;
+};
+
+// Opens the saves, loads the content, the script and the first scene. An exit status when the
+// run cannot start (bad input), nullopt when it is ready for its first frame.
+std::optional<int> Prepare(GameRun& run, const Options& options, const char* argv0) {
+  platform::World& world = run.world;
   world.SetScreenSize(options.screenWidth, options.screenHeight);
   world.Random().Seed(options.seed);
 
-  const std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  platform::KeyValueStore store;
-  store.Open(dataDir);
-  world.SetPrefs(&store);
+  run.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  const std::string& dataDir = run.dataDir;
+  run.store.Open(dataDir);
+  world.SetPrefs(&run.store);
+  // Without threads (the web) the store's syncing and rewriting run here, once a frame.
+  world.AddFrameHook([store = &run.store](platform::World&) { store->RunRound(); });
 
   // Headless runs reach no outside service unless told to; windowed runs get the local stand-ins.
   const std::string ads = options.ads.value_or(options.headless ? "none" : "demo");
   const std::string services = options.services.value_or(options.headless ? "none" : "local");
   std::string serviceError;
   if (!platform::SelectAdsBackend(ads, serviceError) ||
-      !platform::SelectGameServicesBackend(services, dataDir, serviceError, store.IsPersistent()))
+      !platform::SelectGameServicesBackend(services, dataDir, serviceError, run.store.IsPersistent()))
     return BadInput(serviceError);
   if (options.language) platform::SetLanguageOverride(*options.language);
   platform::QualityChoice quality = platform::QualityChoice::Auto;
@@ -82,24 +100,27 @@ int RunGame(const Options& options, const char* argv0) {
       return BadInput("--content: '" + platform::Echo(dir) + "' is not a folder");
     roots.push_back(dir);
   }
-  platform::Content content(roots);
+  run.content = std::make_unique<platform::Content>(roots);
+  platform::Content& content = *run.content;
   if (!content.Load(world)) return BadInput(content.Error());
   for (const std::string& scene : content.SceneNames())
     if (!content.CheckScene(world, scene)) return BadInput(content.Error());
 
   // A window run takes its `screenshot` lines through the window backend.
-  std::unique_ptr<platform::WindowBackend> backend = options.headless ? nullptr : platform::MakeWindowBackend();
-  platform::ScriptHooks hooks = MakeScriptHooks(ads == "scripted");
-  if (backend)
-    hooks.screenshot = [window = backend.get()](platform::World& w, const std::string& file, std::string& error) {
+  if (!options.headless) {
+    run.backend = platform::MakeWindowBackend();
+    if (!run.backend) return BadInput("this build has no window backend; run it with --headless");
+  }
+  run.hooks = MakeScriptHooks(ads == "scripted");
+  if (run.backend)
+    run.hooks.screenshot = [window = run.backend.get()](platform::World& w, const std::string& file, std::string& error) {
       return window->RequestScreenshot(w, file, error);
     };
-  std::unique_ptr<platform::ScriptRunner> runner;
   if (options.script) {
     platform::Script script;
     std::string error;
-    if (!platform::Script::Load(*options.script, hooks, script, error)) return BadInput(error);
-    runner = std::make_unique<platform::ScriptRunner>(world, std::move(script), hooks);
+    if (!platform::Script::Load(*options.script, run.hooks, script, error)) return BadInput(error);
+    run.runner = std::make_unique<platform::ScriptRunner>(world, std::move(script), run.hooks);
   }
 
   std::string scene;
@@ -111,37 +132,53 @@ int RunGame(const Options& options, const char* argv0) {
     return BadInput("--scene: no scene named '" + platform::Echo(scene) + "'");
   if (!world.LoadSceneNow(scene)) return BadInput(content.Error());
 
-  platform::RunSettings settings;
-  settings.until = options.until;
-  settings.script = runner.get();
-  settings.screenshotAt = options.screenshotAt;
-  settings.screenshotFile = options.screenshotFile;
-  platform::RunResult result;
-  if (options.headless) {
-    result = platform::RunHeadless(world, settings);
-  } else if (backend) {
-    result = backend->Run(world, settings);
-  } else {
-    return BadInput("this build has no window backend; run it with --headless");
-  }
+  run.settings.until = options.until;
+  run.settings.script = run.runner.get();
+  run.settings.screenshotAt = options.screenshotAt;
+  run.settings.screenshotFile = options.screenshotFile;
+  run.settings.hooks = &run.hooks;
+  run.dump = options.dump;
+  return std::nullopt;
+}
+
+// The end of a run: its error said, the dump written, the saves synced; the exit status.
+int Finish(GameRun& run, platform::RunResult result) {
   if (result.status != 0) platform::LogError(result.error);
   // The dump is written after a failed event too: it shows the state the event met.
-  if (options.dump) {
+  if (run.dump) {
     std::string error;
-    if (!platform::WriteDump(world, *options.dump, error)) {
+    if (!platform::WriteDump(run.world, *run.dump, error)) {
       platform::LogError(error);
       if (result.status == 0) result.status = 2;
     }
   }
   // One more try for what a full disk or a locked folder kept from being saved, then the count.
-  const size_t unsaved = store.SaveRemaining() + platform::SaveRemainingServiceChanges();
+  const size_t unsaved = run.store.SaveRemaining() + platform::SaveRemainingServiceChanges();
   if (unsaved > 0) {
     platform::LogError(std::to_string(unsaved) + (unsaved == 1 ? " change" : " changes") +
-                       " to saved progress could not be saved in " + dataDir + " and " +
+                       " to saved progress could not be saved in " + run.dataDir + " and " +
                        (unsaved == 1 ? "is" : "are") + " lost");
     if (result.status == 0) result.status = kUnsavedChanges;
   }
   return result.status;
+}
+
+}  // namespace
+
+int RunGame(const Options& options, const char* argv0) {
+  auto run = std::make_unique<GameRun>();
+  if (const std::optional<int> status = Prepare(*run, options, argv0)) return *status;
+  if (options.headless) return Finish(*run, platform::RunHeadless(run->world, run->settings));
+  // A desktop window finishes inside Start; a page finishes in a later frame, with the run kept.
+  auto status = std::make_shared<std::optional<int>>();
+  GameRun* kept = run.get();
+  kept->backend->Start(kept->world, kept->settings, [kept, status](platform::RunResult result) {
+    *status = Finish(*kept, std::move(result));
+    return **status;
+  });
+  if (*status) return **status;
+  run.release();  // the page's run, for as long as the page is open
+  return 0;
 }
 
 }  // namespace barrage

@@ -134,7 +134,9 @@ Routine AdsScr::WaitingRewardAdShow() {
 }
 
 // A video closed before its reward is used up as well: the next one is asked for either way, so
-// the next wait for a video can end.
+// the next wait for a video can end. One frame, then frames until the close is heard, in one
+// do-while: clang 14 crashes splitting the coroutine of a wait followed by a separate waiting
+// loop at -O2 and above.
 Routine AdsScr::WaitingRewardClosed() {
   do {
     co_await platform::NextFrame();

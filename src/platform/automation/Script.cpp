@@ -11,6 +11,7 @@
 
 #include "platform/automation/Dump.h"
 #include "platform/core/ClassInfo.h"
+#include "platform/core/FromChars.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -59,7 +60,7 @@ std::string Lower(std::string s) {
 bool ParseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
-  const auto [ptr, ec] = std::from_chars(s.data() + (s[0] == '+' ? 1 : 0), end, out);
+  const auto [ptr, ec] = FromChars(s.data() + (s[0] == '+' ? 1 : 0), end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
@@ -345,7 +346,8 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
   if (!info) return Fail(e, "unknown class '" + Echo(className) + "'");
   Component* target = nullptr;
   for (const auto& c : o->Components()) {
-    const ClassInfo* ci = ClassRegistry::Find(std::type_index(typeid(*c)));
+    const Component& component = *c;
+    const ClassInfo* ci = ClassRegistry::Find(std::type_index(typeid(component)));
     if (ci == info) {
       target = c.get();
       break;

@@ -55,6 +55,10 @@ class Script {
   static bool Load(const std::string& path, const ScriptHooks& hooks, Script& out, std::string& error);
 
   const std::vector<ScriptEvent>& Events() const { return events_; }
+  // Moves every event later by `seconds` (a script given during a run, its times relative to now).
+  void ShiftTimes(double seconds) {
+    for (ScriptEvent& e : events_) e.time += seconds;
+  }
   const std::string& File() const { return file_; }
 
  private:

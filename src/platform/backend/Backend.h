@@ -11,6 +11,7 @@ namespace platform {
 
 class World;
 class ScriptRunner;
+struct ScriptHooks;
 
 // How a run ends and what it records on the way.
 struct RunSettings {
@@ -19,6 +20,7 @@ struct RunSettings {
   std::optional<double> screenshotAt;  // window backends: capture the frame at this time
   std::string screenshotFile;
   bool fixedClock = false;             // window backends: advance 1/60 s per frame
+  const ScriptHooks* hooks = nullptr;  // for scripts given during the run (the page's barrage.script)
 };
 
 // The result of a run: the exit status and, when it is not 0, the one line that says why.
@@ -35,6 +37,12 @@ class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
   virtual RunResult Run(World& world, const RunSettings& settings) = 0;
+  // Runs and then calls `finished` with the result; the exit status it returns is the run's.
+  // A desktop window does it all here; a browser page returns at once and finishes in a later
+  // frame, so everything the run uses must outlive this call.
+  virtual void Start(World& world, const RunSettings& settings, std::function<int(RunResult)> finished) {
+    finished(Run(world, settings));
+  }
   // The script's `screenshot FILE`: captures the frame it is asked in once that frame is drawn.
   // False with `error` when the picture cannot be taken or written.
   virtual bool RequestScreenshot(World& world, const std::string& file, std::string& error) {

@@ -12,6 +12,10 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/physics/Physics.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/WebHost.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -69,6 +73,9 @@ std::string ResourceStore::NameOf(const GameObject* templateRoot) {
 // --- files ---
 
 std::string Content::DefaultRoot(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+  return web::ContentDir();
+#endif
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = fs::absolute(argv0, ec);

@@ -14,11 +14,12 @@
 // routine keep exact time however long the frames are.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/core/CoroutineSupport.h"
 
 namespace platform {
 
@@ -35,18 +36,18 @@ class Routine {
     WaitKind wait = WaitKind::None;
     double seconds = 0;
     std::function<bool()> condition;
-    std::coroutine_handle<promise_type> parent;  // the routine awaiting this one, if any
-    std::coroutine_handle<promise_type> child;   // the routine this one awaits, if any
+    coro::coroutine_handle<promise_type> parent;  // the routine awaiting this one, if any
+    coro::coroutine_handle<promise_type> child;   // the routine this one awaits, if any
 
     Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

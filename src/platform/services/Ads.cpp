@@ -153,6 +153,11 @@ std::atomic<int64_t> gDemoShowMs{4000};
 
 class DemoAds final : public AdsBackend {
  public:
+#ifdef __EMSCRIPTEN__
+  // No threads on the web: the main loop runs the due tasks once a frame.
+  DemoAds() { services::SetMainLoopRound("demo ads", [this] { RunDue(); }); }
+  ~DemoAds() override { services::SetMainLoopRound("demo ads", {}); }
+#else
   DemoAds() : worker_([this] { Run(); }) {}
   ~DemoAds() override {
     {
@@ -162,6 +167,7 @@ class DemoAds final : public AdsBackend {
     wake_.notify_all();
     worker_.join();
   }
+#endif
 
   void Initialize() override {}
   void LoadInterstitial(uint64_t id, const std::string&) override {
@@ -246,6 +252,19 @@ class DemoAds final : public AdsBackend {
       if (closed) services::PostToMainLoop(closed);
     });
   }
+  // The web's round: every task that fell due, in due order.
+  void RunDue() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      auto next = tasks_.end();
+      for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
+        if (next == tasks_.end() || it->due < next->due) next = it;
+      if (next == tasks_.end() || next->due > Clock::now()) return;
+      auto fn = std::move(next->fn);
+      tasks_.erase(next);
+      fn();
+    }
+  }
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
@@ -273,7 +292,9 @@ class DemoAds final : public AdsBackend {
   std::map<uint64_t, bool> loadedInterstitials_;
   bool rewardedLoaded_ = false;
   bool videoInitialised_ = false;
+#ifndef __EMSCRIPTEN__
   std::thread worker_;  // last: starts once everything above exists
+#endif
 };
 
 // --- front end state (main loop only) ---

@@ -14,6 +14,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/WebHost.h"
+#endif
+
 extern char** environ;
 
 namespace platform {
@@ -91,6 +95,10 @@ std::string LanguageFromLocale(const std::string& locale) {
 }
 
 std::string LanguageFromEnvironment() {
+#ifdef __EMSCRIPTEN__
+  // A page has the browser's list of languages; node has the host's environment.
+  if (const std::string browser = web::BrowserLanguage(); !browser.empty()) return LanguageFromLocale(browser);
+#endif
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);
     if (value && *value) return LanguageFromLocale(value);
@@ -130,6 +138,12 @@ bool OpenAddress(const std::string& address, const GameObject* from) {
     return false;
   }
   if (!App().launching) return true;
+#ifdef __EMSCRIPTEN__
+  // A new tab, with no way back to this page; browsers allow it only just after a tap.
+  if (web::OpenInNewTab(address)) return true;
+  LogOnce("open", "the browser opens addresses only just after a tap or a key");
+  return false;
+#endif
   // An argument vector, never a shell: the address reaches xdg-open as one argument whatever it
   // holds.
   std::string program = "xdg-open";

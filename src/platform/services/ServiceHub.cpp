@@ -1,6 +1,7 @@
 // The main-loop hand-over of the outside services and their on-screen display.
 #include "platform/services/ServiceHub.h"
 
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -33,7 +34,19 @@ void PostToMainLoop(std::function<void()> fn) {
   hub.posted.push_back(std::move(fn));
 }
 
+std::map<std::string, std::function<void()>>& Rounds() {
+  static std::map<std::string, std::function<void()>> rounds;
+  return rounds;
+}
+
+void SetMainLoopRound(const std::string& name, std::function<void()> round) {
+  if (round) Rounds()[name] = std::move(round);
+  else Rounds().erase(name);
+}
+
 void DeliverPosted() {
+  const auto rounds = Rounds();  // a round may remove itself
+  for (const auto& [name, round] : rounds) round();
   Hub& hub = TheHub();
   std::vector<std::function<void()>> run;
   {

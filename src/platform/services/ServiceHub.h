@@ -22,6 +22,10 @@ namespace services {
 void PostToMainLoop(std::function<void()> fn);
 // Runs what was posted, in posting order (main loop only).
 void DeliverPosted();
+// Builds without threads (the web): a service's worker round under `name`, run by the main loop
+// at the start of each frame's updates, before what was posted is delivered. An empty `round`
+// removes it. Main loop only.
+void SetMainLoopRound(const std::string& name, std::function<void()> round);
 
 // A handler that belongs to a component: it runs only while that component exists. Without an
 // owner it always runs.

@@ -10,6 +10,10 @@
 
 #include "platform/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/WebHost.h"
+#endif
+
 namespace platform {
 namespace {
 
@@ -56,7 +60,11 @@ bool KeyValueStore::Open(const std::string& dir) {
   }
   liveBytes_ = LiveBytesOf(entries_);
   compactWanted_ = CompactionDueLocked();
+#ifdef __EMSCRIPTEN__
+  roundsOnMainLoop_ = true;  // no threads: the main loop runs the worker's rounds (RunRound)
+#else
   worker_ = std::thread([this] { RunWorker(); });
+#endif
   return true;
 }
 
@@ -68,6 +76,8 @@ void KeyValueStore::Close() {
   wake_.notify_all();
   synced_.notify_all();
   if (worker_.joinable()) worker_.join();
+  if (roundsOnMainLoop_) RunRound();
+  roundsOnMainLoop_ = false;
   std::string error;
   if (log_.IsOpen() && dirty_ && !log_.Sync(error)) Report(logPath_ + ": " + error);
   log_.Close();
@@ -225,6 +235,10 @@ std::vector<std::pair<std::string, int32_t>> KeyValueStore::Entries() const {
 }
 
 void KeyValueStore::Sync() {
+  if (roundsOnMainLoop_) {
+    RunRound();
+    return;
+  }
   std::unique_lock lock(mutex_);
   if (!worker_.joinable()) return;
   const uint64_t ticket = ++syncRequested_;
@@ -317,6 +331,24 @@ bool KeyValueStore::CompactionDueLocked() const {
   const size_t threshold = std::max(tuning_.compactMinBytes, tuning_.compactRatio * liveBytes_);
   if (!logIncomplete_ && logBytes_ <= threshold) return false;
   return std::chrono::steady_clock::now() >= compactNotBefore_;
+}
+
+void KeyValueStore::RunRound() {
+  if (!roundsOnMainLoop_) return;
+  bool compact = false;
+  {
+    const std::lock_guard lock(mutex_);
+    compact = compactWanted_ || CompactionDueLocked();
+  }
+  const uint64_t before = compactions_;
+  if (compact) CompactLog();
+  const bool synced = SyncLog();
+#ifdef __EMSCRIPTEN__
+  if (synced || compactions_ != before) web::RequestSaveSync();
+#else
+  (void)synced;
+  (void)before;
+#endif
 }
 
 void KeyValueStore::RunWorker() {
@@ -419,17 +451,18 @@ bool KeyValueStore::PrepareCompactedLog(const std::string& tmpPath, const std::s
   }
 }
 
-void KeyValueStore::SyncLog() {
+bool KeyValueStore::SyncLog() {
   {
     const std::lock_guard lock(mutex_);
-    if (!dirty_ || !log_.IsOpen()) return;
+    if (!dirty_ || !log_.IsOpen()) return false;
     dirty_ = false;
   }
   std::string error;
-  if (log_.Sync(error)) return;
+  if (log_.Sync(error)) return true;
   const std::lock_guard lock(mutex_);
   dirty_ = true;
   ReportOnce(syncFailureReported_, logPath_ + ": " + error);
+  return false;
 }
 
 void KeyValueStore::ReportOnce(bool& reported, const std::string& line) {

@@ -5,6 +5,9 @@
 // the process from then on. A background thread pushes the log to the device about once per
 // sync interval (a power loss costs at most that much) and, once the log has grown to several
 // times what it holds, writes a fresh log beside it, syncs it and renames it over the old one.
+// The web build has no threads: there the main loop calls RunRound once a frame, which does the
+// same work and then has the page copy the folder to IndexedDB, so a set is stored in the
+// browser within a frame.
 // Opening replays the log: records that fail their check are dropped with one line per problem
 // on stderr, and the damaged file is kept as store.log.damaged-N before a clean log replaces it.
 //
@@ -65,6 +68,9 @@ class KeyValueStore final : public PrefsStore {
   // For the end of a run: syncs like Sync, after trying once more, when changes failed to reach
   // the log, to write a fresh log holding everything. Returns how many changes are still unsaved.
   size_t SaveRemaining();
+  // Builds without threads (the web): the background thread's round of syncing and rewriting,
+  // run by the main loop once a frame. Elsewhere it does nothing.
+  void RunRound();
   bool IsPersistent() const;  // false while working in memory only
   std::string LogPath() const;
   uint64_t CompactionCount() const;  // rewrites of the log since Open
@@ -86,7 +92,7 @@ class KeyValueStore final : public PrefsStore {
   bool PrepareCompactedLog(const std::string& tmpPath, const std::string& image,
                            std::string& error);
   void MirrorLocked();
-  void SyncLog();
+  bool SyncLog();  // true when it synced appended records
   void ReportOnce(bool& reported, const std::string& line);
 
   const Tuning tuning_;
@@ -117,6 +123,7 @@ class KeyValueStore final : public PrefsStore {
   bool compactWanted_ = false;
   bool compacting_ = false;
   bool stopping_ = false;
+  bool roundsOnMainLoop_ = false;  // owning thread only
   bool writeFailureReported_ = false;
   bool syncFailureReported_ = false;
   bool compactFailureReported_ = false;

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/WebHost.h"
+#endif
+
 namespace platform {
 namespace {
 
@@ -147,6 +151,14 @@ bool PosixFile::Truncate(size_t size, std::string& error) const {
 }
 
 bool PosixFile::TryLock(std::string& error) const {
+#ifdef __EMSCRIPTEN__
+  // A page's files are its own copy: the save folder is guarded by the Web Lock the page took
+  // before the game started (flock does nothing here).
+  if (!web::HoldsSaveLock()) {
+    error = "in use by the game in another tab";
+    return false;
+  }
+#endif
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
   error = errno == EWOULDBLOCK ? std::string("in use by another running copy of the game")
                                : Reason("cannot lock");

@@ -7,6 +7,10 @@
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/Typesetter.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/backend/web/WebHost.h"
+#endif
+
 namespace platform::gl {
 
 // After the screen layout (20) and every other late-phase system.
@@ -55,7 +59,11 @@ void RenderSystem::MeasureFrame() {
 void RenderSystem::LoadFonts() {
   fontsTried_ = true;
   std::string error;
+#ifdef __EMSCRIPTEN__
+  fonts_ = FontSet::Load(web::FontDir(), error);
+#else
   fonts_ = FontSet::Load(BARRAGE_FONT_DIR, error);
+#endif
   if (!fonts_) {
     LogOnce("renderer", "labels are not drawn: " + error);
     return;
