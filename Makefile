@@ -3,7 +3,8 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build game play test bench clean asan-configure asan asan-test
+.PHONY: deps configure build game play test bench clean asan-configure asan asan-test \
+  web web-node web-serve web-deps web-configure web-tools
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,7 +25,9 @@ PLAY_ARGS ?=
 play: game
 	./$(BUILD_DIR)/barrage $(PLAY_ARGS)
 
+# The web tests need the page and the node program: built here where the tools can be had.
 test: build
+	@bash scripts/prepare-web-test.sh $(MAKE) BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench: build
@@ -49,3 +52,40 @@ asan-test: asan
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+
+# --- the WebAssembly build: the page in build/web, the node program in build/web-node ---
+WEB_BUILD ?= $(BUILD_DIR)/web-cmake
+WEB_PREFIX ?= $(BUILD_DIR)/web-prefix
+# web-serve listens on this address only; another one (your network's) is your explicit choice.
+WEB_ADDRESS ?= 127.0.0.1
+WEB_PORT ?= 8080
+# Debian's emscripten runs its JavaScript tools with Debian's node modules (acorn), which a node
+# from elsewhere does not look for by itself.
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+
+web-deps:
+	@bash scripts/install-deps.sh --web
+	@JOBS=$(JOBS) bash scripts/build-web-deps.sh $(WEB_PREFIX)
+
+web-configure: deps web-deps
+	@$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DBARRAGE_WEB_PREFIX=$(abspath $(WEB_PREFIX)) >/dev/null
+
+web: web-configure
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target barrage_page
+	@bash scripts/package-web.sh $(WEB_BUILD)/page $(BUILD_DIR)/web
+
+web-node: web-configure
+	@$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target barrage_node
+	@mkdir -p $(BUILD_DIR)/web-node
+	@cp $(WEB_BUILD)/node/barrage.js $(WEB_BUILD)/node/barrage.wasm $(BUILD_DIR)/web-node/
+	@echo "build/web-node/barrage.js: run it as node $(BUILD_DIR)/web-node/barrage.js --headless ..."
+
+# npm's playwright-core for the browser test (it drives Debian's chromium; it downloads no browser).
+web-tools:
+	@mkdir -p $(BUILD_DIR)/web-tools
+	@cp tests/web/package.json tests/web/package-lock.json $(BUILD_DIR)/web-tools/
+	@cd $(BUILD_DIR)/web-tools && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
+
+web-serve: web
+	@python3 scripts/serve-web.py --address $(WEB_ADDRESS) --port $(WEB_PORT) $(BUILD_DIR)/web

@@ -15,6 +15,15 @@ packages=(
   xdg-utils
 )
 optional=(clang libclang-rt-dev)
+# --web: what the WebAssembly build and its tests need instead: the compiler, apt-get source's
+# unpacker, a browser for the page's test, brotli to measure the download, node and npm.
+if [ "${1:-}" = "--web" ]; then
+  packages=(emscripten dpkg-dev chromium brotli python3)
+  # A node from elsewhere (with its own npm) is kept: Debian's npm would replace it.
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
+  optional=()
+fi
 
 missing_of() {
   local p

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The node build plays exactly like the desktop binary.
+
+    tests/web/node_dump_test.py DESKTOP_BINARY NODE_PROGRAM [--levels 4,5,6] [--seeds 1,2,3]
+
+For every level and seed: 30 s of a script that walks on the joystick, turns on the aiming
+panel and fires in bursts, run headless by both; their dumps must be equal byte for byte. Then
+the command line's answers: bad options, a bad script line, a failing event and --help give the
+same exit status, standard output and standard error from both. One line per case; the last
+line counts them. Exits 1 when a case differs.
+"""
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def play_script(level):
+    """Next-level presses up to `level`, then 30 s of walking, turning and firing."""
+    lines = [f"0.{k} call LevelController FinishPlane ResultUIOnClick 1" for k in range(1, level)]
+    lines += ["1.0 down 400 300 1", "1.0 down 1500 700 2", "1.5 press //FireButton 3"]
+    firing = True
+    for step in range(1, 29 * 30):
+        t = 1.0 + step / 30
+        a = t * 0.7
+        lines.append(f"{t:.4f} move {400 + int(120 * math.sin(a))} {300 + int(120 * math.cos(a))} 1")
+        lines.append(f"{t:.4f} move {1500 + int(300 * math.sin(t * 0.4))} {700 + int(80 * math.sin(t * 0.9))} 2")
+        # Bursts: three seconds held, half a second released.
+        want = (t % 3.5) < 3.0
+        if want != firing:
+            lines.append(f"{t:.4f} {'press' if want else 'release'} //FireButton 3")
+            firing = want
+    lines += ["30 up 400 300 1", "30 up 1500 700 2"]
+    return "\n".join(lines) + "\n"
+
+
+def run(command, cwd):
+    done = subprocess.run(command, cwd=cwd, capture_output=True, timeout=600)
+    return done.returncode, done.stdout, done.stderr
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("desktop")
+    parser.add_argument("node_program")
+    parser.add_argument("--levels", default="4,5,6")
+    parser.add_argument("--seeds", default="1,2,3")
+    options = parser.parse_args()
+    desktop = [os.path.abspath(options.desktop)]
+    node = ["node", os.path.abspath(options.node_program)]
+    work = tempfile.mkdtemp(prefix="barrage-node-dump-")
+    passed = failed = 0
+
+    def report(ok, what):
+        nonlocal passed, failed
+        passed += ok
+        failed += not ok
+        print(f"{'ok  ' if ok else 'FAIL'} {what}", flush=True)
+
+    try:
+        for level in [int(x) for x in options.levels.split(",")]:
+            script = os.path.join(work, f"level{level}.txt")
+            with open(script, "w") as f:
+                f.write(play_script(level))
+            for seed in [int(x) for x in options.seeds.split(",")]:
+                dumps = []
+                for name, program in (("desktop", desktop), ("node", node)):
+                    data = os.path.join(work, f"data-{name}-{level}-{seed}")
+                    dump = os.path.join(work, f"dump-{name}-{level}-{seed}.json")
+                    status, _, err = run(program + ["--headless", "--data-dir", data, "--seed", str(seed),
+                                                    "--script", script, "--until", "30", "--dump", dump], work)
+                    if status != 0:
+                        print(f"  {name}: exit {status}: {err.decode(errors='replace').strip()}")
+                    with open(dump, "rb") as f:
+                        dumps.append(f.read())
+                same = dumps[0] == dumps[1]
+                report(same, f"level {level}, seed {seed}: node dump {'==' if same else '!='} desktop dump "
+                             f"({len(dumps[0])} bytes)")
+
+        bad_script = os.path.join(work, "bad.txt")
+        with open(bad_script, "w") as f:
+            f.write("0.5 tap //FireButton\nnot-a-time tap x\n")
+        failing = os.path.join(work, "failing.txt")
+        with open(failing, "w") as f:
+            f.write("0.2 tap //NoSuchThing\n")
+        cases = [
+            ["--help"],
+            ["--headless", "--seed", "x"],
+            ["--headless", "--until", "-1"],
+            ["--headless", "--frobnicate"],
+            ["--headless", "--scene", "NoSuchScene", "--data-dir", "data-cl"],
+            ["--headless", "--script", bad_script, "--data-dir", "data-cl"],
+            ["--headless", "--script", failing, "--data-dir", "data-cl"],
+            ["--headless", "--content", os.path.join(work, "missing"), "--data-dir", "data-cl"],
+        ]
+        for args in cases:
+            answers = [run(p + args, work) for p in (desktop, node)]
+            same = answers[0] == answers[1]
+            status = answers[0][0]
+            detail = "" if same else f": desktop {answers[0]!r} vs node {answers[1]!r}"
+            report(same, f"{' '.join(a.replace(work + '/', '') for a in args)}: the same exit status ({status}) "
+                         f"and messages{detail}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
