@@ -22,9 +22,8 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 foreach(f sin cos tan asin acos atan atan2 exp exp2 log log2 pow hypot sincos)
   add_compile_options(-fno-builtin-${f} -fno-builtin-${f}f)
 endforeach()
-# Exceptions stay on while content loading may still throw (nlohmann-json's parser).
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions)
+# No exceptions: nothing in the game throws (content is read by a parser that reports, not throws).
+add_compile_options(-fno-exceptions)
 
 # Static registration needs every object of the archives: the whole-archive link feature, which
 # CMake does not define for this platform.

@@ -86,7 +86,12 @@ def main():
         failing = os.path.join(work, "failing.txt")
         with open(failing, "w") as f:
             f.write("0.2 tap //NoSuchThing\n")
+        broken = os.path.join(work, "broken")
+        os.makedirs(os.path.join(broken, "scenes"))
+        with open(os.path.join(broken, "scenes", "Gatling.json"), "w") as f:
+            f.write('{"name": "Gatling", "children": [ {"name": 5} ]')
         cases = [
+            ["--headless", "--content", broken, "--data-dir", "data-cl"],
             ["--help"],
             ["--headless", "--seed", "x"],
             ["--headless", "--until", "-1"],

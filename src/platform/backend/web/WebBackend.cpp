@@ -37,12 +37,12 @@ constexpr const char* kCanvas = "#canvas";
 // --- the page's side (web/page-pre.js defines these on Module) ---
 
 // clang-format off
-EM_JS(void, JsFirstFrame, (), { if (Module['barrageFirstFrame']) Module['barrageFirstFrame'](); });
+EM_JS(void, JsFirstFrame, (), { if (Module["barrageFirstFrame"]) Module["barrageFirstFrame"](); });
 EM_JS(void, JsExited, (int status, const char* error), {
-  if (Module['barrageExited']) Module['barrageExited'](status, UTF8ToString(error));
+  if (Module["barrageExited"]) Module["barrageExited"](status, UTF8ToString(error));
 });
-EM_JS(void, JsUserGesture, (), { if (Module['barrageUserGesture']) Module['barrageUserGesture'](); });
-EM_JS(void, JsAudioFocus, (int focused), { if (Module['barrageAudioFocus']) Module['barrageAudioFocus'](!!focused); });
+EM_JS(void, JsUserGesture, (), { if (Module["barrageUserGesture"]) Module["barrageUserGesture"](); });
+EM_JS(void, JsAudioFocus, (int focused), { if (Module["barrageAudioFocus"]) Module["barrageAudioFocus"](!!focused); });
 EM_JS(double, JsDevicePixelRatio, (), { return window.devicePixelRatio || 1; });
 // clang-format on
 

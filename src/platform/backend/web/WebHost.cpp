@@ -10,20 +10,20 @@ namespace {
 
 // clang-format off
 EM_JS(int, JsRunsInNode, (), {
-  return typeof process === 'object' && typeof process.versions === 'object' && !!process.versions.node;
+  return typeof process === "object" && typeof process.versions === "object" && !!process.versions.node;
 });
 
 EM_JS(int, JsHoldsSaveLock, (), {
-  return Module['barrageSaveLock'] === true ? 1 : 0;
+  return Module["barrageSaveLock"] === true ? 1 : 0;
 });
 
 EM_JS(void, JsRequestSaveSync, (), {
-  if (Module['barrageSyncSaves']) Module['barrageSyncSaves']();
+  if (Module["barrageSyncSaves"]) Module["barrageSyncSaves"]();
 });
 
 EM_JS(char*, JsBrowserLanguage, (), {
-  const list = (typeof navigator === 'object' && (navigator.languages || [navigator.language])) || [];
-  const first = list.length ? String(list[0]) : '';
+  const list = (typeof navigator === "object" && (navigator.languages || [navigator.language])) || [];
+  const first = list.length ? String(list[0]) : "";
   const size = lengthBytesUTF8(first) + 1;
   const out = _malloc(size);
   stringToUTF8(first, out, size);
@@ -33,7 +33,7 @@ EM_JS(char*, JsBrowserLanguage, (), {
 EM_JS(int, JsOpenInNewTab, (const char* address), {
   const fresh = !navigator.userActivation || navigator.userActivation.isActive;
   if (!fresh) return 0;
-  const tab = window.open(UTF8ToString(address), '_blank', 'noopener,noreferrer');
+  const tab = window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
   if (tab) tab.opener = null;
   return 1;
 });
