@@ -175,6 +175,7 @@ async function main() {
   } finally {
     await context.close();
     server.kill();
+    rmSync(profile, {recursive: true, force: true});
   }
   console.log(`${passes} passed, ${failures} failed`);
   process.exit(failures ? 1 : 0);
