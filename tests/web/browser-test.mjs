@@ -113,8 +113,8 @@ async function main() {
     console.log(`figure: page load to the first game frame ${loadMs} ms`);
     check(await page.evaluate(() => window.barrage.saving), 'the first tab keeps the saves (Web Lock)');
 
-    // A screenshot through the script verb, into the page's files: the level as it starts.
-    await page.evaluate(() => window.barrage.script('0 screenshot /start.png'));
+    // A screenshot through the script verb, into the page's files: the level once it has faded in.
+    await page.evaluate(() => window.barrage.script('1.5 screenshot /start.png'));
     await page.waitForFunction(() => { try { window.barrage.readFile('/start.png'); return true; } catch (e) { return false; } });
     const png = await page.evaluate(() => Array.from(window.barrage.readFile('/start.png')));
     writeFileSync(join(outDir, 'page.png'), Buffer.from(png));
