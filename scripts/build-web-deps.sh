@@ -20,7 +20,8 @@ jobs=${JOBS:-$(nproc)}
 
 packages=(bullet freetype harfbuzz fribidi)
 # Everything that decides the prefix's contents: this script and the compilers' versions.
-stamp_text="$(sha256sum "$0" | cut -c1-16) $(emcc --version 2>/dev/null | head -1)"
+# (sed, not head: head leaves early, and emcc dying of the broken pipe would fail the script.)
+stamp_text="$(sha256sum "$0" | cut -c1-16) $(emcc --version 2>/dev/null | sed -n 1p)"
 if [ -f "$prefix/stamp" ] && [ "$(cat "$prefix/stamp")" = "$stamp_text" ]; then
   exit 0
 fi
@@ -58,7 +59,7 @@ fetch_sources() {
   done
 }
 
-src_of() { ls -d "$cache/src/$1"-*/ | head -1; }
+src_of() { ls -d "$cache/src/$1"-*/ | sed -n 1p; }
 
 # Runs a step with its output in a log, shown only when the step fails.
 quietly() {
