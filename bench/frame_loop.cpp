@@ -3,6 +3,7 @@
 // 10,000 updates, 1,000 routines and 1,000 delayed calls per unit.
 #include <benchmark/benchmark.h>
 
+#include "platform/EngineTypes.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Engine.h"
 
@@ -21,7 +22,6 @@ class Spinner : public Component {
   }
   static void Describe(ClassBuilder<Spinner>& c) { c.Field("angle", &Spinner::angle); }
 };
-BARRAGE_COMPONENT(Spinner);
 
 // Keeps one delayed call pending at all times: each run schedules the next.
 class Ticker : public Component {
@@ -35,7 +35,6 @@ class Ticker : public Component {
   }
   static void Describe(ClassBuilder<Ticker>& c) { c.Operation("Tick", &Ticker::Tick); }
 };
-BARRAGE_COMPONENT(Ticker);
 
 // A routine that waits a few tenths of a second again and again.
 class Waiter : public Component {
@@ -51,9 +50,11 @@ class Waiter : public Component {
   }
   static void Describe(ClassBuilder<Waiter>&) {}
 };
-BARRAGE_COMPONENT(Waiter);
 
 void FrameLoop(benchmark::State& state) {
+  ClassRegistry::Register<Spinner>("Spinner");
+  ClassRegistry::Register<Ticker>("Ticker");
+  ClassRegistry::Register<Waiter>("Waiter");
   const int load = static_cast<int>(state.range(0));
   World world;
   RandomGenerator rng(1);
@@ -73,4 +74,11 @@ BENCHMARK(FrameLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  platform::RegisterEngineTypes();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "RawBullet.h"
+#include "platform/EngineTypes.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -131,6 +132,7 @@ BENCHMARK(BM_Physics)->Arg(100)->Arg(500)->Arg(2000)->Iterations(kSteps)->UseMan
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::RegisterEngineTypes();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -27,6 +27,8 @@
 #include <optional>
 #include <vector>
 
+#include "game/GameTypes.h"
+#include "platform/EngineTypes.h"
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Light.h"
@@ -305,6 +307,8 @@ void DrawnFrames() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::RegisterEngineTypes();
+  barrage::RegisterGameTypes();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -24,8 +24,3 @@ foreach(f sin cos tan asin acos atan atan2 exp exp2 log log2 pow hypot sincos)
 endforeach()
 # No exceptions: nothing in the game throws (content is read by a parser that reports, not throws).
 add_compile_options(-fno-exceptions)
-
-# Static registration needs every object of the archives: the whole-archive link feature, which
-# CMake does not define for this platform.
-set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
-set(CMAKE_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)

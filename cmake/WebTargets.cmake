@@ -1,34 +1,20 @@
 # The WebAssembly programs: the page (build/web-cmake/page/barrage.js, packed into build/web by
 # scripts/package-web.sh) and the node program (build/web-cmake/node/barrage.js) with the
 # desktop binary's command line.
-file(GLOB WEB_BACKEND_SOURCES CONFIGURE_DEPENDS src/platform/backend/web/*.cpp)
-# The desktop's frame clock and key shortcuts serve the page as they are (they use no SDL).
-add_library(barrage_web STATIC ${WEB_BACKEND_SOURCES}
-  src/platform/backend/sdl/FrameClock.cpp src/platform/backend/sdl/DesktopKeys.cpp)
-target_link_libraries(barrage_web PUBLIC barrage_deps)
-
-add_library(barrage_all INTERFACE)
-target_link_libraries(barrage_all INTERFACE
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,barrage_game>"
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,barrage_engine>"
-  "$<LINK_LIBRARY:WHOLE_ARCHIVE,barrage_web>"
-  barrage_deps)
-
 file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER APP_SOURCES EXCLUDE REGEX "Empty.cpp$")
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864)
 
 add_executable(barrage_node ${APP_SOURCES})
-target_link_libraries(barrage_node PRIVATE barrage_all)
+target_link_libraries(barrage_node PRIVATE barrage_game)
 target_link_options(barrage_node PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=node -sNODERAWFS=1
   -sEXIT_RUNTIME=1 "SHELL:--pre-js ${WEB_DIR}/node-pre.js")
 set_target_properties(barrage_node PROPERTIES OUTPUT_NAME barrage
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/node LINK_DEPENDS ${WEB_DIR}/node-pre.js)
 
 add_executable(barrage_page ${APP_SOURCES})
-target_link_libraries(barrage_page PRIVATE barrage_all)
+target_link_libraries(barrage_page PRIVATE barrage_game)
 target_link_options(barrage_page PRIVATE ${WEB_LINK_OPTIONS} -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lidbfs.js
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"

@@ -3,9 +3,13 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "game/GameTypes.h"
+#include "platform/EngineTypes.h"
 #include "platform/core/Log.h"
 
 int main(int argc, char** argv) {
+  platform::RegisterEngineTypes();
+  barrage::RegisterGameTypes();
   barrage::Options options;
   std::string error;
   if (!barrage::ParseCommandLine(argc, argv, options, error)) {

@@ -116,8 +116,6 @@ void Main_Camera::Describe(platform::ClassBuilder<Main_Camera>& c) {
       .Operation("musicProgressive", &Main_Camera::musicProgressive);
 }
 
-BARRAGE_COMPONENT(Main_Camera);
-
 // --- creation and start ---
 
 void Main_Camera::LoadGold() { Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold); }

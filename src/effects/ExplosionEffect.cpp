@@ -61,6 +61,4 @@ void ExplosionEffect::ApplyFlash() {
   if (k <= 0) flash->SetEnabled(false);
 }
 
-BARRAGE_COMPONENT(ExplosionEffect);
-
 }  // namespace barrage

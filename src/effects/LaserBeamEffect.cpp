@@ -71,6 +71,4 @@ void LaserBeamEffect::Place() {
   }
 }
 
-BARRAGE_COMPONENT(LaserBeamEffect);
-
 }  // namespace barrage

@@ -47,6 +47,4 @@ void LightDecayEffect::Apply() {
   if (k <= 0) light->SetEnabled(false);
 }
 
-BARRAGE_COMPONENT(LightDecayEffect);
-
 }  // namespace barrage

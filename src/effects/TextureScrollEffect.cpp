@@ -43,6 +43,4 @@ void TextureScrollEffect::Apply() {
   material->SetFloat("_OffsetY", offsetY_);
 }
 
-BARRAGE_COMPONENT(TextureScrollEffect);
-
 }  // namespace barrage

@@ -33,6 +33,4 @@ void TranslucentPanelEffect::Apply() {
   }
 }
 
-BARRAGE_COMPONENT(TranslucentPanelEffect);
-
 }  // namespace barrage

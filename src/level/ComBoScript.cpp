@@ -7,8 +7,6 @@ void ComBoScript::Describe(platform::ClassBuilder<ComBoScript>& c) {
   c.Field("dh", &ComBoScript::dh);
 }
 
-BARRAGE_COMPONENT(ComBoScript);
-
 void ComBoScript::Awake() {
   platform::Destroy(this);
 }

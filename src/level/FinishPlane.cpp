@@ -63,8 +63,6 @@ void FinishPlane::Describe(platform::ClassBuilder<FinishPlane>& c) {
       .Operation("ResultUIOnClick", &FinishPlane::ResultUIOnClick);
 }
 
-BARRAGE_COMPONENT(FinishPlane);
-
 std::string FinishPlane::CountdownText(int32_t minute, int32_t second) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d' %02d", minute, second);

@@ -10,8 +10,6 @@ void Guide::Describe(platform::ClassBuilder<Guide>& c) {
   c.Field("selfG", &Guide::selfG).Field("nextG", &Guide::nextG).Field("_guides", &Guide::_guides);
 }
 
-BARRAGE_COMPONENT(Guide);
-
 bool Guide::Shown() const {
   const platform::GameObject* panel = selfG.Get();
   return panel && panel->ActiveInHierarchy();

@@ -19,8 +19,6 @@ void GuideText::Describe(platform::ClassBuilder<GuideText>& c) {
       .Operation("translations", &GuideText::translations);
 }
 
-BARRAGE_COMPONENT(GuideText);
-
 void GuideText::Awake() {
   if (platform::Prefs::HasKey(saved::kGuideText)) {
     platform::Destroy(gameObject());

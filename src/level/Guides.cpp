@@ -18,8 +18,6 @@ void Guides::Describe(platform::ClassBuilder<Guides>& c) {
       .Field("_Guides", &Guides::_Guides);
 }
 
-BARRAGE_COMPONENT(Guides);
-
 void Guides::Start() {
   if (platform::Prefs::HasKey(saved::kGuide)) {
     if (!isOnGameInit && GuideTextG) GuideTextG->SetActive(true);

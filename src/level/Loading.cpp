@@ -11,8 +11,6 @@ void Loading::Describe(platform::ClassBuilder<Loading>& c) {
   c.Operation("close", &Loading::close);
 }
 
-BARRAGE_COMPONENT(Loading);
-
 void Loading::Start() {
   StartCoroutine(OfferClose());
 }

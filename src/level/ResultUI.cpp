@@ -28,8 +28,6 @@ void ResultUI::Describe(platform::ClassBuilder<ResultUI>& c) {
       .Operation("isGameOver", &ResultUI::isGameOver);
 }
 
-BARRAGE_COMPONENT(ResultUI);
-
 void ResultUI::Awake() {
   if (platform::Prefs::HasKey(saved::kCommented)) platform::Destroy(rateG);
 }

@@ -17,8 +17,6 @@ void StartGame::Describe(platform::ClassBuilder<StartGame>& c) {
   c.Field("scrBar", &StartGame::scrBar);
 }
 
-BARRAGE_COMPONENT(StartGame);
-
 void StartGame::Start() {
   StartCoroutine(progressing());
 }

@@ -17,8 +17,6 @@ void msgText::Describe(platform::ClassBuilder<msgText>& c) {
       .Operation("OnEnd", &msgText::OnEnd);
 }
 
-BARRAGE_COMPONENT(msgText);
-
 void msgText::msg(const std::string& str, const platform::Color& color) {
   if (platform::Text* front = showText.Get()) {
     front->text = str;

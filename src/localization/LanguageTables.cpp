@@ -50,6 +50,8 @@ LanguageTable& GuideText() {
   return table;
 }
 
+}  // namespace
+
 bool LoadLanguageFile(const platform::Json& file, const std::string& name,
                       platform::LoadContext& ctx) {
   for (LanguageTable* table : {&Store(), &GoldInadequate(), &NoAds(), &GuideText()}) {
@@ -58,10 +60,6 @@ bool LoadLanguageFile(const platform::Json& file, const std::string& name,
   ctx.Fail("not one of the game's language tables (StoreScr, GoldInadequateUI, noAds, GuideText)");
   return false;
 }
-
-const bool languagesRegistered = platform::RegisterAssetLoader("languages", LoadLanguageFile);
-
-}  // namespace
 
 const std::vector<std::string_view>& LanguageNames() {
   static const std::vector<std::string_view> names(kNames.begin(), kNames.end());

@@ -62,4 +62,7 @@ const LanguageTable& GoldInadequateTable();  // title, Confirm, Get it Now
 const LanguageTable& NoAdsTable();           // "Getting video...", the failure message
 const LanguageTable& GuideTextTable();       // the hint "Please shoot down all boxes"
 
+// The loader of content/languages: a file replaces the columns of the table it is named after.
+bool LoadLanguageFile(const platform::Json& file, const std::string& name, platform::LoadContext& ctx);
+
 }  // namespace barrage

@@ -41,6 +41,4 @@ void DragingPanl::LaserFire(bool isFire) {
   speedY = isFire ? movSpeedY * kLaserSlowDown : movSpeedY;
 }
 
-BARRAGE_COMPONENT(DragingPanl);
-
 }  // namespace barrage

@@ -77,6 +77,4 @@ void FPSPlayer::SetSpeed(float s) {
   if (fpController) fpController->m_MoveSpeed = s;
 }
 
-BARRAGE_COMPONENT(FPSPlayer);
-
 }  // namespace barrage

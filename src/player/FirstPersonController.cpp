@@ -210,6 +210,4 @@ void FirstPersonController::OnControllerColliderHit(const platform::ControllerHi
   body->AddForceAtPosition(CapsuleVelocity() * kPushFactor, hit.point, platform::ForceMode::Impulse);
 }
 
-BARRAGE_COMPONENT(FirstPersonController);
-
 }  // namespace barrage

@@ -123,6 +123,4 @@ float MyJoystick::HorizontalValue() const {
 
 float MyJoystick::VerticalValue() const { return m_VerticalVirtualAxis ? m_VerticalVirtualAxis->GetValue() : 0.0f; }
 
-BARRAGE_COMPONENT(MyJoystick);
-
 }  // namespace barrage

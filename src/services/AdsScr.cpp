@@ -52,8 +52,6 @@ void AdsScr::Describe(platform::ClassBuilder<AdsScr>& c) {
       .Operation("NextAdsCountdowning", &AdsScr::NextAdsCountdowning);
 }
 
-BARRAGE_COMPONENT(AdsScr);
-
 void AdsScr::Awake() {
   if (isOnGameInit) {
     VideoAds::Initialize(ServiceSettings::VideoAdsGameId(), false);

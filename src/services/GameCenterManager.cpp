@@ -21,8 +21,6 @@ void GameCenterManager::Describe(platform::ClassBuilder<GameCenterManager>& c) {
       .Operation("ShowAcheivements", &GameCenterManager::ShowAcheivements);
 }
 
-BARRAGE_COMPONENT(GameCenterManager);
-
 void GameCenterManager::Start() {
   if (GameServices::IsAuthenticated()) return;
   GameServices::Activate();

@@ -7,8 +7,6 @@ void PanelCloser::Describe(platform::ClassBuilder<PanelCloser>& c) {
   c.Field("panelG", &PanelCloser::panelG).Operation("OnClose", &PanelCloser::OnClose);
 }
 
-BARRAGE_COMPONENT(PanelCloser);
-
 void PanelCloser::OnClose() {
   platform::GameObject* panel = panelG ? panelG.Get() : gameObject();
   panel->SetActive(false);

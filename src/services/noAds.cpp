@@ -44,8 +44,6 @@ void noAds::Describe(platform::ClassBuilder<noAds>& c) {
       .Operation("AppLink", &noAds::AppLink);
 }
 
-BARRAGE_COMPONENT(noAds);
-
 // The game's own app unless the scene names another (or none, with an empty text).
 noAds::noAds() : AppIDGP(ServiceSettings::MarketAppId()) {}
 

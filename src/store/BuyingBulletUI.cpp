@@ -51,8 +51,6 @@ void BuyingBulletUI::Describe(platform::ClassBuilder<BuyingBulletUI>& c) {
       .Operation("OnClose", &BuyingBulletUI::OnClose);
 }
 
-BARRAGE_COMPONENT(BuyingBulletUI);
-
 bool BuyingBulletUI::ValidType() const {
   const auto i = static_cast<size_t>(bTypeInx);
   return bTypeInx >= 0 && i < groupAmount.size() && i < groupPirce.size() && i < keyNames.size();

@@ -35,8 +35,6 @@ void GoldInadequateUI::Describe(platform::ClassBuilder<GoldInadequateUI>& c) {
       .Operation("translations", &GoldInadequateUI::translations);
 }
 
-BARRAGE_COMPONENT(GoldInadequateUI);
-
 void GoldInadequateUI::Start() {
   if (isOnGameInit) {
     translations();

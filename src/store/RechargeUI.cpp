@@ -52,8 +52,6 @@ void RechargeUI::Describe(platform::ClassBuilder<RechargeUI>& c) {
       .Operation("OnClose", &RechargeUI::OnClose);
 }
 
-BARRAGE_COMPONENT(RechargeUI);
-
 void RechargeUI::OnEnable() {
   ShowGold();
 }

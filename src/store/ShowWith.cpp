@@ -9,6 +9,4 @@ void ShowWith::LateUpdate() {
     if (follower && follower->ActiveSelf() != shown) follower->SetActive(shown);
 }
 
-BARRAGE_COMPONENT(ShowWith);
-
 }  // namespace barrage

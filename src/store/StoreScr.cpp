@@ -94,8 +94,6 @@ void StoreScr::Describe(platform::ClassBuilder<StoreScr>& c) {
       .Operation("translations", &StoreScr::translations);
 }
 
-BARRAGE_COMPONENT(StoreScr);
-
 const std::string& StoreScr::Label(size_t slot) {
   static const std::string none;
   return slot < translationStrs.size() ? translationStrs[slot] : none;

@@ -164,6 +164,4 @@ void AIs::Describe(platform::ClassBuilder<AIs>& c) {
       .Operation("DieCars", &AIs::DieCars);
 }
 
-BARRAGE_COMPONENT(AIs);
-
 }  // namespace barrage

@@ -11,6 +11,4 @@ void AIsChildColl::Describe(platform::ClassBuilder<AIsChildColl>& c) {
   c.Field("aisScr", &AIsChildColl::aisScr).Operation("Hiting", &AIsChildColl::Hiting);
 }
 
-BARRAGE_COMPONENT(AIsChildColl);
-
 }  // namespace barrage

@@ -9,6 +9,4 @@ void BoxColliderDestroy::OnCollisionEnter(const platform::Collision& collision) 
   platform::Destroy(collision.gameObject);
 }
 
-BARRAGE_COMPONENT(BoxColliderDestroy);
-
 }  // namespace barrage

@@ -67,6 +67,4 @@ void Cars::Describe(platform::ClassBuilder<Cars>& c) {
       .Operation("pitchSet", &Cars::pitchSet);
 }
 
-BARRAGE_COMPONENT(Cars);
-
 }  // namespace barrage

@@ -26,8 +26,6 @@ void Drums::Describe(platform::ClassBuilder<Drums>& c) {
       .Operation("Hiting", &Drums::Hiting);
 }
 
-BARRAGE_COMPONENT(Drums);
-
 void Drums::Hiting(int32_t i) {
   if (isExplosioned) return;
   GameObject* self = gameObject();

@@ -8,6 +8,4 @@ void DrumsNuclear::Awake() {
   platform::Destroy(this);
 }
 
-BARRAGE_COMPONENT(DrumsNuclear);
-
 }  // namespace barrage

@@ -26,8 +26,6 @@ void Helicopters::Describe(platform::ClassBuilder<Helicopters>& c) {
       .State("playerT", &Helicopters::playerT);
 }
 
-BARRAGE_COMPONENT(Helicopters);
-
 void Helicopters::Start() { StartCoroutine(Patrolling()); }
 
 platform::Routine Helicopters::Patrolling() {

@@ -17,8 +17,6 @@ void InsSpaceShips::Describe(platform::ClassBuilder<InsSpaceShips>& c) {
       .Operation("insSet", &InsSpaceShips::insSet);
 }
 
-BARRAGE_COMPONENT(InsSpaceShips);
-
 void InsSpaceShips::Start() { StartCoroutine(Spawning()); }
 
 void InsSpaceShips::insSet() {

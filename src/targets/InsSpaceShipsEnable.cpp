@@ -7,8 +7,6 @@ void InsSpaceShipsEnable::Describe(platform::ClassBuilder<InsSpaceShipsEnable>& 
   c.Field("InsSpaceShipsG", &InsSpaceShipsEnable::InsSpaceShipsG);
 }
 
-BARRAGE_COMPONENT(InsSpaceShipsEnable);
-
 void InsSpaceShipsEnable::Start() {
   if (InsSpaceShipsG) InsSpaceShipsG->SetActive(true);
   platform::Destroy(this);

@@ -37,6 +37,4 @@ void Model_Crate_12::OnCollisionEnter(const platform::Collision& collision) {
   platform::Destroy(this);
 }
 
-BARRAGE_COMPONENT(Model_Crate_12);
-
 }  // namespace barrage

@@ -15,6 +15,4 @@ void NuclearBomb::OnCollisionEnter(const platform::Collision& collision) {
     level->isNuclearBombing();
 }
 
-BARRAGE_COMPONENT(NuclearBomb);
-
 }  // namespace barrage

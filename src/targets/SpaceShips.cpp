@@ -19,8 +19,6 @@ void SpaceShips::Describe(platform::ClassBuilder<SpaceShips>& c) {
       .Operation("atting", &SpaceShips::atting);
 }
 
-BARRAGE_COMPONENT(SpaceShips);
-
 void SpaceShips::Start() { StartCoroutine(Flying()); }
 
 platform::Routine SpaceShips::Flying() {

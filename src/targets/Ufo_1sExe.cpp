@@ -7,8 +7,6 @@ void Ufo_1sExe::Describe(platform::ClassBuilder<Ufo_1sExe>& c) {
   c.Field("Ufo_1sT", &Ufo_1sExe::Ufo_1sT);
 }
 
-BARRAGE_COMPONENT(Ufo_1sExe);
-
 void Ufo_1sExe::Start() {
   if (platform::GameObject* group = Ufo_1sT.Get()) {
     group->SetActive(true);

@@ -17,8 +17,6 @@ void WoodenBox::Describe(platform::ClassBuilder<WoodenBox>& c) {
       .Operation("GoldsDrop", &WoodenBox::GoldsDrop);
 }
 
-BARRAGE_COMPONENT(WoodenBox);
-
 void WoodenBox::Hiting(int32_t i) {
   if (life <= 0) return;
   life -= i;

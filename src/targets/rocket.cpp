@@ -24,8 +24,6 @@ void rocket::Describe(platform::ClassBuilder<rocket>& c) {
   c.Field("explosionEff", &rocket::explosionEff);
 }
 
-BARRAGE_COMPONENT(rocket);
-
 void rocket::OnTriggerEnter(Collider* other) {
   if (other->gameObject()->Name() == "Helicopters") return;
   GameObject* self = gameObject();

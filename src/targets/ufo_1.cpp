@@ -16,8 +16,6 @@ void ufo_1::Describe(platform::ClassBuilder<ufo_1>& c) {
   c.Field("LightbeamG", &ufo_1::LightbeamG).State("hit", &ufo_1::hit);
 }
 
-BARRAGE_COMPONENT(ufo_1);
-
 void ufo_1::Start() {
   if (auto* animation = gameObject()->GetComponent<platform::Animator>()) platform::Destroy(animation);
   StartCoroutine(Hunting());

@@ -13,6 +13,4 @@ void DisplayGuns::Start() { InvokeRepeating("Rotateing", kPickupTurnInterval, kP
 
 void DisplayGuns::Rotateing() { TurnByFrameTime(gameObject(), kDisplayTurnRate); }
 
-BARRAGE_COMPONENT(DisplayGuns);
-
 }  // namespace barrage

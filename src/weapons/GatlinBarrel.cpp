@@ -277,6 +277,4 @@ void GatlinBarrel::FireInterrupt() {
   if (idleAni) idleAni->SetEnabled(false);
 }
 
-BARRAGE_COMPONENT(GatlinBarrel);
-
 }  // namespace barrage

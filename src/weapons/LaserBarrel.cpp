@@ -189,6 +189,4 @@ void LaserBarrel::FireInterrupt() {
   if (idleAni) idleAni->SetEnabled(false);
 }
 
-BARRAGE_COMPONENT(LaserBarrel);
-
 }  // namespace barrage

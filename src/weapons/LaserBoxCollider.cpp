@@ -54,6 +54,4 @@ void LaserBoxCollider::OnTriggerEnter(platform::Collider* other) {
   ReportHit(counted, burnt && counted.Get() == target);
 }
 
-BARRAGE_COMPONENT(LaserBoxCollider);
-
 }  // namespace barrage

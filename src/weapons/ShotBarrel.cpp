@@ -147,6 +147,4 @@ void ShotBarrel::FireInterrupt() {
   if (idleAni) idleAni->SetEnabled(false);
 }
 
-BARRAGE_COMPONENT(ShotBarrel);
-
 }  // namespace barrage

@@ -31,6 +31,4 @@ void bulletFireScr::OnCollisionEnter(const platform::Collision& collision) {
   platform::Destroy(gameObject());
 }
 
-BARRAGE_COMPONENT(bulletFireScr);
-
 }  // namespace barrage

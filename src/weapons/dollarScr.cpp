@@ -21,6 +21,4 @@ void dollarScr::OnCollisionEnter(const platform::Collision& collision) {
   platform::Destroy(gameObject());
 }
 
-BARRAGE_COMPONENT(dollarScr);
-
 }  // namespace barrage

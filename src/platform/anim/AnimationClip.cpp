@@ -128,6 +128,4 @@ bool LoadAnimationClip(const Json& j, const std::string& name, LoadContext& ctx)
   return true;
 }
 
-static const bool clipsRegistered = RegisterAssetLoader("clips", LoadAnimationClip);
-
 }  // namespace platform

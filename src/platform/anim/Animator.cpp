@@ -125,6 +125,4 @@ void Animator::Describe(ClassBuilder<Animator>& c) {
       .Operation("Play", &Animator::Play);
 }
 
-BARRAGE_COMPONENT(Animator);
-
 }  // namespace platform

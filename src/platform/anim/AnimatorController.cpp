@@ -84,6 +84,4 @@ bool LoadAnimatorController(const Json& j, const std::string& name, LoadContext&
   return true;
 }
 
-static const bool controllersRegistered = RegisterAssetLoader("controllers", LoadAnimatorController);
-
 }  // namespace platform

@@ -219,7 +219,6 @@ void ResampleClip(AudioClip& clip, int rate) {
   clip.sampleRate = rate;
 }
 
-namespace {
 bool LoadSound(const Json& j, const std::string& name, LoadContext& ctx) {
   auto clip = std::make_unique<AudioClip>();
   clip->name = name;
@@ -227,7 +226,5 @@ bool LoadSound(const Json& j, const std::string& name, LoadContext& ctx) {
   Assets<AudioClip>::Add(std::move(clip));
   return true;
 }
-const bool soundsRegistered = RegisterAssetLoader("sounds", LoadSound);
-}  // namespace
 
 }  // namespace platform

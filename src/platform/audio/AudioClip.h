@@ -76,5 +76,7 @@ bool DeferSoundRecipe(const Json& recipe, AudioClip& out, int rate, LoadContext&
 // The clip as a voice at pitch 1 plays it at `rate`: frame k is what the mixer interpolates at
 // the clip's position k x (clip rate / rate), up to where such a voice ends.
 void ResampleClip(AudioClip& clip, int rate);
+// The loader of content/sounds: one file, one recipe, one clip named after the file.
+bool LoadSound(const Json& file, const std::string& name, LoadContext& ctx);
 
 }  // namespace platform

@@ -87,8 +87,6 @@ void AudioSource::Describe(ClassBuilder<AudioSource>& c) {
       .Operation("Stop", &AudioSource::Stop);
 }
 
-BARRAGE_COMPONENT(AudioSource);
-
 // --- AudioSystem ---
 
 AudioSystem::AudioSystem(World& world) : System(world), mixer_(kSampleRate, kChannels) {
@@ -199,7 +197,5 @@ void AudioSystem::ReadDevice(float* out, size_t frames) {
   deviceQueue_.erase(deviceQueue_.begin(), deviceQueue_.begin() + static_cast<std::ptrdiff_t>(have));
   std::fill(out + have, out + wanted, 0.0f);
 }
-
-BARRAGE_SYSTEM(AudioSystem, 80);
 
 }  // namespace platform

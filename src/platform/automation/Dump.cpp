@@ -45,19 +45,18 @@ Json Vec(const Vector3& v) { return Json::array({v.x, v.y, v.z}); }
 
 Json DumpComponent(const Component& c, const DumpContext& ctx, Json& object) {
   Json entry = Json::object();
-  const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(c)));
-  entry["type"] = info ? info->name : DemangledName(typeid(c));
+  const ClassInfo& info = c.Info();
+  entry["type"] = info.name;
   entry["enabled"] = c.Enabled();
   Json fields = Json::object();
-  if (info)
-    for (const FieldInfo& f : info->fields) fields[f.name] = f.dump(c, ctx);
+  for (const FieldInfo& f : info.fields) fields[f.name] = f.dump(c, ctx);
   // Screen elements surface their visible state on the object itself.
-  if (info && info->name == "Text" && fields.contains("text")) object["text"] = fields["text"];
-  if (info && info->name == "Image") {
+  if (info.name == "Text" && fields.contains("text")) object["text"] = fields["text"];
+  if (info.name == "Image") {
     if (fields.contains("color")) object["color"] = fields["color"];
     if (fields.contains("fillAmount")) object["fill"] = fields["fillAmount"];
   }
-  if (info && info->name == "Button" && fields.contains("interactable"))
+  if (info.name == "Button" && fields.contains("interactable"))
     object["interactable"] = fields["interactable"];
   entry["fields"] = std::move(fields);
   return entry;

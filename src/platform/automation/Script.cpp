@@ -346,9 +346,7 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
   if (!info) return Fail(e, "unknown class '" + Echo(className) + "'");
   Component* target = nullptr;
   for (const auto& c : o->Components()) {
-    const Component& component = *c;
-    const ClassInfo* ci = ClassRegistry::Find(std::type_index(typeid(component)));
-    if (ci == info) {
+    if (&c->Info() == info) {
       target = c.get();
       break;
     }

@@ -1,6 +1,6 @@
 // Reflection of component classes: fields, static fields and named operations, declared once.
 //
-// A class describes itself in a static member and registers in its source file:
+// A class describes itself in a static member, and one line of a registration list names it:
 //
 //   class WoodenBox : public platform::Component {
 //    public:
@@ -10,11 +10,14 @@
 //       c.Field("life", &WoodenBox::life).Operation("Hiting", &WoodenBox::Hiting);
 //     }
 //   };
-//   BARRAGE_COMPONENT(WoodenBox);      // in WoodenBox.cpp
+//   ClassRegistry::Register<WoodenBox>("WoodenBox");  // in the game's registration list
 //
+// The engine's classes are listed in RegisterEngineTypes (platform/EngineTypes.h), the game's in
+// RegisterGameTypes (game/GameTypes.h); both run at program start, before any World exists.
 // The one description serves content loading (Field), cloning (Field: copied, references into
-// the cloned tree remapped), the dump (Field, State, Static) and the data boundary: named
-// messages, delayed calls and screen bindings reach only operations named here.
+// the cloned tree remapped), the dump (Field, State, Static), resetting the run-wide state
+// (Static) and the data boundary: named messages, delayed calls and screen bindings reach only
+// operations named here. A component of a class never registered is a failed check naming it.
 #pragma once
 
 #include <functional>
@@ -25,6 +28,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Check.h"
 #include "platform/core/Component.h"
 #include "platform/core/FieldCodec.h"
 #include "platform/core/Value.h"
@@ -42,6 +46,8 @@ struct FieldInfo {
 struct StaticFieldInfo {
   std::string name;
   std::function<Json(const DumpContext&)> dump;
+  // Puts the field back to the value it had when its class was registered (program start).
+  std::function<void()> reset;
 };
 
 struct OperationInfo {
@@ -114,12 +120,15 @@ class ClassBuilder {
     info_.fields.push_back(MakeField<T, Owner>(name, member, false));
     return *this;
   }
-  // A static field of the class, written to the dump as "Class.name".
+  // A static field of the class, written to the dump as "Class.name"; its value now (at
+  // registration, so at program start) is the one ClassRegistry::ResetStatics puts back.
   template <class T>
   ClassBuilder& Static(const char* name, T* variable) {
-    info_.statics.push_back({name, [variable](const DumpContext& ctx) {
-                               return FieldCodec<std::remove_cv_t<T>>::Dump(*variable, ctx);
-                             }});
+    using Plain = std::remove_cv_t<T>;
+    auto dump = [variable](const DumpContext& ctx) { return FieldCodec<Plain>::Dump(*variable, ctx); };
+    std::function<void()> reset = [] {};
+    if constexpr (!std::is_const_v<T>) reset = [variable, start = Plain(*variable)] { *variable = start; };
+    info_.statics.push_back({name, std::move(dump), std::move(reset)});
     return *this;
   }
   // A named operation with no argument or one bool, int, float or string. An operation that
@@ -174,66 +183,69 @@ class ClassBuilder {
   ClassInfo& info_;
 };
 
-// Every registered class by name; classes register from static initialisers (BARRAGE_COMPONENT)
-// and each ClassInfo is built on first use, so registration order across files does not matter.
+// Every registered class, by name and by C++ type. Registration builds the class's description
+// once; registering a class again under the same name does nothing.
 class ClassRegistry {
  public:
+  template <class C>
+  static const ClassInfo& Register(const char* name);
+  // The description of a registered class (a failed check when it was never registered).
   template <class C>
   static const ClassInfo& Of();
   static const ClassInfo* Find(const std::string& name);
   static const ClassInfo* Find(std::type_index type);
+  // The description of a component's class; a failed check naming it when it was never
+  // registered.
+  static const ClassInfo& OfComponent(const Component& c);
   static std::vector<const ClassInfo*> All();  // sorted by name
+  // Puts every registered static field of every class back to its value at registration.
+  static void ResetStatics();
 
+  // What Register and Base build: the description of C under `name`.
   template <class C>
-  static bool Register(const char* name) {
-    Entry e{name, &Of<C>};
-    Names()[name] = e;
-    Types()[std::type_index(typeid(C))] = e;
-    return true;
-  }
+  static ClassInfo Describe(std::string name);
 
  private:
-  struct Entry {
-    std::string name;
-    const ClassInfo& (*info)() = nullptr;
-  };
-  static std::map<std::string, Entry>& Names();
-  static std::map<std::type_index, Entry>& Types();
-  template <class C>
-  static const char*& NameSlot() {
-    static const char* name = nullptr;
-    return name;
-  }
- public:
-  template <class C>
-  static void SetName(const char* name) {
-    NameSlot<C>() = name;
-  }
+  static const ClassInfo& Add(std::unique_ptr<ClassInfo> info);
+  static const ClassInfo& Registered(const std::type_info& type);
 };
 
 template <class C>
+ClassInfo ClassRegistry::Describe(std::string name) {
+  ClassInfo i;
+  i.name = std::move(name);
+  i.type = typeid(C);
+  if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
+    i.create = [] { return std::unique_ptr<Component>(new C()); };
+  i.ticks.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Component::*)()>;
+  i.ticks.update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
+  i.ticks.lateUpdate = !std::is_same_v<decltype(&C::LateUpdate), void (Component::*)()>;
+  ClassBuilder<C> builder(i);
+  if constexpr (requires { C::Describe(builder); }) C::Describe(builder);
+  return i;
+}
+
+template <class C>
+const ClassInfo& ClassRegistry::Register(const char* name) {
+  static_assert(std::is_base_of_v<Component, C>, "only component classes are registered");
+  if (const ClassInfo* known = Find(std::type_index(typeid(C)))) {
+    BARRAGE_CHECK(known->name == name, "the class '" + known->name + "' is registered again as '" +
+                                           std::string(name) + "'");
+    return *known;
+  }
+  return Add(std::make_unique<ClassInfo>(Describe<C>(name)));
+}
+
+template <class C>
 const ClassInfo& ClassRegistry::Of() {
-  static const ClassInfo info = [] {
-    ClassInfo i;
-    i.name = NameSlot<C>() ? NameSlot<C>() : DemangledName(typeid(C));
-    i.type = typeid(C);
-    if constexpr (!std::is_abstract_v<C> && std::is_default_constructible_v<C>)
-      i.create = [] { return std::unique_ptr<Component>(new C()); };
-    i.ticks.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Component::*)()>;
-    i.ticks.update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
-    i.ticks.lateUpdate = !std::is_same_v<decltype(&C::LateUpdate), void (Component::*)()>;
-    ClassBuilder<C> builder(i);
-    if constexpr (requires { C::Describe(builder); }) C::Describe(builder);
-    return i;
-  }();
-  return info;
+  return Registered(typeid(C));
 }
 
 template <class C>
 template <class B>
 ClassBuilder<C>& ClassBuilder<C>::Base() {
   static_assert(std::is_base_of_v<B, C>);
-  const ClassInfo& base = ClassRegistry::Of<B>();
+  const ClassInfo base = ClassRegistry::Describe<B>({});
   // The base's accessors cast through B, which C derives from: valid for C's objects too.
   for (const FieldInfo& f : base.fields) info_.fields.push_back(f);
   for (const StaticFieldInfo& s : base.statics) info_.statics.push_back(s);
@@ -242,15 +254,3 @@ ClassBuilder<C>& ClassBuilder<C>::Base() {
 }
 
 }  // namespace platform
-
-#define BARRAGE_CONCAT_INNER(a, b) a##b
-#define BARRAGE_CONCAT(a, b) BARRAGE_CONCAT_INNER(a, b)
-
-// Registers a component class under the name content uses; put it in the class's source file,
-// inside the class's namespace.
-#define BARRAGE_COMPONENT_NAMED(Class, Name)                             \
-  static const bool BARRAGE_CONCAT(barrageRegistered_, __LINE__) = [] { \
-    ::platform::ClassRegistry::SetName<Class>(Name);                    \
-    return ::platform::ClassRegistry::Register<Class>(Name);            \
-  }()
-#define BARRAGE_COMPONENT(Class) BARRAGE_COMPONENT_NAMED(Class, #Class)

@@ -1,8 +1,9 @@
 // Scene objects: hierarchy, cached world transform, active state, components.
 #include "platform/core/GameObject.h"
 
-#include <cassert>
+#include <algorithm>
 
+#include "platform/core/Check.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/World.h"
 
@@ -13,8 +14,9 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
-  assert(layer >= 0 && layer < 32 && "layers are 0..31");
-  layer_ = std::clamp(layer, 0, 31);
+  BARRAGE_CHECK(layer >= 0 && layer < 32,
+                "layers are 0..31, not " + std::to_string(layer) + " ('" + name_ + "')");
+  layer_ = layer;
   ++transformEpoch_;
   ++layerEpoch_;
 }
@@ -61,10 +63,8 @@ void GameObject::SetSiblingIndex(int index) {
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  if (parent && (parent == this || parent->IsChildOf(this))) {
-    assert(!"an object cannot become a child of itself or of its own children");
-    return;
-  }
+  BARRAGE_CHECK(!parent || (parent != this && !parent->IsChildOf(this)),
+                "an object cannot become a child of itself or of its own children ('" + name_ + "')");
   const Vector3 pos = Position();
   const Quaternion rot = Rotation();
   const Vector3 scale = LossyScale();
@@ -249,11 +249,7 @@ void GameObject::LookAt(const Vector3& target, const Vector3& up) {
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
-  if (!raw->info_) {
-    const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(*raw)));
-    assert(info && "component class was never registered with BARRAGE_COMPONENT");
-    raw->info_ = info;
-  }
+  if (!raw->info_) raw->info_ = &ClassRegistry::OfComponent(*raw);
   raw->casts_ = &raw->info_->casts;
   components_.push_back(std::move(c));
   raw->Attached();

@@ -5,13 +5,13 @@
 // occurrence that fell due by the frame's time runs in that frame, earliest first.
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "platform/core/Check.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/SchedulerTypes.h"
@@ -235,8 +235,9 @@ void World::ScheduleRoutineWait(RoutineRecord& r) {
       untilWaiters_.push_back(r.id);
       break;
     case WaitKind::None:
-      assert(!"a routine suspended without a wait");
-      frameWaiters_.push_back(r.id);
+      BARRAGE_CHECK(false, "a routine of " + r.owner->ClassName() +
+                               " suspended without a wait: it may await only WaitForSeconds, "
+                               "NextFrame, WaitUntil or another Routine");
       break;
   }
 }

@@ -5,11 +5,11 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <map>
 
+#include "platform/core/Check.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
@@ -19,21 +19,16 @@ namespace platform {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-7;
-
-std::multimap<int, World::SystemFactory>& SystemFactories() {
-  static std::multimap<int, World::SystemFactory> factories;
-  return factories;
-}
 }  // namespace
 
 // --- construction and systems ---
 
-World::World() {
-  assert(!current_ && "only one World exists at a time");
+World::World(const std::vector<SystemEntry>& systems) {
+  BARRAGE_CHECK(!current_, "only one World exists at a time: remove the first before making another");
   current_ = this;
   memoryPrefs_ = std::make_unique<MemoryPrefs>();
-  for (const auto& [priority, factory] : SystemFactories()) {
-    auto system = factory(*this);
+  for (const SystemEntry& entry : systems) {
+    auto system = entry.make(*this);
     System* raw = system.get();
     systemsByType_[std::type_index(typeid(*raw))] = raw;
     systems_.push_back(std::move(system));
@@ -56,13 +51,8 @@ World::~World() {
 }
 
 World& World::Current() {
-  assert(current_ && "no World exists");
+  BARRAGE_CHECK(current_, "no World exists: game code runs only while a World does");
   return *current_;
-}
-
-bool World::RegisterSystem(int priority, SystemFactory factory) {
-  SystemFactories().emplace(priority, std::move(factory));
-  return true;
 }
 
 PrefsStore& World::Prefs() { return prefs_ ? *prefs_ : *memoryPrefs_; }

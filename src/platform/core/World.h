@@ -29,22 +29,13 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/System.h"
 
 namespace platform {
 
-class System;
 class PrefsStore;
 class CloneMap;
 struct ClassInfo;
-
-struct InputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Focus, RelativeMotion };
-  Kind kind = Kind::PointerMove;
-  float x = 0, y = 0;  // screen pixels, origin bottom-left
-  int pointerId = 0;
-  std::string key;    // SDL key name for key events
-  bool focused = true;
-};
 
 // Something that left the game: a sound played, a state played, an address opened ...
 struct EventRecord {
@@ -60,7 +51,9 @@ class World {
  public:
   static constexpr double kFixedStep = 0.02;
 
-  World();
+  // Makes one of each of `systems`, in order: by default the registered list (System.h); a test
+  // may pass fewer.
+  explicit World(const std::vector<SystemEntry>& systems = RegisteredSystems());
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -155,9 +148,6 @@ class World {
   template <class S>
   S* GetSystem() const;
   const std::vector<std::unique_ptr<System>>& Systems() const { return systems_; }
-  using SystemFactory = std::function<std::unique_ptr<System>(World&)>;
-  // Engine systems register a factory once; every World makes one of each, by priority.
-  static bool RegisterSystem(int priority, SystemFactory factory);
 
   // --- scheduler (used by Component) ---
   void ScheduleInvoke(Component* owner, const std::string& name, double delay, double interval,
@@ -271,36 +261,10 @@ class World {
 // Resolves a PATH ("A/B[1]/C") among the given roots, as World::FindPath does for the scene.
 GameObject* FindPathIn(const std::vector<GameObject*>& roots, const std::string& path);
 
-// An engine subsystem living beside the objects: physics, screen and pointers, audio, render.
-class System {
- public:
-  explicit System(World& world) : world_(world) {}
-  virtual ~System() = default;
-  World& GetWorld() const { return world_; }
-
-  virtual void HandleInput(const InputEvent& e) {}
-  virtual void FixedStep(double dt) {}
-  virtual void AfterFixedStep() {}
-  virtual void BeforeUpdate() {}
-  virtual void LatePhase() {}
-  // Called once a frame after removals: the system drops what it held of removed objects.
-  virtual void AfterRemovals() {}
-  virtual void OnSceneUnloaded() {}
-  virtual void OnFocusChanged(bool focused) {}
-
- private:
-  World& world_;
-};
-
 template <class S>
 S* World::GetSystem() const {
   const auto it = systemsByType_.find(std::type_index(typeid(S)));
   return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
 }
-
-// Registers an engine system; put it in the system's source file.
-#define BARRAGE_SYSTEM(Class, Priority)                                          \
-  static const bool BARRAGE_SYSTEM_REGISTERED_##Class = ::platform::World::RegisterSystem( \
-      Priority, [](::platform::World& w) { return std::make_unique<Class>(w); })
 
 }  // namespace platform

@@ -8,8 +8,6 @@
 
 namespace platform {
 
-BARRAGE_SYSTEM(InputSystem, 10);
-
 namespace {
 
 // Keyboard axes: the keys that push each way (folded names).

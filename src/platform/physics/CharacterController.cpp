@@ -12,8 +12,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(CharacterController);
-
 void CharacterController::Describe(ClassBuilder<CharacterController>& c) {
   c.Field("center", &CharacterController::center_)
       .Field("radius", &CharacterController::radius_)

@@ -8,11 +8,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(BoxCollider);
-BARRAGE_COMPONENT(SphereCollider);
-BARRAGE_COMPONENT(CapsuleCollider);
-BARRAGE_COMPONENT(MeshCollider);
-
 namespace {
 uint64_t gNextCreationOrder = 1;
 }  // namespace

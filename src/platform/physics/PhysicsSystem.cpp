@@ -6,17 +6,15 @@
 #include "platform/physics/PhysicsSystem.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
 #include "platform/content/AssetLoaders.h"
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/render/Mesh.h"
 
 namespace platform {
-
-BARRAGE_SYSTEM(PhysicsSystem, 100);
 
 namespace phys {
 namespace {
@@ -118,7 +116,7 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 PhysicsSystem& PhysicsSystem::Current() {
   PhysicsSystem* s = World::Current().GetSystem<PhysicsSystem>();
-  assert(s && "the World has no physics system");
+  BARRAGE_CHECK(s, "the World has no physics system (it was made without the registered systems)");
   return *s;
 }
 

@@ -11,8 +11,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(Rigidbody);
-
 namespace {
 
 const EnumNames<RigidbodyConstraints> kConstraintNames[] = {

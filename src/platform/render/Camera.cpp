@@ -57,6 +57,4 @@ void Camera::Describe(ClassBuilder<Camera>& c) {
       .Field("backgroundColor", &Camera::backgroundColor);
 }
 
-BARRAGE_COMPONENT(Camera);
-
 }  // namespace platform

@@ -12,6 +12,4 @@ void Light::Describe(ClassBuilder<Light>& c) {
       .Field("shadows", &Light::shadows);
 }
 
-BARRAGE_COMPONENT(Light);
-
 }  // namespace platform

@@ -72,7 +72,6 @@ bool FieldCodec<Material*>::Load(const Json& j, Material*& out, LoadContext& ctx
   return true;
 }
 
-namespace {
 bool LoadMaterialFile(const Json& j, const std::string& name, LoadContext& ctx) {
   auto m = std::make_unique<Material>();
   m->name = name;
@@ -80,7 +79,5 @@ bool LoadMaterialFile(const Json& j, const std::string& name, LoadContext& ctx) 
   Assets<Material>::Add(std::move(m));
   return true;
 }
-const bool materialsRegistered = RegisterAssetLoader("materials", LoadMaterialFile);
-}  // namespace
 
 }  // namespace platform

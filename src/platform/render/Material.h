@@ -49,6 +49,9 @@ struct AssetKind<Material> {
   static const char* Name() { return "material"; }
 };
 
+// The loader of content/materials: one file, one material named after the file.
+bool LoadMaterialFile(const Json& file, const std::string& name, LoadContext& ctx);
+
 // Fields that hold a shared material the game may change: a material by content name, or null.
 template <>
 struct FieldCodec<Material*> {

@@ -162,6 +162,4 @@ void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
 void ParticleSystem::PlayAll() { Play(true); }
 void ParticleSystem::StopAll() { Stop(true, false); }
 
-BARRAGE_COMPONENT(ParticleSystem);
-
 }  // namespace platform

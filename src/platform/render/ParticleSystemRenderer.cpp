@@ -25,6 +25,4 @@ void ParticleSystemRenderer::Describe(ClassBuilder<ParticleSystemRenderer>& c) {
       .Field("endColor", &ParticleSystemRenderer::endColor);
 }
 
-BARRAGE_COMPONENT(ParticleSystemRenderer);
-
 }  // namespace platform

@@ -179,11 +179,4 @@ void RegisterProceduralMeshes() {
   }
 }
 
-namespace {
-const bool proceduralRegistered = [] {
-  RegisterProceduralMeshes();
-  return true;
-}();
-}  // namespace
-
 }  // namespace platform

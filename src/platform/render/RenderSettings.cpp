@@ -37,6 +37,4 @@ void RenderSettings::Describe(ClassBuilder<RenderSettings>& c) {
       .Field("shadowStrength", &RenderSettings::shadowStrength);
 }
 
-BARRAGE_COMPONENT(RenderSettings);
-
 }  // namespace platform

@@ -92,7 +92,4 @@ const Mesh* MeshRenderer::DrawnMesh() const {
 
 void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) { c.Base<Renderer>(); }
 
-BARRAGE_COMPONENT(MeshFilter);
-BARRAGE_COMPONENT(MeshRenderer);
-
 }  // namespace platform

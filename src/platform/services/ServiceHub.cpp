@@ -103,14 +103,6 @@ void DismissServiceOverlay() {
   if (action) action();
 }
 
-namespace {
-// Hands what the services' threads posted to the game at the start of each frame's updates.
-class ServicesSystem final : public System {
- public:
-  using System::System;
-  void BeforeUpdate() override { services::DeliverPosted(); }
-};
-BARRAGE_SYSTEM(ServicesSystem, 20);
-}  // namespace
+void ServicesSystem::BeforeUpdate() { services::DeliverPosted(); }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Handle.h"
+#include "platform/core/System.h"
 #include "platform/services/Services.h"
 
 namespace platform {
@@ -54,4 +55,12 @@ void ClearOverlay(uint64_t token = 0);
 uint64_t OverlayToken();
 
 }  // namespace services
+
+// Hands what the services' threads posted to the game at the start of each frame's updates.
+class ServicesSystem final : public System {
+ public:
+  using System::System;
+  void BeforeUpdate() override;
+};
+
 }  // namespace platform

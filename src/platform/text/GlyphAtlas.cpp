@@ -4,11 +4,11 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/Check.h"
 #include "platform/core/Log.h"
 #include "platform/text/FontFace.h"
 
@@ -37,7 +37,8 @@ void Grow(AtlasRect& r, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(int pageSize) : pageSize_(pageSize) {
-  assert(pageSize >= 64 && "an atlas page must hold at least a few glyphs");
+  BARRAGE_CHECK(pageSize >= 64, "an atlas page must hold at least a few glyphs: " +
+                                    std::to_string(pageSize) + " pixels square is below 64");
 }
 
 void GlyphAtlas::AddPage() {

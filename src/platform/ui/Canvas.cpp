@@ -11,8 +11,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(Canvas);
-
 float Canvas::ScaleFactor() const {
   if (!scaleWithScreen) return scaleFactor > 0 ? scaleFactor : 1.0f;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;

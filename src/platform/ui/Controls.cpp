@@ -8,10 +8,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(Button);
-BARRAGE_COMPONENT(EventTrigger);
-BARRAGE_COMPONENT(Scrollbar);
-
 // --- buttons ---
 
 bool Button::IsInteractable() const { return interactable && IsActiveAndEnabled(); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Asset.h"
+#include "platform/core/FieldCodec.h"
 
 namespace platform {
 
@@ -18,5 +19,8 @@ template <>
 struct AssetKind<Font> {
   static const char* Name() { return "font"; }
 };
+
+// The loader of content/fonts: one file, one font named after the file.
+bool LoadFontFile(const Json& file, const std::string& name, LoadContext& ctx);
 
 }  // namespace platform

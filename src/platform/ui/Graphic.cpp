@@ -10,9 +10,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(Text);
-BARRAGE_COMPONENT(Image);
-
 RectTransform* Graphic::GetRectTransform() const {
   return gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
 }
@@ -76,17 +73,14 @@ void Image::SetFillAmount(float amount) {
 
 // --- fonts ---
 
-namespace {
-const bool kFontsRegistered =
-    RegisterAssetLoader("fonts", [](const Json& file, const std::string& name, LoadContext& ctx) {
-      if (!file.is_object()) return ctx.Fail("expected a font {\"file\": NAME}, found " + JsonTypeName(file));
-      auto font = std::make_unique<Font>();
-      font->name = name;
-      JsonReader r(file, ctx, {"file"}, "unknown key (a font has file)");
-      if (!r.Optional("file", font->file)) return false;
-      Assets<Font>::Add(std::move(font));
-      return true;
-    });
-}  // namespace
+bool LoadFontFile(const Json& file, const std::string& name, LoadContext& ctx) {
+  if (!file.is_object()) return ctx.Fail("expected a font {\"file\": NAME}, found " + JsonTypeName(file));
+  auto font = std::make_unique<Font>();
+  font->name = name;
+  JsonReader r(file, ctx, {"file"}, "unknown key (a font has file)");
+  if (!r.Optional("file", font->file)) return false;
+  Assets<Font>::Add(std::move(font));
+  return true;
+}
 
 }  // namespace platform

@@ -9,8 +9,6 @@
 
 namespace platform {
 
-BARRAGE_COMPONENT(RectTransform);
-
 namespace {
 // The canvas that drives this element's own object, if it is the top of a canvas tree.
 Canvas* DrivingCanvas(const GameObject& o) {

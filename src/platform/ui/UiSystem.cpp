@@ -10,8 +10,6 @@
 
 namespace platform {
 
-BARRAGE_SYSTEM(UiSystem, 20);
-
 namespace {
 
 // Sibling indices from the scene root down to `o`: comparing two of them orders objects as a

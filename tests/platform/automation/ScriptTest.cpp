@@ -40,7 +40,6 @@ class Switchboard : public Component {
         .Operation("Say", &Switchboard::Say);
   }
 };
-BARRAGE_COMPONENT(Switchboard);
 
 // Records the input events the world hands to its systems.
 struct InputLog {
@@ -61,7 +60,22 @@ class InputRecorder : public System {
                                            : e.key));
   }
 };
-BARRAGE_SYSTEM(InputRecorder, 900);
+
+// The file's own class and system, registered before the first world is made.
+void RegisterScriptTestTypes() {
+  ClassRegistry::Register<Switchboard>("Switchboard");
+  RegisterSystem<InputRecorder>();
+}
+
+// Hooks that place the screen element "Board" at (100, 50) and no other.
+ScriptHooks BoardHooks() {
+  ScriptHooks hooks;
+  hooks.elementCenter = [](const GameObject& o) -> std::optional<Vector2> {
+    if (o.Name() != "Board") return std::nullopt;
+    return Vector2{100, 50};
+  };
+  return hooks;
+}
 
 // Panel/Board with a Switchboard, and a second Board (reached as Board[1]) without one.
 Switchboard* BuildPanel(World& world) {
@@ -84,22 +98,12 @@ RunResult PlayIn(World& world, const std::string& text, const ScriptHooks& hooks
   return RunHeadless(world, settings);
 }
 
-// Hooks that place the screen element "Board" at (100, 50).
-ScriptHooks BoardHooks() {
-  ScriptHooks hooks;
-  hooks.elementCenter = [](const GameObject& o) -> std::optional<Vector2> {
-    if (o.Name() != "Board") return std::nullopt;
-    return Vector2{100, 50};
-  };
-  return hooks;
-}
-
 class ScriptTest : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { RegisterScriptTestTypes(); }
   void SetUp() override {
     gInput = &input;
     board = BuildPanel(world);
-    hooks = BoardHooks();
   }
   void TearDown() override { gInput = nullptr; }
 
@@ -110,7 +114,7 @@ class ScriptTest : public ::testing::Test {
   World world;
   Switchboard* board = nullptr;
   InputLog input;
-  ScriptHooks hooks;
+  ScriptHooks hooks = BoardHooks();
 };
 
 TEST_F(ScriptTest, BadLinesAreNamedByNumber) {
@@ -175,6 +179,7 @@ TEST_F(ScriptTest, CallArgumentsFollowTheOperation) {
 
 // Each case in a world of its own (one world exists at a time, so not beside the fixture's).
 TEST(ScriptRun, FailingEventsStopTheRunWithStatusThree) {
+  RegisterScriptTestTypes();
   const ScriptHooks hooks = BoardHooks();
   struct Case {
     const char* line;
@@ -235,6 +240,7 @@ TEST_F(ScriptTest, UntilRunsEveryFrameUpToItsTime) {
 }
 
 TEST(ScriptRun, QuitEndsTheRunBeforeItsUntil) {
+  RegisterScriptTestTypes();
   World world;
   EXPECT_EQ(PlayIn(world, "0.25 quit\n5 call Panel/Board Switchboard Ring", BoardHooks(), 10.0).status, 0);
   EXPECT_EQ(world.FrameCount(), 15);

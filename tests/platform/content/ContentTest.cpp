@@ -39,7 +39,6 @@ class Crate : public Component {
         .Operation("Hiting", &Crate::Hiting);
   }
 };
-BARRAGE_COMPONENT(Crate);
 
 // A throwaway content folder with a file writer.
 class ContentFolder {
@@ -63,6 +62,8 @@ class ContentFolder {
 
 class ContentTest : public ::testing::Test {
  protected:
+  void SetUp() override { ClassRegistry::Register<Crate>("Crate"); }
+
   ContentFolder base{"base"};
   World world;
 
@@ -103,6 +104,7 @@ TEST_F(ContentTest, BuildsObjectsWithFieldsAndForwardReferences) {
 // Each bad input stops the load with one line naming the file, the JSON path and the fault.
 // Each case in a world of its own (one world exists at a time, so not beside the fixture's).
 TEST(ContentFaults, BadInputNamesFilePlaceAndFault) {
+  ClassRegistry::Register<Crate>("Crate");
   struct Case {
     const char* objects;
     const char* where;

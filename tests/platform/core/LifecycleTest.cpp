@@ -45,18 +45,20 @@ class Recorder : public Component {
     c.Field("tagName", &Recorder::tagName).Operation("Ping", &Recorder::Ping).Operation("Hello", &Recorder::Hello);
   }
 };
-BARRAGE_COMPONENT(Recorder);
 
 // A class with no Update: it must never be ticked.
 class Quiet : public Component {
  public:
   static void Describe(ClassBuilder<Quiet>&) {}
 };
-BARRAGE_COMPONENT(Quiet);
 
 class LifecycleTest : public ::testing::Test {
  protected:
-  void SetUp() override { gLog.clear(); }
+  void SetUp() override {
+    ClassRegistry::Register<Recorder>("Recorder");
+    ClassRegistry::Register<Quiet>("Quiet");
+    gLog.clear();
+  }
   void Frame() { world.RunFrame(1.0 / 60); }
   std::vector<std::string> Take() {
     auto out = gLog;

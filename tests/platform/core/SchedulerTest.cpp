@@ -52,11 +52,11 @@ class Timer : public Component {
 
   static void Describe(ClassBuilder<Timer>& c) { c.Operation("Tick", &Timer::Tick).Operation("Fire", &Timer::Fire); }
 };
-BARRAGE_COMPONENT(Timer);
 
 class SchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ClassRegistry::Register<Timer>("Timer");
     object = world.CreateObject("timer");
     timer = object->AddComponent<Timer>();
     world.RunFrame(1.0 / 60);  // frame 0 at time 0
@@ -175,9 +175,9 @@ class FixedCounter : public Component {
     lastTime = Time::time();
   }
 };
-BARRAGE_COMPONENT(FixedCounter);
 
 TEST_F(SchedulerTest, FixedStepRunsFiftyTimesASecondAtSixtyFrames) {
+  ClassRegistry::Register<FixedCounter>("FixedCounter");
   auto* counter = object->AddComponent<FixedCounter>();
   const int before = counter->steps;
   const double start = world.GameTime();
@@ -266,7 +266,6 @@ class Remover : public Component {
   }
   static void Describe(ClassBuilder<Remover>& c) { c.Operation("RemoveAll", &Remover::RemoveAll); }
 };
-BARRAGE_COMPONENT(Remover);
 
 TEST(RemovalFromCallbacks, DelayedCallAndRoutineRemoveAtTheEndOfTheFrame) {
   for (const bool fromRoutine : {false, true}) {
@@ -274,6 +273,7 @@ TEST(RemovalFromCallbacks, DelayedCallAndRoutineRemoveAtTheEndOfTheFrame) {
     GameObject* parent = world.CreateObject("parent");
     GameObject* child = world.CreateObject("child", parent);
     GameObject* other = world.CreateObject("other");
+    ClassRegistry::Register<Remover>("Remover");
     auto* remover = world.CreateObject("remover")->AddComponent<Remover>();
     // The child and its parent both listed: one tree, released once.
     remover->targets = {Handle<GameObject>(child), Handle<GameObject>(parent), Handle<GameObject>(other)};

@@ -19,7 +19,6 @@ class Counter : public Component {
   void Update() override { ++count; }
   static void Describe(ClassBuilder<Counter>& c) { c.Field("count", &Counter::count); }
 };
-BARRAGE_COMPONENT(Counter);
 
 // Freed blocks of one size class are handed out again, and only after every fresh block that
 // `waiting` allocations take (in the sanitizer build, the queue that keeps stale pointers on
@@ -52,6 +51,7 @@ class SlabPoolSanitizer : public ::testing::Test {
   void SetUp() override {
     if (!kAddressSanitizer) GTEST_SKIP() << "needs AddressSanitizer: the sanitizer build (make asan) runs it";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ClassRegistry::Register<Counter>("Counter");
   }
   void Frame() { world.RunFrame(1.0 / 60); }
   World world;

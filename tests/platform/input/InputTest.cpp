@@ -59,10 +59,10 @@ class JumpWatcher : public Component {
   void FixedUpdate() override { Note("fixed"); }
   void Update() override { Note("update"); }
 };
-BARRAGE_COMPONENT(JumpWatcher);
 
 TEST(KeyboardTest, JumpIsDownOnlyInTheFrameTheKeyWentDown) {
   World world;
+  ClassRegistry::Register<JumpWatcher>("JumpWatcher");
   JumpWatcher* watcher = world.CreateObject("Player")->AddComponent<JumpWatcher>();
   world.RunFrame(1.0 / 60);  // frame 0
   Key(world, "space", true);
@@ -130,11 +130,11 @@ class Stick : public Component {
     vertical.reset();
   }
 };
-BARRAGE_COMPONENT(Stick);
 
 TEST(VirtualInputTest, AControlsAxesExistWhileItIsOnAndReadByName) {
   World world;
   GameObject* joystick = world.CreateObject("Joystick");
+  ClassRegistry::Register<Stick>("Stick");
   Stick* stick = joystick->AddComponent<Stick>();
   EXPECT_TRUE(Input::HasVirtualAxis("Horizontal_1"));
   stick->horizontal->Update(0.5f);

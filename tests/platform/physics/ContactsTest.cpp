@@ -7,8 +7,6 @@
 
 namespace platform::testing {
 
-BARRAGE_COMPONENT(Listener);
-
 void Listener::OnCollisionEnter(const Collision& c) {
   Contact k;
   k.other = c.gameObject->Name();
@@ -38,7 +36,6 @@ class VelocityProbe : public Component {
   void FixedUpdate() override { last = gameObject()->GetComponent<Rigidbody>()->Velocity(); }
   static void Describe(ClassBuilder<VelocityProbe>&) {}
 };
-BARRAGE_COMPONENT(VelocityProbe);
 
 TEST_F(PhysicsTest, TriggerEnterFiresOncePerEntryOnBothSides) {
   GameObject* volume = Box("volume", {0, 0, 0}, {2, 2, 2});
@@ -117,6 +114,7 @@ TEST_P(CrateLanding, ReportsTheSpeedItLandedWithOnce) {
   Ground();
   GameObject* crate = Box("crate", {0, GetParam().dropHeight + 1, 0}, {2, 2, 2});
   Body(crate, 5, true);
+  ClassRegistry::Register<VelocityProbe>("VelocityProbe");
   auto* probe = crate->AddComponent<VelocityProbe>();
   auto* listener = crate->AddComponent<Listener>();
   for (int i = 0; i < 200 && listener->contacts.empty(); ++i) Steps(1);

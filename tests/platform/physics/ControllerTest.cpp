@@ -18,7 +18,6 @@ class Pusher : public Component {
   }
   static void Describe(ClassBuilder<Pusher>&) {}
 };
-BARRAGE_COMPONENT(Pusher);
 
 class ControllerTest : public PhysicsTest {
  protected:
@@ -146,6 +145,7 @@ TEST_F(ControllerTest, PushedBodiesAreHitAndMoveAndHearTheContact) {
   auto* onCrate = crate->AddComponent<Listener>();
   Steps(30);
   MakePlayer({0, kRestY, 0});
+  ClassRegistry::Register<Pusher>("Pusher");
   auto* pusher = player->AddComponent<Pusher>();
   Walk({0.1f, -0.1f, 0}, 40);
   EXPECT_GT(pusher->pushes, 0);

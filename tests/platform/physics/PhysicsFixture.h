@@ -14,13 +14,40 @@
 
 namespace platform::testing {
 
+// Records what a component hears from physics.
+class Listener : public Component {
+ public:
+  struct Contact {
+    std::string other;       // collision.gameObject's name
+    std::string collider;    // the other collider's object's name
+    float speed = 0;         // |relativeVelocity|
+    Vector3 normal;          // first contact's normal
+    int points = 0;
+  };
+  std::vector<Contact> contacts;
+  std::vector<Contact>* copyTo = nullptr;  // also records here, for a listener that may be removed
+  std::vector<std::string> triggers;  // the other collider's object's name
+  std::vector<ControllerHit> hits;
+  bool destroyOtherOnContact = false;
+  bool destroySelfOnContact = false;
+  bool spawnOnContact = false;
+
+  void OnCollisionEnter(const Collision& c) override;
+  void OnTriggerEnter(Collider* other) override { triggers.push_back(other->gameObject()->Name()); }
+  void OnControllerColliderHit(const ControllerHit& hit) override { hits.push_back(hit); }
+  static void Describe(ClassBuilder<Listener>&) {}
+};
+
 class PhysicsTest : public ::testing::Test {
  protected:
   World world;
   PhysicsSystem& physics = *world.GetSystem<PhysicsSystem>();
 
   // The first frame of a world runs no fixed step; after it each frame of 0.02 s runs one.
-  PhysicsTest() { world.RunFrame(0); }
+  PhysicsTest() {
+    ClassRegistry::Register<Listener>("Listener");
+    world.RunFrame(0);
+  }
 
   // Runs whole fixed steps of 0.02 s through the frame loop.
   void Steps(int n) {
@@ -57,30 +84,6 @@ class PhysicsTest : public ::testing::Test {
     g->SetTag("Ground");
     return g;
   }
-};
-
-// Records what a component hears from physics.
-class Listener : public Component {
- public:
-  struct Contact {
-    std::string other;       // collision.gameObject's name
-    std::string collider;    // the other collider's object's name
-    float speed = 0;         // |relativeVelocity|
-    Vector3 normal;          // first contact's normal
-    int points = 0;
-  };
-  std::vector<Contact> contacts;
-  std::vector<Contact>* copyTo = nullptr;  // also records here, for a listener that may be removed
-  std::vector<std::string> triggers;  // the other collider's object's name
-  std::vector<ControllerHit> hits;
-  bool destroyOtherOnContact = false;
-  bool destroySelfOnContact = false;
-  bool spawnOnContact = false;
-
-  void OnCollisionEnter(const Collision& c) override;
-  void OnTriggerEnter(Collider* other) override { triggers.push_back(other->gameObject()->Name()); }
-  void OnControllerColliderHit(const ControllerHit& hit) override { hits.push_back(hit); }
-  static void Describe(ClassBuilder<Listener>&) {}
 };
 
 }  // namespace platform::testing

@@ -189,7 +189,12 @@ class AdWatcher : public Component {
   std::vector<std::string> heard;
   static void Describe(ClassBuilder<AdWatcher>&) {}
 };
-BARRAGE_COMPONENT(AdWatcher);
+
+// A watcher on a new object of that name.
+AdWatcher* AddWatcher(World& world, const std::string& name) {
+  ClassRegistry::Register<AdWatcher>("AdWatcher");
+  return world.CreateObject(name)->AddComponent<AdWatcher>();
+}
 
 class ScriptedAdsTest : public ::testing::Test {
  protected:
@@ -197,7 +202,7 @@ class ScriptedAdsTest : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(SelectAdsBackend("scripted", err)) << err;
     world.RunFrame(kFrame);
-    watcher = world.CreateObject("LevelController")->AddComponent<AdWatcher>();
+    watcher = AddWatcher(world, "LevelController");
   }
   void TearDown() override {
     std::string err;
@@ -257,7 +262,7 @@ TEST_F(ScriptedAdsTest, RewardedVideoRewardsThenClosesAndRemovedOwnersHearNothin
   video.Load("unit-2");
   ASSERT_TRUE(Script({"rewarded-loaded", "true"}));
   ASSERT_TRUE(video.IsLoaded());
-  AdWatcher* gone = world.CreateObject("Old")->AddComponent<AdWatcher>();
+  AdWatcher* gone = AddWatcher(world, "Old");
   int goneHeard = 0;
   video.OnAdRewarded(gone, [&goneHeard](const AdReward&) { ++goneHeard; });
   video.OnAdClosed(gone, [&goneHeard] { ++goneHeard; });
@@ -319,7 +324,7 @@ class DemoAdsTest : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(SelectAdsBackend("demo", err)) << err;
     world.RunFrame(kFrame);
-    watcher = world.CreateObject("Recharge")->AddComponent<AdWatcher>();
+    watcher = AddWatcher(world, "Recharge");
   }
   void TearDown() override {
     std::string err;
@@ -371,7 +376,7 @@ class LocalServicesTest : public ::testing::Test {
     fs::remove_all(dir);
     Select();
     world.RunFrame(kFrame);
-    owner = world.CreateObject("LevelController")->AddComponent<AdWatcher>();
+    owner = AddWatcher(world, "LevelController");
   }
   void TearDown() override {
     std::string err;
@@ -473,7 +478,7 @@ TEST(NoGameServices, NeverSignsInAndAnswersFalse) {
   ASSERT_TRUE(SelectGameServicesBackend("none", "", err));
   World world;
   world.RunFrame(kFrame);
-  AdWatcher* owner = world.CreateObject("Store")->AddComponent<AdWatcher>();
+  AdWatcher* owner = AddWatcher(world, "Store");
   GameServices::Authenticate(owner, [owner](bool ok) { owner->heard.push_back(ok ? "ok" : "failed"); });
   GameServices::ShowLeaderboard();
   world.RunFrame(kFrame);

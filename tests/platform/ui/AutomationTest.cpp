@@ -26,7 +26,6 @@ class Purse : public Component, public DragHandler {
     c.State("total", &Purse::total).State("dragged", &Purse::dragged).Operation("Deposit", &Purse::Deposit);
   }
 };
-BARRAGE_COMPONENT(Purse);
 
 const char* kScreen = R"([{"name": "Bank", "components": [{"type": "Purse"}]},
   {"name": "UI", "components": [{"type": "RectTransform"},
@@ -48,6 +47,7 @@ class ScriptedScreenTest : public ::testing::Test {
   ScriptHooks hooks;
 
   void SetUp() override {
+    ClassRegistry::Register<Purse>("Purse");
     world.SetScreenSize(1104, 621);  // half the reference: every element at half size
     ASSERT_EQ(BuildFromJson(world, kScreen), "");
     hooks.elementCenter = [](const GameObject& o) { return ScreenCenterOf(o); };

@@ -33,7 +33,6 @@ class Console : public Component {
         .Operation("Say", &Console::Say);
   }
 };
-BARRAGE_COMPONENT(Console);
 
 // A canvas of 1000x500 with one button per binding, side by side, 100 wide, from x = 0.
 std::string ScreenWithButtons(const std::vector<std::pair<std::string, std::string>>& buttons) {
@@ -54,7 +53,10 @@ std::string ScreenWithButtons(const std::vector<std::pair<std::string, std::stri
 class BindingTest : public ::testing::Test {
  protected:
   World world;
-  void SetUp() override { world.SetScreenSize(1000, 500); }
+  void SetUp() override {
+    ClassRegistry::Register<Console>("Console");
+    world.SetScreenSize(1000, 500);
+  }
   void Frame() { world.RunFrame(1.0 / 60); }
   void Tap(const std::string& path, int id = 0) {
     const auto c = ScreenCenterOf(*world.FindPath(path));

@@ -9,10 +9,6 @@
 #include "UiTestSupport.h"
 
 namespace platform {
-namespace uitest {
-BARRAGE_COMPONENT(Recorder);
-}  // namespace uitest
-
 namespace {
 
 using uitest::Down;
@@ -40,7 +36,7 @@ class RoutingTest : public ::testing::Test {
     canvas = MakeCanvas(world, "UI");
     back = MakePanel(canvas, "Back", {0, 0}, {600, 400});
     group = MakeElement(canvas, "Group", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
-    group->AddComponent<Recorder>();
+    uitest::AddRecorder(group);
     front = MakePanel(group, "Front", {0, 0}, {200, 200});
   }
 
@@ -136,9 +132,9 @@ class DragProbe : public Component, public PointerDownHandler, public DragHandle
   void OnPointerDown(const PointerEventData& e) override { events.push_back(e); }
   void OnDrag(const PointerEventData& e) override { events.push_back(e); }
 };
-BARRAGE_COMPONENT(DragProbe);
 
 TEST_F(RoutingTest, DragEventsCarryDeltaAndPressPosition) {
+  ClassRegistry::Register<DragProbe>("DragProbe");
   DragProbe* probe = front->AddComponent<DragProbe>();
   Down(world, 500, 250);
   Move(world, 530, 240);

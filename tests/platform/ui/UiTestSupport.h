@@ -35,6 +35,12 @@ class Recorder : public Component,
   void OnPointerClick(const PointerEventData& e) override { Note("click", e); }
 };
 
+// Puts a Recorder on `o` (registering the class the first time).
+inline Recorder* AddRecorder(GameObject* o) {
+  ClassRegistry::Register<Recorder>("Recorder");
+  return o->AddComponent<Recorder>();
+}
+
 // A screen canvas on a root object.
 inline GameObject* MakeCanvas(World& world, const std::string& name, Vector2 reference = {1000, 500},
                               float match = 0) {
@@ -72,7 +78,7 @@ inline GameObject* MakePanel(GameObject* parent, const std::string& name, Vector
                              bool record = true) {
   GameObject* o = MakeElement(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, center});
   o->AddComponent<Image>();
-  if (record) o->AddComponent<Recorder>();
+  if (record) AddRecorder(o);
   return o;
 }
 

@@ -382,8 +382,7 @@ bool DesktopControls::HelpShown() const {
 float DesktopControls::JoystickReach(const GameObject& joystick) const {
   const NoReferences names;
   for (const auto& c : joystick.Components()) {
-    const ClassInfo* info = ClassRegistry::Find(std::type_index(typeid(*c)));
-    const FieldInfo* field = info ? info->FindField("MovementRange") : nullptr;
+    const FieldInfo* field = c->Info().FindField("MovementRange");
     if (!field) continue;
     const Json value = field->dump(*c, names);
     if (value.is_number() && value.get<double>() > 0) return value.get<float>();

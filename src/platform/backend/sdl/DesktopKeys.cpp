@@ -13,8 +13,6 @@
 
 namespace platform {
 
-BARRAGE_SYSTEM(DesktopKeys, 30);
-
 bool DesktopPressReaches(World& world, const GameObject* element, Vector2 pixel) {
   UiSystem* ui = world.GetSystem<UiSystem>();
   if (!element || !ui || !element->ActiveInHierarchy()) return false;

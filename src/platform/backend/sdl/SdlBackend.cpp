@@ -1,7 +1,7 @@
 // The desktop window backend: SDL2 window, GL context, input, audio device and the frame loop.
 //
 // Sections: the session (SDL, window, context, device, released in reverse order); the run
-// loop; screenshots; registration.
+// loop; screenshots.
 #include "platform/backend/sdl/SdlBackend.h"
 
 #include <SDL.h>
@@ -277,11 +277,5 @@ bool SdlBackend::RequestScreenshot(World& world, const std::string& file, std::s
   if (auto* rs = world.GetSystem<gl::RenderSystem>()) rs->RequestDraw();
   return true;
 }
-
-// --- registration ---
-
-namespace {
-const bool kRegistered = RegisterWindowBackend([] { return std::make_unique<SdlBackend>(); });
-}  // namespace
 
 }  // namespace platform

@@ -419,12 +419,6 @@ bool WebBackend::RequestScreenshot(World& world, const std::string& file, std::s
   return true;
 }
 
-// --- registration ---
-
-namespace {
-const bool kRegistered = RegisterWindowBackend([] { return std::make_unique<WebBackend>(); });
-}  // namespace
-
 }  // namespace platform
 
 // --- the page's API: called from web/page-pre.js ---

@@ -14,7 +14,6 @@
 namespace platform::gl {
 
 // After the screen layout (20) and every other late-phase system.
-BARRAGE_SYSTEM(RenderSystem, 1000);
 
 RenderSystem::RenderSystem(World& world) : System(world) {}
 RenderSystem::~RenderSystem() = default;
