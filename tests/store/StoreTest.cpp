@@ -24,25 +24,6 @@ using platform::GameObject;
 
 constexpr const char* kPanel = "StoreRoot/StorePanel";
 
-// The store's and the dialog's run-wide language state, put back after each test.
-class StoreStatics {
- public:
-  StoreStatics()
-      : names_(StoreScr::DisplayWeaponNames),
-        labels_(StoreScr::translationStrs),
-        dialog_(GoldInadequateUI::translationStrs) {}
-  ~StoreStatics() {
-    StoreScr::isOnGameInit = true;
-    StoreScr::DisplayWeaponNames = names_;
-    StoreScr::translationStrs = labels_;
-    GoldInadequateUI::isOnGameInit = true;
-    GoldInadequateUI::translationStrs = dialog_;
-  }
-
- private:
-  std::vector<std::string> names_, labels_, dialog_;
-};
-
 class StoreSceneTest : public testing::Test {
  protected:
   // Loads the store opening on `page` with `gold` (the stored balance the game scene would have
@@ -84,7 +65,6 @@ class StoreSceneTest : public testing::Test {
   std::string Shown(const std::string& panelPath) { return game.TextAt(std::string(kPanel) + "/" + panelPath); }
   int Stored(const std::string& key) { return game.Prefs().Get(key); }
 
-  StoreStatics statics;
   test::GameScene game;
 };
 

@@ -3,33 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Main_Camera.h"
-#include "level/FinishPlane.h"
-#include "level/Guides.h"
-#include "platform/audio/AudioSource.h"
+#include "platform/core/ClassInfo.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
-#include "services/AdsScr.h"
-#include "services/noAds.h"
 
 namespace barrage::test {
 
-void ResetGameStatics() {
-  Main_Camera::Gold = 100;
-  Main_Camera::mCameraScr = nullptr;
-  FinishPlane::isRuning = false;
-  FinishPlane::OpenStorePageInx = 0;
-  Guides::isOnGameInit = true;
-  AdsScr::isOnGameInit = true;
-  AdsScr::nextAd = 25;
-  AdsScr::countTime = 0;
-  noAds::isOnInit = true;
-  noAds::translationStrs = noAds::DefaultTexts();
-  platform::AudioListener::volume = 1;
-}
-
 GameScene::GameScene(uint64_t seed) {
-  ResetGameStatics();
+  platform::ClassRegistry::ResetStatics();
   std::string error;
   EXPECT_TRUE(platform::SelectAdsBackend("none", error)) << error;
   EXPECT_TRUE(platform::SelectGameServicesBackend("none", "", error)) << error;
@@ -42,7 +23,7 @@ GameScene::GameScene(uint64_t seed) {
 
 GameScene::~GameScene() {
   world_.reset();
-  ResetGameStatics();
+  platform::ClassRegistry::ResetStatics();
 }
 
 void GameScene::Load(const std::string& scene) {

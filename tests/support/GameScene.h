@@ -1,6 +1,6 @@
 // A game scene run headless for scenario tests: the real content, a fixed seed, frames of 1/60 s.
 //
-//   GameScene game;                       // world + content, statics of the game reset
+//   GameScene game;                       // world + content, every class's statics reset
 //   game.Prefs().Set("_lv", 2);           // a stored state before the scene starts
 //   game.Load();                          // "Gatling", creation steps done, nothing started
 //   game.RunUntil(1.0);                   // every frame n with n/60 <= 1.0
@@ -18,9 +18,6 @@
 #include "platform/core/Engine.h"
 
 namespace barrage::test {
-
-// Puts every static field of the game back to its value at program start.
-void ResetGameStatics();
 
 class GameScene {
  public:

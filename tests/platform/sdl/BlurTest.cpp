@@ -174,7 +174,6 @@ TEST_F(BlurTest, TheBlurDrawsOnOpenGlEsToo) {
 // The video-availability panel of the game scene: shown over the level, its background is one
 // blurred batch over the whole screen with the radius the panel set on its material.
 TEST(BlurPanel, TheGameScenesPanelBlursTheLevelBehindItByItsRadius) {
-  barrage::noAds::isOnInit = true;  // the first panel of a run sets the radius
   barrage::test::GameScene game;
   game.World().SetScreenSize(1280, 720);
   game.Load("Gatling");
