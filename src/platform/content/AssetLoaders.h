@@ -1,4 +1,5 @@
-// Asset folders of the content: each engine subsystem registers a loader for its own folder.
+// Asset folders of the content: each subsystem has a loader for its own folder, listed in the
+// engine's or the game's registration function (platform/EngineTypes.cpp, game/GameTypes.cpp).
 //
 // At start-up the content layer reads content/<folder>/*.json (with --content overlays applied)
 // for every registered folder, in folder-name order, before any template or scene, and hands
@@ -6,8 +7,8 @@
 // fault with ctx.Fail(...) (the file and JSON path are already in ctx), which stops the load
 // with exit status 2.
 //
-//   static const bool registered = platform::RegisterAssetLoader("sounds",
-//       [](const platform::Json& file, const std::string& name, platform::LoadContext& ctx) {...});
+//   bool LoadSound(const Json& file, const std::string& name, LoadContext& ctx);  // AudioClip.h
+//   RegisterAssetLoader("sounds", LoadSound);                                    // EngineTypes.cpp
 //
 // `name` is the file's name without ".json" (sub-folders joined with '/').
 #pragma once
