@@ -271,8 +271,9 @@ TEST_F(GatlingTest, BurstStopsWhenTheLevelEndsAndItsCountsAreStored) {
 }
 
 // However a burst ends - a weapon switch, the game scene left for the store - the stored counts
-// are what the gun had; a gun that fired nothing writes nothing.
-TEST_F(GatlingTest, ABurstCutShortBySwitchingOrLeavingIsStored) {
+// are what the gun had; a gun that fired nothing writes nothing. A scene of its own for each case
+// (the fixture's would be a second World).
+TEST(GatlingBurstTest, ABurstCutShortBySwitchingOrLeavingIsStored) {
   for (const bool leaveScene : {false, true}) {
     SCOPED_TRACE(leaveScene ? "the scene left" : "a weapon switch");
     PlayerScene s;
