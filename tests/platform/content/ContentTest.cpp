@@ -257,29 +257,35 @@ TEST_F(ContentTest, TemplatesPlacingEachOtherInALoopAreReported) {
 
 // A scene, with the copies it places, builds at most kMaxObjectsPerLoad objects; the library
 // of templates counts as one load of its own.
-TEST_F(ContentTest, AnObjectBudgetHoldsForEachLoad) {
-  // T00 is one object; each next template places the one before twice: T14 is 32,767 objects.
+// T00 is one object; each next template places the one before twice: T14 is 32,767 objects.
+void WriteDoublingTemplates(ContentFolder& folder) {
   for (int k = 0; k <= 14; ++k) {
     const std::string name = (k < 10 ? "T0" : "T") + std::to_string(k);
     const std::string before = (k <= 10 ? "T0" : "T") + std::to_string(k - 1);
-    base.Write("templates/" + name + ".json",
-               k == 0 ? R"({"object": {"name": "T00"}})"
-                      : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" + before +
-                            R"("}, {"template": ")" + before + R"("}]}})");
+    folder.Write("templates/" + name + ".json",
+                 k == 0 ? R"({"object": {"name": "T00"}})"
+                        : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" + before +
+                              R"("}, {"template": ")" + before + R"("}]}})");
   }
+}
+
+TEST_F(ContentTest, AnObjectBudgetHoldsForEachLoad) {
+  WriteDoublingTemplates(base);
   EXPECT_EQ(LoadScene(R"([{"template": "T14"}, {"template": "T14"}, {"template": "T14"}])"), "");
   EXPECT_EQ(world.FindPath("T14[2]/T13[1]/T12")->Name(), "T12");
-  World fresh;
-  world.ClearScene();
+}
+
+TEST_F(ContentTest, ASceneOverTheObjectBudgetIsReportedAndNotHalfLoaded) {
+  WriteDoublingTemplates(base);
   base.Write("scenes/Main.json", R"({"objects": [{"template": "T14"}, {"template": "T14"}, {"template": "T14"},
                                                  {"template": "T14"}]})");
   Content content({base.Root()});
-  ASSERT_TRUE(content.Load(fresh)) << content.Error();
-  EXPECT_FALSE(content.LoadScene(fresh, "Main"));
+  ASSERT_TRUE(content.Load(world)) << content.Error();
+  EXPECT_FALSE(content.LoadScene(world, "Main"));
   EXPECT_EQ(content.Error(), base.File("scenes/Main.json") +
                                  ": $.objects[3].template: placing 'T14' here makes more than 100000 objects in one load "
                                  "(templates that place each other multiply)");
-  EXPECT_TRUE(fresh.Roots().empty()) << "a scene over budget is not half-loaded";
+  EXPECT_TRUE(world.Roots().empty()) << "a scene over budget is not half-loaded";
 }
 
 TEST_F(ContentTest, MissingSceneAndBadSettingsAreReported) {
