@@ -12,6 +12,7 @@
 #include "level/FinishPlane.h"
 #include "level/Guide.h"
 #include "level/GuideText.h"
+#include "level/HitMarker.h"
 #include "level/Guides.h"
 #include "level/Loading.h"
 #include "level/ResultUI.h"
@@ -113,6 +114,7 @@ void RegisterLevelClasses() {
   ClassRegistry::Register<Guide>("Guide");
   ClassRegistry::Register<Guides>("Guides");
   ClassRegistry::Register<GuideText>("GuideText");
+  ClassRegistry::Register<HitMarker>("HitMarker");
   ClassRegistry::Register<Loading>("Loading");
   ClassRegistry::Register<msgText>("msgText");
   ClassRegistry::Register<ResultUI>("ResultUI");

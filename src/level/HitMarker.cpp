@@ -27,8 +27,6 @@ void HitMarker::Describe(platform::ClassBuilder<HitMarker>& c) {
       .State("isKill", &HitMarker::isKill);
 }
 
-BARRAGE_COMPONENT(HitMarker);
-
 namespace {
 const GameObject* CountedNode() {
   const Main_Camera* controller = Main_Camera::mCameraScr.Get();
