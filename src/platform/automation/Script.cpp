@@ -13,12 +13,11 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/core/FromChars.h"
 #include "platform/core/Log.h"
+#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 
 namespace platform {
 namespace {
-
-constexpr double kTimeEpsilon = 1e-9;
 
 // The blanks between the words of a line; one definition for splitting, trimming and skipping.
 constexpr const char* kBlanks = " \t\r\v\f";
@@ -217,7 +216,7 @@ void ScriptRunner::OnFrame(World& world) {
   if (Failed() || quit_) return;
   AdvanceDrags(world);
   const auto& events = script_.Events();
-  while (next_ < events.size() && events[next_].time <= world.ClockTime() + kTimeEpsilon) {
+  while (next_ < events.size() && TimeReached(world.ClockTime(), events[next_].time)) {
     if (!Run(world, events[next_++]) || quit_) return;
   }
 }

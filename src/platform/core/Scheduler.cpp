@@ -15,13 +15,12 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/SchedulerTypes.h"
+#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 
 namespace platform {
 
 namespace {
-constexpr double kTimeEpsilon = 1e-7;
-
 // Delays written as float literals (0.04f) carry binary noise that would add up over hundreds of
 // steps; a value that is exactly a float is taken as the decimal it was written as.
 double SnapDelay(double d) {
@@ -269,7 +268,7 @@ void World::RunTimedPhase() {
     it->second->jobSlot = slot;
     PushTimed(gameTime_, slot);
   }
-  while (!timed_.empty() && timed_.top().due <= gameTime_ + kTimeEpsilon) {
+  while (!timed_.empty() && TimeReached(gameTime_, timed_.top().due)) {
     const TimedEntry e = timed_.top();
     timed_.pop();
     if (e.slot >= jobs_.size() || jobs_[e.slot].generation != e.generation) continue;

@@ -14,12 +14,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/SchedulerTypes.h"
+#include "platform/core/TimeEpsilon.h"
 
 namespace platform {
-
-namespace {
-constexpr double kTimeEpsilon = 1e-7;
-}  // namespace
 
 // --- construction and systems ---
 
@@ -359,7 +356,7 @@ void World::RunFrameAt(double clockTime) {
 }
 
 void World::RunFixedPhase() {
-  while ((fixedSteps_ + 1) * kFixedStep <= gameTime_ + kTimeEpsilon) {
+  while (TimeReached(gameTime_, (fixedSteps_ + 1) * kFixedStep)) {
     ++fixedSteps_;
     inFixedPhase_ = true;
     RunPendingStarts();
@@ -413,7 +410,7 @@ void World::FlushRemovals() {
   for (int pass = 0; pass < 16 && !removals_.empty(); ++pass) {
     std::vector<Removal> due;
     std::vector<Removal> later;
-    for (Removal& r : removals_) (r.due <= gameTime_ + kTimeEpsilon ? due : later).push_back(r);
+    for (Removal& r : removals_) (TimeReached(gameTime_, r.due) ? due : later).push_back(r);
     if (due.empty()) break;
     removals_ = std::move(later);
     // Trees are released one by one and freed together: one compaction of the update lists

@@ -157,6 +157,25 @@ TEST_F(LifecycleTest, DelayedRemovalWaitsItsGameTime) {
   EXPECT_FALSE(h);
 }
 
+// A float delay sits a little above the decimal it was written as (0.3f is 0.3 + 1.2e-8): the
+// removal still happens in the frame whose time is the decimal, not one frame later.
+TEST_F(LifecycleTest, FloatDelayedRemovalHappensInTheFrameOfItsDecimal) {
+  struct Case {
+    float delay;
+    int frames;  // frames after the request, the last of which removes the object
+  };
+  for (const Case c : {Case{0.1f, 6}, Case{0.3f, 18}, Case{1.2f, 72}, Case{0.5f, 30}}) {
+    Frame();
+    GameObject* a = world.CreateObject("a");
+    const Handle<GameObject> h(a);
+    world.Destroy(a, c.delay);
+    for (int i = 1; i < c.frames; ++i) Frame();
+    EXPECT_TRUE(h) << c.delay << ": removed early, at " << world.GameTime();
+    Frame();
+    EXPECT_FALSE(h) << c.delay << ": still there at " << world.GameTime();
+  }
+}
+
 TEST_F(LifecycleTest, StaleHandleToRecycledSlotReadsEmpty) {
   GameObject* a = world.CreateObject("a");
   const Handle<GameObject> old(a);

@@ -1,13 +1,13 @@
 // The headless frame loop and the registry of window backends.
 #include "platform/automation/Script.h"
 #include "platform/backend/Backend.h"
+#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 
 namespace platform {
 namespace {
 
 constexpr double kFrameRate = 60.0;
-constexpr double kTimeEpsilon = 1e-9;
 constexpr double kRunWithoutScript = 10.0;
 
 WindowBackendFactory& Factory() {
@@ -20,8 +20,8 @@ WindowBackendFactory& Factory() {
 RunResult RunHeadless(World& world, const RunSettings& settings) {
   for (int64_t n = 0;; ++n) {
     const double t = static_cast<double>(n) / kFrameRate;
-    if (settings.until && t > *settings.until + kTimeEpsilon) break;
-    if (!settings.until && !settings.script && t > kRunWithoutScript + kTimeEpsilon) break;
+    if (settings.until && TimePast(t, *settings.until)) break;
+    if (!settings.until && !settings.script && TimePast(t, kRunWithoutScript)) break;
     world.RunFrameAt(t);
     if (settings.script) {
       if (settings.script->Failed()) return {3, settings.script->Error()};

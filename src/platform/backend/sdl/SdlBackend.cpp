@@ -18,6 +18,7 @@
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/core/Log.h"
+#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/RenderSystem.h"
@@ -25,7 +26,6 @@
 namespace platform {
 namespace {
 
-constexpr double kTimeEpsilon = 1e-9;
 constexpr double kRunWithoutScript = 10.0;
 
 void* LoadGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
@@ -234,10 +234,10 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
     }
     const double t = clock.Peek(elapsed);
-    if (settings.until && t > *settings.until + kTimeEpsilon) break;
-    if (offscreen && !settings.until && !settings.script && !settings.screenshotAt && t > kRunWithoutScript + kTimeEpsilon)
+    if (settings.until && TimePast(t, *settings.until)) break;
+    if (offscreen && !settings.until && !settings.script && !settings.screenshotAt && TimePast(t, kRunWithoutScript))
       break;
-    const bool shotDue = settings.screenshotAt && !shotTaken && t >= *settings.screenshotAt - kTimeEpsilon;
+    const bool shotDue = settings.screenshotAt && !shotTaken && TimeReached(t, *settings.screenshotAt);
     if (shotDue && s.renderSystem) s.renderSystem->RequestDraw();
     controls.Frame(t - world.ClockTime());
     frameStart = SDL_GetPerformanceCounter();

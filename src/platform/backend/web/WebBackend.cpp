@@ -23,6 +23,7 @@
 #include "platform/backend/web/PngWriter.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/RenderSystem.h"
@@ -31,7 +32,6 @@
 namespace platform {
 namespace {
 
-constexpr double kTimeEpsilon = 1e-9;
 constexpr const char* kCanvas = "#canvas";
 
 // --- the page's side (web/page-pre.js defines these on Module) ---
@@ -307,9 +307,9 @@ void Frame() {
   const double elapsed = now - r.frameStart;
   SyncSize(r);
   const double t = r.clock.Peek(elapsed);
-  if (r.settings.until && t > *r.settings.until + kTimeEpsilon) return End(r, {});
+  if (r.settings.until && TimePast(t, *r.settings.until)) return End(r, {});
   PollGamepads(r, FrameClock::Clamp(elapsed));
-  const bool shotDue = r.settings.screenshotAt && !r.shotTaken && t >= *r.settings.screenshotAt - kTimeEpsilon;
+  const bool shotDue = r.settings.screenshotAt && !r.shotTaken && TimeReached(t, *r.settings.screenshotAt);
   if (shotDue && r.renderSystem) r.renderSystem->RequestDraw();
   r.frameStart = now;
   r.world->RunFrameAt(r.clock.Next(elapsed));
