@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build game play test bench clean asan-configure asan asan-test \
+.PHONY: deps configure build game play test test-shuffled bench clean asan-configure asan asan-test \
   web web-node web-serve web-deps web-configure web-tools
 
 deps:
@@ -29,6 +29,13 @@ play: game
 test: build
 	@bash scripts/prepare-web-test.sh $(MAKE) BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# Every test program run whole with its tests shuffled, once per seed (CI runs this after
+# `make test`): it finds a test that leaves state behind for the next one.
+SHUFFLE_SEEDS ?= 2 21 27 37
+
+test-shuffled: build
+	@bash scripts/run-shuffled.sh $(BUILD_DIR) $(JOBS) $(SHUFFLE_SEEDS)
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b"; done
