@@ -2,6 +2,8 @@
 // content, scripts or the dump.
 #include "game/GameTypes.h"
 
+#include <utility>
+
 #include "core/Main_Camera.h"
 #include "effects/ExplosionEffect.h"
 #include "effects/LaserBeamEffect.h"
@@ -55,8 +57,11 @@
 #include "weapons/ShotBarrel.h"
 #include "weapons/bulletFireScr.h"
 #include "weapons/dollarScr.h"
+#include "core/SavedProgress.h"
 #include "platform/content/AssetLoaders.h"
 #include "platform/core/ClassInfo.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/ControlScheme.h"
 
 namespace barrage {
 namespace {
@@ -147,6 +152,24 @@ void RegisterEffectsClasses() {
   ClassRegistry::Register<TranslucentPanelEffect>("TranslucentPanelEffect");
 }
 
+// The screen's controls the desktop's mouse, keys and gamepad press for the player.
+void RegisterControlScheme() {
+  platform::ControlScheme scheme;
+  scheme.aimPanel = "//AimPanel";
+  scheme.fireButton = "//FireButton";
+  scheme.joystick = "//Joystick";
+  scheme.joystickReach = [](const platform::GameObject& joystick) {
+    const auto* stick = joystick.GetComponent<MyJoystick>();
+    return stick ? static_cast<float>(stick->MovementRange) : 0.0f;
+  };
+  scheme.weaponRowPrefix = "//WeaponSelect/Row";
+  scheme.weaponRows = 3;
+  scheme.weaponInHandKey = saved::kWeaponsInx;
+  scheme.nextButton = "//ResultUI(Clone)/Next";
+  scheme.helpTemplate = "ControlsHelp";
+  platform::SetControlScheme(std::move(scheme));
+}
+
 }  // namespace
 
 void RegisterGameTypes() {
@@ -161,6 +184,7 @@ void RegisterGameTypes() {
   RegisterStoreClasses();
   RegisterServicesClasses();
   RegisterEffectsClasses();
+  RegisterControlScheme();
   platform::RegisterAssetLoader("languages", LoadLanguageFile);
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/SavedProgress.h"
 #include "platform/controls/ControlsScene.h"
+#include "platform/input/ControlScheme.h"
 #include "platform/ui/UiSystem.h"
 #include "weapons/GatlinBarrel.h"
 
@@ -123,6 +124,46 @@ TEST(KeyboardTest, ScriptKeysChooseRowsPressNextAndShowTheHelpAsTheWindowsKeysDo
   scriptKey(s, "Return");
   s.Seconds(1.0);
   EXPECT_NE(s.Controller(), first.Get()) << "the next level was loaded";
+}
+
+// The keys press only what the game's scheme names: with the weapon rows and the help left out,
+// the number keys choose nothing and F1 shows nothing, and renamed rows are found by their names.
+TEST(KeyboardTest, KeysPressOnlyTheControlsTheGamesSchemeNames) {
+  const ControlScheme game = CurrentControlScheme();
+  struct Restore {
+    const ControlScheme& scheme;
+    ~Restore() { SetControlScheme(scheme); }
+  } restore{game};
+
+  ControlScheme without = game;
+  without.weaponRows = 0;
+  without.helpTemplate.clear();
+  SetControlScheme(without);
+  {
+    ControlsScene s;
+    Own(s, {0, 1, 2}, 1);
+    s.Start();
+    Tap(s, SDLK_1);
+    Tap(s, SDLK_F1);
+    s.Seconds(0.3);
+    EXPECT_EQ(s.Controller()->tmpWeaInx, 1) << "no rows in the scheme: the key chose one";
+    EXPECT_FALSE(s.controls.HelpShown());
+  }
+
+  ControlScheme twoRows = game;
+  twoRows.weaponRows = 2;  // the third row is not the keys' to press
+  SetControlScheme(twoRows);
+  {
+    ControlsScene s;
+    Own(s, {0, 1, 2}, 1);
+    s.Start();
+    Tap(s, SDLK_3);
+    s.Seconds(0.3);
+    EXPECT_EQ(s.Controller()->tmpWeaInx, 1);
+    Tap(s, SDLK_1);
+    s.Seconds(0.3);
+    EXPECT_EQ(s.Controller()->tmpWeaInx, 0);
+  }
 }
 
 TEST(KeyboardTest, TheWheelAndTheShouldersStepThroughTheShownRowsFromTheWeaponInHand) {

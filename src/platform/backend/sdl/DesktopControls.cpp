@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/ClassInfo.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/World.h"
 #include "platform/core/FloatMath.h"
+#include "platform/input/ControlScheme.h"
 
 namespace platform {
 
@@ -34,12 +34,6 @@ class SdlDesktopWindow final : public DesktopWindow {
 
  private:
   SDL_Window* window_;
-};
-
-// A dump context for reading plain numbers out of reflected fields.
-class NoReferences final : public DumpContext {
- public:
-  Json ObjectReference(const GameObject*) const override { return nullptr; }
 };
 
 // A stick past its radial dead zone, rescaled so the edge of the zone reads 0 and full tilt 1,
@@ -122,7 +116,7 @@ bool DesktopControls::HandleMouse(const SDL_Event& e) {
   const bool down = e.type == SDL_MOUSEBUTTONDOWN;
   if (!captured_) {
     if (!down || !IsLeftMouse(b)) return false;
-    const GameObject* panel = Find(kAimPanel);
+    const GameObject* panel = Find(CurrentControlScheme().aimPanel);
     if (!panel || !Reaches(panel, MousePixel(b.x, b.y))) return false;
     Capture();
     if (!captured_) return false;  // the system refused: an ordinary click
@@ -153,7 +147,7 @@ bool DesktopControls::HandleKey(const SDL_Event& e) {
   if (!down || e.key.repeat) return false;
   // The number row by position; a key that already says its digit taps through DesktopKeys.
   const int row = e.key.keysym.scancode - SDL_SCANCODE_1;
-  if (row >= 0 && row < DesktopKeys::kWeaponRows && key != SDLK_1 + row) TapRow(row);
+  if (row >= 0 && row < CurrentControlScheme().weaponRows && key != SDLK_1 + row) TapRow(row);
   if (key == SDLK_f && window_) window_->ToggleFullscreen();
   if (key == SDLK_ESCAPE) Release();
   return false;  // the keyboard layer and the shortcuts see every key as well
@@ -260,7 +254,7 @@ void DesktopControls::UpdateAim() {
     Up(aim_, kAimPointer);
     return;
   }
-  const GameObject* panel = Find(kAimPanel);
+  const GameObject* panel = Find(CurrentControlScheme().aimPanel);
   if (const auto at = PressPoint(panel)) Down(aim_, kAimPointer, *at, panel);
 }
 
@@ -281,7 +275,7 @@ void DesktopControls::UpdateFire() {
     Up(fire_, kFirePointer);
     return;
   }
-  const GameObject* button = Find(kFireButton);
+  const GameObject* button = Find(CurrentControlScheme().fireButton);
   if (const auto at = PressPoint(button)) Down(fire_, kFirePointer, *at, button);
 }
 
@@ -292,7 +286,7 @@ void DesktopControls::UpdateMove() {
     return;
   }
   if (!move_.down) {
-    const GameObject* joystick = Find(kJoystick);
+    const GameObject* joystick = Find(CurrentControlScheme().joystick);
     const auto at = PressPoint(joystick);
     if (!at) return;
     Down(move_, kMovePointer, *at, joystick);
@@ -303,17 +297,21 @@ void DesktopControls::UpdateMove() {
 }
 
 void DesktopControls::TapRow(int index) {
-  if (const auto at = PressPoint(Find(DesktopKeys::kWeaponRow + std::to_string(index)))) Tap(*at);
+  const ControlScheme& scheme = CurrentControlScheme();
+  if (const auto at = PressPoint(Find(scheme.weaponRowPrefix + std::to_string(index)))) Tap(*at);
 }
 
 // Steps from the weapon in hand to the next shown row in `step`'s direction, round the list.
 void DesktopControls::StepRows(int step) {
-  constexpr int kRows = DesktopKeys::kWeaponRows;
-  int from = step > 0 ? -1 : kRows;
-  if (world_.Prefs().Has(kWeaponInHandKey)) from = world_.Prefs().Get(kWeaponInHandKey);
-  for (int k = 1; k <= kRows; ++k) {
-    const int row = ((from + step * k) % kRows + kRows) % kRows;
-    if (const auto at = PressPoint(Find(DesktopKeys::kWeaponRow + std::to_string(row)))) {
+  const ControlScheme& scheme = CurrentControlScheme();
+  const int rows = scheme.weaponRows;
+  if (rows <= 0) return;
+  int from = step > 0 ? -1 : rows;
+  const std::string& inHand = scheme.weaponInHandKey;
+  if (!inHand.empty() && world_.Prefs().Has(inHand)) from = world_.Prefs().Get(inHand);
+  for (int k = 1; k <= rows; ++k) {
+    const int row = ((from + step * k) % rows + rows) % rows;
+    if (const auto at = PressPoint(Find(scheme.weaponRowPrefix + std::to_string(row)))) {
       Tap(*at);
       return;
     }
@@ -321,7 +319,7 @@ void DesktopControls::StepRows(int step) {
 }
 
 void DesktopControls::TapNext() {
-  if (const auto at = PressPoint(Find(DesktopKeys::kNextButton))) Tap(*at);
+  if (const auto at = PressPoint(Find(CurrentControlScheme().nextButton))) Tap(*at);
 }
 
 void DesktopControls::Queue(InputEvent::Kind kind, int pointerId, Vector2 at) {
@@ -362,7 +360,7 @@ void DesktopControls::Tap(Vector2 at) {
 // --- finding the controls ---
 
 GameObject* DesktopControls::Find(const std::string& path) const {
-  return world_.FindPath(path);
+  return path.empty() ? nullptr : world_.FindPath(path);
 }
 
 bool DesktopControls::Reaches(const GameObject* element, Vector2 pixel) const {
@@ -378,16 +376,11 @@ bool DesktopControls::HelpShown() const {
   return keys && keys->HelpShown();
 }
 
-// The joystick says how far its knob travels in a reflected "MovementRange" field (pixels).
+// The joystick's reach as the game measures it, else the tuning's.
 float DesktopControls::JoystickReach(const GameObject& joystick) const {
-  const NoReferences names;
-  for (const auto& c : joystick.Components()) {
-    const FieldInfo* field = c->Info().FindField("MovementRange");
-    if (!field) continue;
-    const Json value = field->dump(*c, names);
-    if (value.is_number() && value.get<double>() > 0) return value.get<float>();
-  }
-  return tuning_.fallbackJoystickReach;
+  const auto& reach = CurrentControlScheme().joystickReach;
+  const float pixels = reach ? reach(joystick) : 0.0f;
+  return pixels > 0 ? pixels : tuning_.fallbackJoystickReach;
 }
 
 Vector2 DesktopControls::MousePixel(int x, int y) const {

@@ -4,10 +4,10 @@
 // Everything the layer does ends as the game's own input: pointer down / move / up events on
 // pointer ids of its own (clear of the mouse's 0 and the fingers' 1, 2 ...), routed by the screen
 // like a finger's, and key events for the keyboard layer. The controls it presses are found by
-// their stable names: the aiming panel `AimPanel`, the fire button `FireButton`, the movement
-// joystick's touch area `Joystick`, the weapon rows `WeaponSelect/Row0..Row2`, the result screen's
-// `ResultUI(Clone)/Next`. A control is pressed only when it is shown and a finger at its centre
-// would reach it (nothing drawn over it takes the press).
+// the names the game gives them (ControlScheme.h): the aiming panel, the fire button, the movement
+// joystick's touch area, the weapon rows, the result screen's next-level button. A control is
+// pressed only when it is shown and a finger at its centre would reach it (nothing drawn over it
+// takes the press).
 //
 // Mouse look. A left click that lands on the aiming panel itself captures the mouse (relative
 // mode). While captured, mouse motion is one continuous drag of the aiming panel, starting at its
@@ -25,7 +25,7 @@
 // characters the keys at 1, 2, 3 still choose the rows.
 //
 // Gamepad. The left stick holds the joystick's touch area and moves the finger by the stick times
-// the joystick's reach (its MovementRange), so the joystick publishes the stick as its axes; the
+// the joystick's reach (as the game's scheme tells it), so the joystick publishes the stick as its axes; the
 // right stick drags the aiming panel at a rate per second; the right trigger holds the fire
 // button; A is Space (jump); the shoulder buttons step through the shown weapon rows from the one
 // in hand; Start taps the next-level button; Back toggles the controls help.
@@ -76,7 +76,7 @@ struct DesktopTuning {
   // `triggerRelease` (0..1).
   float triggerPress = 0.5f;
   float triggerRelease = 0.35f;
-  // The joystick's reach in pixels when its touch area says none (no MovementRange field).
+  // The joystick's reach in pixels when the game's scheme gives none.
   float fallbackJoystickReach = 100.0f;
   // A drag that has wandered this far from its start is lifted and pressed again at the start,
   // so the pointer's position keeps its precision; the view does not notice.
@@ -89,12 +89,6 @@ class DesktopControls {
   static constexpr int kFirePointer = 1002;
   static constexpr int kMovePointer = 1003;
   static constexpr int kTapPointer = DesktopKeys::kTapPointer;
-
-  static constexpr const char* kAimPanel = "//AimPanel";
-  static constexpr const char* kFireButton = "//FireButton";
-  static constexpr const char* kJoystick = "//Joystick";
-  // The weapon in hand as the game stores it: where the shoulder buttons step on from.
-  static constexpr const char* kWeaponInHandKey = "_WeaponsInx";
 
   // `window` may be null (no capture, no full screen).
   DesktopControls(World& world, DesktopWindow* window, DesktopTuning tuning = {});

@@ -7,6 +7,7 @@
 #include "platform/content/Content.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/input/ControlScheme.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
@@ -48,11 +49,12 @@ void DesktopKeys::HandleInput(const InputEvent& e) {
     return;
   }
   if (!held_.insert(key).second) return;  // held already: not a new press
-  for (int i = 0; i < kWeaponRows; ++i) {
+  const ControlScheme& scheme = CurrentControlScheme();
+  for (int i = 0; i < scheme.weaponRows; ++i) {
     const std::string digit = std::to_string(i + 1);
-    if (key == digit || key == "keypad " + digit) Tap(kWeaponRow + std::to_string(i));
+    if (key == digit || key == "keypad " + digit) Tap(scheme.weaponRowPrefix + std::to_string(i));
   }
-  if (key == "return" || key == "keypad enter") Tap(kNextButton);
+  if (key == "return" || key == "keypad enter") Tap(scheme.nextButton);
   if (key == "f1") ToggleHelp();
 }
 
@@ -61,6 +63,7 @@ void DesktopKeys::OnFocusChanged(bool focused) {
 }
 
 void DesktopKeys::Tap(const std::string& path) {
+  if (path.empty()) return;  // a control the game does not have
   World& world = GetWorld();
   UiSystem* ui = world.GetSystem<UiSystem>();
   const auto at = DesktopPressPoint(world, world.FindPath(path));
@@ -81,10 +84,10 @@ void DesktopKeys::ToggleHelp() {
 
 void DesktopKeys::KeepHelp() {
   if (!helpWanted_ || help_.Get()) return;
-  const GameObject* help = ResourceStore::FindTemplate(kHelpTemplate);
+  const std::string& name = CurrentControlScheme().helpTemplate;
+  const GameObject* help = name.empty() ? nullptr : ResourceStore::FindTemplate(name);
   if (!help) {
-    LogOnce("controls",
-            std::string("no '") + kHelpTemplate + "' template to show the controls with");
+    LogOnce("controls", "no '" + name + "' template to show the controls with");
     helpWanted_ = false;
     return;
   }

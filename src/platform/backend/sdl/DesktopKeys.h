@@ -1,8 +1,8 @@
 // The desktop build's key shortcuts, for keys from the window and from the automation `key` verb
-// alike: 1, 2, 3 (or the keypad's) tap the weapon row of that index (`WeaponSelect/Row0..Row2`)
-// when it is shown; Return (or the keypad's Enter) taps the result screen's next-level button
-// (`ResultUI(Clone)/Next`) when it is shown; F1 shows or hides the controls help, a copy of the
-// template `ControlsHelp`, kept up across scene switches until F1 again.
+// alike, on the controls the game names (ControlScheme.h): 1, 2, 3 ... (or the keypad's) tap the
+// weapon row of that index when it is shown; Return (or the keypad's Enter) taps the result
+// screen's next-level button when it is shown; F1 shows or hides the controls help, a copy of the
+// help template, kept up across scene switches until F1 again.
 //
 // The taps go through the screen's pointer routing in the input phase of the frame the key went
 // down in, on a pointer id of their own, at a point where a finger would reach the control. A key
@@ -30,10 +30,6 @@ bool DesktopPressReaches(World& world, const GameObject* element, Vector2 pixel)
 class DesktopKeys final : public System {
  public:
   static constexpr int kTapPointer = 1004;
-  static constexpr const char* kWeaponRow = "//WeaponSelect/Row";  // + index 0..2
-  static constexpr int kWeaponRows = 3;
-  static constexpr const char* kNextButton = "//ResultUI(Clone)/Next";
-  static constexpr const char* kHelpTemplate = "ControlsHelp";
 
   explicit DesktopKeys(World& world) : System(world) {}
 

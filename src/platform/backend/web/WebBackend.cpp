@@ -25,6 +25,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
+#include "platform/input/ControlScheme.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/RenderSystem.h"
 #include "platform/ui/Screen.h"
@@ -198,8 +199,8 @@ constexpr double kStickDeadZone = 0.2;
 constexpr double kWalkReachCss = 60;      // a full tilt moves the joystick's finger this far
 constexpr double kLookCssPerSecond = 500;  // a full tilt drags the aiming panel this fast
 
-std::optional<Vector2> CenterOf(World& world, const char* path) {
-  GameObject* o = world.FindPath(path);
+std::optional<Vector2> CenterOf(World& world, const std::string& path) {
+  GameObject* o = path.empty() ? nullptr : world.FindPath(path);
   return o && o->ActiveInHierarchy() ? ScreenCenterOf(*o) : std::nullopt;
 }
 
@@ -213,7 +214,7 @@ void QueuePixels(World& world, InputEvent::Kind kind, Vector2 at, int id) {
 }
 
 // Holds a pointer on `path` while `active`, moved to `target(start)` each frame.
-void Hold(PageRun& r, GamepadHold& h, const char* path, bool active, const std::function<Vector2(Vector2)>& target) {
+void Hold(PageRun& r, GamepadHold& h, const std::string& path, bool active, const std::function<Vector2(Vector2)>& target) {
   using Kind = InputEvent::Kind;
   if (!active) {
     if (h.down) QueuePixels(*r.world, Kind::PointerUp, h.at, h.pointer);
@@ -243,16 +244,17 @@ void PollGamepads(PageRun& r, double seconds) {
   const double pixels = r.world->ScreenWidth() / r.cssWidth;
   const double lx = axis(0), ly = -axis(1), rx = axis(2), ry = -axis(3);
   const bool walking = std::sqrt(lx * lx + ly * ly) > kStickDeadZone;
-  std::optional<Vector2> joystick = CenterOf(*r.world, "//Joystick");
-  Hold(r, r.walk, "//Joystick", walking, [&](Vector2) {
+  const ControlScheme& scheme = CurrentControlScheme();
+  std::optional<Vector2> joystick = CenterOf(*r.world, scheme.joystick);
+  Hold(r, r.walk, scheme.joystick, walking, [&](Vector2) {
     const Vector2 c = joystick.value_or(r.walk.at);
     return Vector2{static_cast<float>(c.x + lx * kWalkReachCss * pixels), static_cast<float>(c.y + ly * kWalkReachCss * pixels)};
   });
-  Hold(r, r.look, "//AimPanel", std::sqrt(rx * rx + ry * ry) > kStickDeadZone, [&](Vector2 at) {
+  Hold(r, r.look, scheme.aimPanel, std::sqrt(rx * rx + ry * ry) > kStickDeadZone, [&](Vector2 at) {
     const double step = kLookCssPerSecond * pixels * seconds;
     return Vector2{static_cast<float>(at.x + rx * step), static_cast<float>(at.y + ry * step)};
   });
-  Hold(r, r.fire, "//FireButton", button(7) > 0.5, [](Vector2 at) { return at; });
+  Hold(r, r.fire, scheme.fireButton, button(7) > 0.5, [](Vector2 at) { return at; });
   const bool jump = button(0) > 0.5;
   if (jump != r.jumpHeld) {
     InputEvent k;
