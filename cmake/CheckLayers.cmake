@@ -1,0 +1,35 @@
+# The engine never depends on the game: a file under src/platform may include engine headers
+# ("platform/...") and system or library headers, nothing of the game's. Run by the build
+# (cmake -P cmake/CheckLayers.cmake -DSOURCE_DIR=... -DSTAMP=...) before the engine compiles;
+# a file that breaks the rule fails the build with its name, line and the header it includes.
+cmake_minimum_required(VERSION 3.20)
+
+set(GAME_FOLDERS game core player weapons targets level store services localization effects app)
+file(GLOB_RECURSE engine_files "${SOURCE_DIR}/src/platform/*.h" "${SOURCE_DIR}/src/platform/*.cpp")
+set(faults 0)
+foreach(file IN LISTS engine_files)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include")
+  file(RELATIVE_PATH rel "${SOURCE_DIR}" "${file}")
+  foreach(line IN LISTS lines)
+    set(header "")
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header "${CMAKE_MATCH_1}")
+      if(header MATCHES "^platform/")
+        continue()
+      endif()
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^/>]+)/[^>]*>")
+      if(NOT CMAKE_MATCH_1 IN_LIST GAME_FOLDERS)
+        continue()
+      endif()
+      set(header "${CMAKE_MATCH_1}/...")
+    else()
+      continue()
+    endif()
+    message(SEND_ERROR "${rel}: includes \"${header}\": engine code (src/platform) includes only "
+                       "engine headers (\"platform/...\") and library headers, never the game's")
+    math(EXPR faults "${faults} + 1")
+  endforeach()
+endforeach()
+if(faults EQUAL 0)
+  file(WRITE "${STAMP}" "engine layer checked\n")
+endif()
