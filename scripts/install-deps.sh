@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libbullet-dev nlohmann-json3-dev libsqlite3-dev
+  libbullet-dev nlohmann-json3-dev
   libsdl2-dev libpng-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   libegl-dev libgles-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   fonttools fonts-noto-core fonts-noto-cjk fonts-open-sans
