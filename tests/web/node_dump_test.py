@@ -18,12 +18,12 @@ import sys
 import tempfile
 
 
-def play_script(level):
-    """Next-level presses up to `level`, then 30 s of walking, turning and firing."""
+def play_script(level, seconds=30):
+    """Next-level presses up to `level`, then `seconds` of walking, turning and firing."""
     lines = [f"0.{k} call LevelController FinishPlane ResultUIOnClick 1" for k in range(1, level)]
     lines += ["1.0 down 400 300 1", "1.0 down 1500 700 2", "1.5 press //FireButton 3"]
     firing = True
-    for step in range(1, 29 * 30):
+    for step in range(1, (seconds - 1) * 30):
         t = 1.0 + step / 30
         a = t * 0.7
         lines.append(f"{t:.4f} move {400 + int(120 * math.sin(a))} {300 + int(120 * math.cos(a))} 1")
@@ -33,7 +33,7 @@ def play_script(level):
         if want != firing:
             lines.append(f"{t:.4f} {'press' if want else 'release'} //FireButton 3")
             firing = want
-    lines += ["30 up 400 300 1", "30 up 1500 700 2"]
+    lines += [f"{seconds} up 400 300 1", f"{seconds} up 1500 700 2"]
     return "\n".join(lines) + "\n"
 
 

@@ -104,8 +104,9 @@ std::vector<std::string> Content::List(const std::string& folder) const {
          it.increment(ec)) {
       std::error_code fileEc;
       if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
-      const fs::path relative = fs::relative(it->path(), fs::path(root), fileEc);
-      if (!fileEc) names.insert(relative.generic_string());
+      // The name under the root as the folder walk spelled it: no look-up of links (each one a
+      // call out of the web build, and a linked file keeps the name it has here).
+      names.insert((fs::path(folder) / it->path().lexically_relative(dir)).generic_string());
     }
   }
   return {names.begin(), names.end()};

@@ -10,6 +10,7 @@
 // below half an ulp on the reduced range.
 #include "platform/core/FloatMath.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -37,7 +38,36 @@ constexpr double kInvLn2 = 0x1.71547652b82fep+0;
 // Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to the nearest integer.
 constexpr double kRoundMagic = 0x1.8p52;
 
-constexpr double Factorial(int n) { return n <= 1 ? 1.0 : n * Factorial(n - 1); }
+// The series' coefficients, computed by the compiler (IEEE arithmetic, the very values the
+// expressions give at run time): 1/n and 1/n!, and the same with the series' alternating sign,
+// (-1)^(n/2) (+ for 1 and 2, - for 3 and 4, ...).
+constexpr int kMaxTerm = 49;
+constexpr double Sign(int n) { return (n / 2) % 2 ? -1.0 : 1.0; }
+constexpr std::array<double, kMaxTerm + 1> kInverse = [] {
+  std::array<double, kMaxTerm + 1> a{};
+  for (int n = 1; n <= kMaxTerm; ++n) a[n] = 1.0 / n;
+  return a;
+}();
+constexpr std::array<double, kMaxTerm + 1> kSignedInverse = [] {
+  std::array<double, kMaxTerm + 1> a{};
+  for (int n = 1; n <= kMaxTerm; ++n) a[n] = Sign(n) / n;
+  return a;
+}();
+constexpr int kMaxFactorial = 18;  // 18! < 2^53: every product below is exact
+constexpr std::array<double, kMaxFactorial + 1> kInverseFactorial = [] {
+  std::array<double, kMaxFactorial + 1> a{};
+  double factorial = 1.0;
+  for (int n = 0; n <= kMaxFactorial; ++n) {
+    if (n > 1) factorial = n * factorial;
+    a[n] = 1.0 / factorial;
+  }
+  return a;
+}();
+constexpr std::array<double, kMaxFactorial + 1> kSignedInverseFactorial = [] {
+  std::array<double, kMaxFactorial + 1> a{};
+  for (int n = 0; n <= kMaxFactorial; ++n) a[n] = Sign(n) * kInverseFactorial[n];
+  return a;
+}();
 
 bool IsNan(double x) { return x != x; }
 bool IsInf(double x) { return x - x != 0 && !IsNan(x); }
@@ -107,16 +137,16 @@ Reduced ReduceQuarterTurns(double x) {
 // sin(x + y) for |x| <= pi/4 + a little, |y| tiny against x.
 double SinKernel(double x, double y) {
   const double z = x * x;
-  double p = -1.0 / Factorial(17);
-  for (int n = 15; n >= 3; n -= 2) p = p * z + ((n / 2) % 2 ? -1.0 : 1.0) / Factorial(n);
+  double p = -kInverseFactorial[17];
+  for (int n = 15; n >= 3; n -= 2) p = p * z + kSignedInverseFactorial[n];
   return x + (x * z * p + y);
 }
 
 // cos(x + y) on the same range.
 double CosKernel(double x, double y) {
   const double z = x * x;
-  double q = 1.0 / Factorial(18);
-  for (int n = 16; n >= 4; n -= 2) q = q * z + ((n / 2) % 2 ? -1.0 : 1.0) / Factorial(n);
+  double q = kInverseFactorial[18];
+  for (int n = 16; n >= 4; n -= 2) q = q * z + kSignedInverseFactorial[n];
   const double hz = 0.5 * z;
   const double w = 1.0 - hz;
   return w + (((1.0 - w) - hz) + (z * z * q - x * y));
@@ -159,8 +189,8 @@ double TanOf(double x) {
 // atan(t) for |t| <= tan(pi/8).
 double AtanSeries(double t) {
   const double z = t * t;
-  double p = 1.0 / 49;
-  for (int n = 47; n >= 3; n -= 2) p = p * z + ((n / 2) % 2 ? -1.0 : 1.0) / n;
+  double p = kSignedInverse[49];
+  for (int n = 47; n >= 3; n -= 2) p = p * z + kSignedInverse[n];
   return t + t * z * p;
 }
 
@@ -217,8 +247,8 @@ double AcosOf(double x) {
 
 // e^r for |r| <= ln2 / 2 (a little over at the rounding edge).
 double ExpKernel(double r) {
-  double p = 1.0 / Factorial(14);
-  for (int n = 13; n >= 2; --n) p = p * r + 1.0 / Factorial(n);
+  double p = kInverseFactorial[14];
+  for (int n = 13; n >= 2; --n) p = p * r + kInverseFactorial[n];
   return 1.0 + (r + r * r * p);
 }
 
@@ -263,8 +293,8 @@ double LogKernel(double m) {
   const double f = m - 1.0;  // exact
   const double s = f / (2.0 + f);
   const double z = s * s;
-  double p = 1.0 / 23;
-  for (int n = 21; n >= 3; n -= 2) p = p * z + 1.0 / n;
+  double p = kInverse[23];
+  for (int n = 21; n >= 3; n -= 2) p = p * z + kInverse[n];
   // 2s = f - f*s, which keeps the leading term exact.
   const double hf = 0.5 * f * f;
   return f - (hf - s * (hf + 2.0 * z * p));
