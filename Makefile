@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build game play test test-shuffled bench clean asan-configure asan asan-test \
-  web web-node web-serve web-deps web-configure web-tools
+  web web-node web-serve web-deps web-configure web-tools fuzz fuzz-check soak
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +29,7 @@ play: game
 test: build
 	@bash scripts/prepare-web-test.sh $(MAKE) BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-check
 
 # Every test program run whole with its tests shuffled, once per seed (CI runs this after
 # `make test`): it finds a test that leaves state behind for the next one.
@@ -56,6 +57,27 @@ asan: asan-configure
 # Every test in the sanitizer build.
 asan-test: asan
 	$(if $(SANITIZERS_MISSING),,ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS))
+
+# The fuzzers (fuzz/): each runs FUZZ_SECONDS, JOBS of them side by side, and says how many inputs
+# it ran and how many crashed; make test runs each for 30 s.
+FUZZ_SECONDS ?= 300
+
+fuzz: asan-configure
+	$(if $(SANITIZERS_MISSING),@echo "fuzzing skipped: $(SANITIZERS_MISSING)",@cmake --build $(ASAN_DIR) -j $(JOBS) --target fuzzers && FUZZ_JOBS=$(JOBS) bash scripts/fuzz.sh $(ASAN_DIR) $(FUZZ_SECONDS))
+
+# make test's share: 30 s of each, straight from the script (not through ctest, which would list
+# the sanitizer build's test programs too).
+fuzz-check:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
+
+# The long runs: SOAK_KILLS kills of the game while it plays (the normal build), and SOAK_SECONDS
+# of game time of random play in the sanitizer build.
+SOAK_SECONDS ?= 3600
+SOAK_KILLS ?= 300
+
+soak: build asan-configure
+	BARRAGE_KILLS=$(SOAK_KILLS) ./$(BUILD_DIR)/tests/test_app --gtest_filter='KillLoop.*'
+	$(if $(SANITIZERS_MISSING),@echo "soak under the sanitizers skipped: $(SANITIZERS_MISSING)",@cmake --build $(ASAN_DIR) -j $(JOBS) --target barrage test_app && BARRAGE_SOAK_SECONDS=$(SOAK_SECONDS) ./$(ASAN_DIR)/tests/test_app --gtest_filter='Soak.*')
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)
