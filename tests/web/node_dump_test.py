@@ -10,12 +10,15 @@ same exit status, standard output and standard error from both. One line per cas
 line counts them. Exits 1 when a case differs.
 """
 import argparse
+import errno
+import fcntl
 import math
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def play_script(level, seconds=30):
@@ -35,6 +38,61 @@ def play_script(level, seconds=30):
             firing = want
     lines += [f"{seconds} up 400 300 1", f"{seconds} up 1500 700 2"]
     return "\n".join(lines) + "\n"
+
+
+def flock_free(path):
+    """True when no one holds the desktop's lock on `path` (the lock is taken and let go here)."""
+    with open(path, "a") as f:
+        try:
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError as e:
+            if e.errno in (errno.EWOULDBLOCK, errno.EAGAIN):
+                return False
+            raise
+        fcntl.flock(f, fcntl.LOCK_UN)
+        return True
+
+
+def node_holds_lock(node, work):
+    """Whether a node program holds its save folder's lock while it plays (waits up to 60 s)."""
+    data = os.path.join(work, "data-holding")
+    lock = os.path.join(data, "store.lock")
+    player = subprocess.Popen(node + ["--headless", "--data-dir", data, "--until", "100000"], cwd=work,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and player.poll() is None:
+            if os.path.exists(lock) and not flock_free(lock):
+                return True
+            time.sleep(0.05)
+        return False
+    finally:
+        player.kill()
+        player.wait()
+
+
+SYNC_COUNTER = """
+const fs = require("fs");
+let count = 0;
+for (const name of ["fsyncSync", "fdatasyncSync"]) {
+  const sync = fs[name];
+  fs[name] = function (...args) { ++count; return sync.apply(this, args); };
+}
+process.on("exit", () => fs.writeFileSync(process.env.BARRAGE_SYNC_COUNT, String(count)));
+"""
+
+
+def disk_syncs(node, work, name, args):
+    """How many times the node program flushed a file to the disk in a run with `args`."""
+    counter = os.path.join(work, "sync-counter.js")
+    with open(counter, "w") as f:
+        f.write(SYNC_COUNTER)
+    out = os.path.join(work, f"syncs-{name}.txt")
+    env = dict(os.environ, BARRAGE_SYNC_COUNT=out)
+    subprocess.run([node[0], "--require", counter] + node[1:] + args, cwd=work, env=env,
+                   capture_output=True, timeout=600, check=True)
+    with open(out) as f:
+        return int(f.read())
 
 
 def run(command, cwd):
@@ -108,6 +166,29 @@ def main():
             detail = "" if same else f": desktop {answers[0]!r} vs node {answers[1]!r}"
             report(same, f"{' '.join(a.replace(work + '/', '') for a in args)}: the same exit status ({status}) "
                          f"and messages{detail}")
+
+        # The save folder's lock, held here as a running desktop copy holds it.
+        held = os.path.join(work, "data-held")
+        os.makedirs(held)
+        with open(os.path.join(held, "store.lock"), "a") as holder:
+            fcntl.flock(holder, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            args = ["--headless", "--data-dir", held, "--until", "1"]
+            answers = [run(p + args, work) for p in (desktop, node)]
+        said = b"in use by another running copy of the game" in answers[1][2]
+        same = answers[0] == answers[1] and answers[1][0] == 4 and said
+        report(same, f"a save folder another copy holds: node plays without saving and says so, as the desktop "
+                     f"does (exit {answers[1][0]}){'' if same else f': desktop {answers[0]!r} vs node {answers[1]!r}'}")
+        report(node_holds_lock(node, work), "the node program holds its save folder's lock while it plays")
+
+        # Saves reach the disk; a frame that stores nothing flushes nothing.
+        play = os.path.join(work, "play.txt")
+        with open(play, "w") as f:
+            f.write(play_script(4))
+        played = disk_syncs(node, work, "played", ["--headless", "--data-dir", "data-played", "--script", play,
+                                                   "--until", "30"])
+        idle = disk_syncs(node, work, "idle", ["--headless", "--data-dir", "data-idle", "--until", "30"])
+        report(played > 0 and idle <= 10, f"disk syncs: {played} in 30 s of play, {idle} in 30 s of standing "
+                                          f"still (1800 frames; at most 10 wanted)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")

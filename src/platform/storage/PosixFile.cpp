@@ -25,6 +25,18 @@ std::string Reason(const char* what) {
   return std::string(what) + ": " + std::strerror(errno);
 }
 
+// fsync or fdatasync; under node through node, as emscripten's calls do nothing there. A page's
+// files are in memory: its saves are copied to IndexedDB instead (web::RequestSaveSync).
+bool SyncToDisk(int fd, bool dataOnly) {
+#ifdef __EMSCRIPTEN__
+  if (web::RunsInNode()) {
+    errno = web::SyncInNode(fd, dataOnly);
+    return errno == 0;
+  }
+#endif
+  return (dataOnly ? ::fdatasync(fd) : ::fsync(fd)) == 0;
+}
+
 }  // namespace
 
 PosixFile::~PosixFile() {
@@ -90,7 +102,7 @@ bool PosixFile::SyncDirectory(const std::string& dir, std::string& error) {
     return false;
   }
   const PosixFile folder(fd);
-  if (::fsync(fd) != 0) {
+  if (!SyncToDisk(fd, false)) {
     error = Reason("cannot sync folder", dir);
     return false;
   }
@@ -135,7 +147,7 @@ bool PosixFile::WriteAll(std::string_view bytes, std::string& error) const {
 }
 
 bool PosixFile::Sync(std::string& error) const {
-  if (::fdatasync(fd_) != 0) {
+  if (!SyncToDisk(fd_, true)) {
     error = Reason("fdatasync failed");
     return false;
   }
@@ -152,8 +164,10 @@ bool PosixFile::Truncate(size_t size, std::string& error) const {
 
 bool PosixFile::TryLock(std::string& error) const {
 #ifdef __EMSCRIPTEN__
-  // A page's files are its own copy: the save folder is guarded by the Web Lock the page took
-  // before the game started (flock does nothing here).
+  // flock does nothing here. Under node the files are the host's: the same lock as the desktop's,
+  // through node. A page's files are its own copy: the save folder is guarded by the Web Lock
+  // the page took before the game started.
+  if (web::RunsInNode()) return web::LockInNode(fd_, error);
   if (!web::HoldsSaveLock()) {
     error = "in use by the game in another tab";
     return false;

@@ -17,6 +17,40 @@ EM_JS(int, JsHoldsSaveLock, (), {
   return Module["barrageSaveLock"] === true ? 1 : 0;
 });
 
+// 0: locked; 1: another holds it; 2: not taken (the reason in the log's words, allocated).
+EM_JS(int, JsLockInNode, (int fd, char** reason), {
+  const fail = function(code, text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    HEAPU32[reason >> 2] = out;
+    return code;
+  };
+  const stream = FS.getStream(fd);
+  if (!stream || stream.nfd === undefined) return fail(2, "cannot lock: not a file of the host");
+  const conflict = 75;
+  const done = require("child_process").spawnSync(
+      "flock", ["--nonblock", "--conflict-exit-code", String(conflict), "3"],
+      {stdio: ["ignore", "ignore", "pipe", stream.nfd]});
+  if (done.error) return fail(2, "cannot lock: the flock program (util-linux) did not run: " + done.error.message);
+  if (done.status === 0) return 0;
+  if (done.status === conflict) return 1;
+  return fail(2, "cannot lock: flock: " + String(done.stderr || "").trim() + " (exit " + done.status + ")");
+});
+
+EM_JS(int, JsSyncInNode, (int fd, int dataOnly), {
+  const stream = FS.getStream(fd);
+  if (!stream || stream.nfd === undefined) return 9;  // EBADF
+  try {
+    const fs = require("fs");
+    if (dataOnly) fs.fdatasyncSync(stream.nfd);
+    else fs.fsyncSync(stream.nfd);
+    return 0;
+  } catch (e) {
+    return typeof e.errno === "number" && e.errno !== 0 ? Math.abs(e.errno) : 5;  // EIO
+  }
+});
+
 EM_JS(void, JsRequestSaveSync, (), {
   if (Module["barrageSyncSaves"]) Module["barrageSyncSaves"]();
 });
@@ -48,6 +82,17 @@ std::string ContentDir() { return RunsInNode() ? BARRAGE_SOURCE_CONTENT_DIR : "/
 std::string FontDir() { return RunsInNode() ? BARRAGE_FONT_DIR : "/fonts"; }
 
 bool HoldsSaveLock() { return RunsInNode() || JsHoldsSaveLock() != 0; }
+
+bool LockInNode(int fd, std::string& error) {
+  char* reason = nullptr;
+  const int result = JsLockInNode(fd, &reason);
+  if (result == 1) error = "in use by another running copy of the game";
+  if (result == 2) error = reason ? reason : "cannot lock";
+  std::free(reason);
+  return result == 0;
+}
+
+int SyncInNode(int fd, bool dataOnly) { return JsSyncInNode(fd, dataOnly ? 1 : 0); }
 
 void RequestSaveSync() {
   if (!RunsInNode()) JsRequestSaveSync();
