@@ -1,5 +1,6 @@
 // The checks that stay on in every build: each misuse stops the program with one line that says
-// what the caller forgot. This program is built like every other, with NDEBUG.
+// what the caller forgot. This program is built like every other, with NDEBUG (but for the
+// sanitizer build's Debug).
 #include <gtest/gtest.h>
 
 #include <coroutine>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Sanitizers.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/text/GlyphAtlas.h"
 
@@ -33,7 +35,9 @@ class Starter : public platform::Component {
 namespace platform {
 namespace {
 
-#ifndef NDEBUG
+// The sanitizer build is Debug; every other build of this program defines NDEBUG, so an assert
+// passed off as a check would fail here.
+#if !defined(NDEBUG) && !defined(BARRAGE_ADDRESS_SANITIZER)
 #error "the checks are tested in the build everyone uses, which defines NDEBUG"
 #endif
 
