@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/FrameTimes.h"
 #include "platform/automation/Dump.h"
 #include "platform/automation/Script.h"
 #include "platform/backend/Backend.h"
@@ -79,6 +80,7 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   world.SetPrefs(&run.store);
   // Without threads (the web) the store's syncing and rewriting run here, once a frame.
   world.AddFrameHook([store = &run.store](platform::World&) { store->RunRound(); });
+  RecordFrameTimesIfAsked(world);
 
   // Headless runs reach no outside service unless told to; windowed runs get the local stand-ins.
   const std::string ads = options.ads.value_or(options.headless ? "none" : "demo");

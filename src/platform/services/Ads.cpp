@@ -252,36 +252,35 @@ class DemoAds final : public AdsBackend {
       if (closed) services::PostToMainLoop(closed);
     });
   }
-  // The web's round: every task that fell due, in due order.
-  void RunDue() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      auto next = tasks_.end();
-      for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
-        if (next == tasks_.end() || it->due < next->due) next = it;
-      if (next == tasks_.end() || next->due > Clock::now()) return;
+  // The task due first, or tasks_.end(); mutex_ held.
+  std::vector<Task>::iterator NextTask() {
+    auto next = tasks_.end();
+    for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
+      if (next == tasks_.end() || it->due < next->due) next = it;
+    return next;
+  }
+  // Every task that fell due, in due order; mutex_ held.
+  void RunDueLocked() {
+    for (auto next = NextTask(); next != tasks_.end() && next->due <= Clock::now(); next = NextTask()) {
       auto fn = std::move(next->fn);
       tasks_.erase(next);
       fn();
     }
   }
+  // The web's round, once a frame.
+  void RunDue() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    RunDueLocked();
+  }
+  // The worker's loop: what fell due, then sleep until the next task is due or one is added.
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stop_) {
-      auto next = tasks_.end();
-      for (auto it = tasks_.begin(); it != tasks_.end(); ++it)
-        if (next == tasks_.end() || it->due < next->due) next = it;
-      if (next == tasks_.end()) {
-        wake_.wait(lock);
-        continue;
-      }
-      if (next->due > Clock::now()) {
-        wake_.wait_until(lock, next->due);
-        continue;
-      }
-      auto fn = std::move(next->fn);
-      tasks_.erase(next);
-      fn();
+      RunDueLocked();
+      const auto next = NextTask();
+      if (stop_) break;
+      if (next == tasks_.end()) wake_.wait(lock);
+      else wake_.wait_until(lock, next->due);
     }
   }
 
