@@ -212,10 +212,6 @@ Vector3 GameObject::InverseTransformPoint(const Vector3& world) const {
           worldScale_.z != 0 ? v.z / worldScale_.z : v.z};
 }
 
-Vector3 GameObject::InverseTransformDirection(const Vector3& world) const {
-  return Rotation().Inverse() * world;
-}
-
 void GameObject::Translate(const Vector3& delta, Space space) {
   SetPosition(Position() + (space == Space::Self ? Rotation() * delta : delta));
 }
@@ -230,12 +226,6 @@ void GameObject::Rotate(const Vector3& axis, float degrees, Space space) {
   const Quaternion r = Quaternion::AngleAxis(degrees, axis);
   if (space == Space::Self) SetLocalRotation(localRotation_ * r);
   else SetRotation(r * Rotation());
-}
-
-void GameObject::RotateAround(const Vector3& point, const Vector3& axis, float degrees) {
-  const Quaternion r = Quaternion::AngleAxis(degrees, axis);
-  SetPosition(point + r * (Position() - point));
-  SetRotation(r * Rotation());
 }
 
 void GameObject::LookAt(const Vector3& target, const Vector3& up) {

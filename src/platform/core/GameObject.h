@@ -88,12 +88,10 @@ class GameObject final : public Entity {
   Vector3 TransformPoint(const Vector3& local) const;
   Vector3 InverseTransformPoint(const Vector3& world) const;
   Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
-  Vector3 InverseTransformDirection(const Vector3& world) const;
 
   void Translate(const Vector3& delta, Space space = Space::Self);
   void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
   void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
-  void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
   void LookAt(const Vector3& target, const Vector3& up = Vector3::Up());
 
   // Grows whenever this object's world placement changes (its own or an ancestor's).

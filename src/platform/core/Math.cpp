@@ -76,19 +76,6 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
   return FromMatrix({{{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}}});
 }
 
-Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
-  const Vector3 a = from.Normalized(), b = to.Normalized();
-  const float d = Vector3::Dot(a, b);
-  if (d > 1.0f - 1e-6f) return Identity();
-  if (d < -1.0f + 1e-6f) {
-    Vector3 axis = Vector3::Cross(Vector3::Right(), a);
-    if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::Up(), a);
-    return AngleAxis(180.0f, axis);
-  }
-  const Vector3 c = Vector3::Cross(a, b);
-  return Quaternion{c.x, c.y, c.z, 1.0f + d}.Normalized();
-}
-
 Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   Quaternion b = bIn;
@@ -115,12 +102,6 @@ Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& bIn, float t)
   return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                     a.w + (b.w - a.w) * t}
       .Normalized();
-}
-
-Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
-  const float angle = Angle(from, to);
-  if (angle == 0.0f) return to;
-  return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
 }  // namespace platform

@@ -163,10 +163,8 @@ struct Quaternion {
   }
   // Points +z along `forward`, keeping +y as close to `up` as possible.
   static Quaternion LookRotation(const Vector3& forward, const Vector3& up = Vector3::Up());
-  static Quaternion FromToRotation(const Vector3& from, const Vector3& to);
   static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
   static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
-  static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 };
 
 struct Color {

@@ -301,19 +301,9 @@ bool Input::GetKeyDown(const std::string& key) {
   return input && input->KeyDownThisFrame(key);
 }
 
-bool Input::GetKeyUp(const std::string& key) {
-  InputSystem* input = CurrentInput();
-  return input && input->KeyUpThisFrame(key);
-}
-
 bool Input::HasVirtualAxis(const std::string& name) {
   InputSystem* input = CurrentInput();
   return input && input->Registry().FindAxis(name);
-}
-
-bool Input::HasVirtualButton(const std::string& name) {
-  InputSystem* input = CurrentInput();
-  return input && input->Registry().FindButton(name);
 }
 
 }  // namespace platform

@@ -43,10 +43,8 @@ class Input {
   // A key by SDL name, any case ("space", "Left", "f1").
   static bool GetKey(const std::string& key);
   static bool GetKeyDown(const std::string& key);
-  static bool GetKeyUp(const std::string& key);
 
   static bool HasVirtualAxis(const std::string& name);
-  static bool HasVirtualButton(const std::string& name);
 };
 
 // The registry behind Input's names, kept by the World's InputSystem. Entries are owned: only

@@ -103,9 +103,4 @@ void MeshCollider::SetSharedMesh(const platform::Mesh* mesh) {
   ShapeChanged();
 }
 
-void MeshCollider::SetConvex(bool convex) {
-  convex_ = convex;
-  ShapeChanged();
-}
-
 }  // namespace platform

@@ -134,7 +134,6 @@ class MeshCollider : public Collider {
   const platform::Mesh* SharedMesh() const { return mesh_; }
   void SetSharedMesh(const platform::Mesh* mesh);
   bool Convex() const { return convex_; }
-  void SetConvex(bool convex);
   Shape Kind() const override { return Shape::Mesh; }
   static void Describe(ClassBuilder<MeshCollider>& c);
 

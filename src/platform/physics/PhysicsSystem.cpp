@@ -171,7 +171,6 @@ bool PhysicsSystem::IgnoresLayerCollision(int layerA, int layerB) const {
 }
 
 int PhysicsSystem::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
-int PhysicsSystem::ColliderCount() const { return static_cast<int>(impl_->colliderRecs.size()); }
 
 // --- registration ---
 

@@ -65,7 +65,6 @@ class PhysicsSystem : public System {
 
   // Counts, for tests and the benchmark.
   int BodyCount() const;
-  int ColliderCount() const;
 
   // --- used by the components ---
   void Register(Rigidbody* body);

@@ -130,10 +130,6 @@ void Rigidbody::SetVelocity(const Vector3& v) {
   body->activate(true);
 }
 
-Vector3 Rigidbody::AngularVelocity() const {
-  return rec_ ? phys::FromBt(rec_->body->getAngularVelocity()) : Vector3{};
-}
-
 void Rigidbody::SetAngularVelocity(const Vector3& v) {
   if (!rec_ || isKinematic_) return;
   btRigidBody* body = rec_->body.get();
@@ -231,9 +227,5 @@ void Rigidbody::AddExplosionForce(float force, const Vector3& position, float ra
 }
 
 bool Rigidbody::IsSleeping() const { return rec_ && !rec_->body->isActive(); }
-
-void Rigidbody::WakeUp() {
-  if (rec_) rec_->body->activate(true);
-}
 
 }  // namespace platform

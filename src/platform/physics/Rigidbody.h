@@ -88,8 +88,6 @@ class Rigidbody : public Component {
   // (object inactive, template). A write to a frozen axis is dropped.
   Vector3 Velocity() const;
   void SetVelocity(const Vector3& velocity);
-  // Radians per second about each world axis.
-  Vector3 AngularVelocity() const;
   void SetAngularVelocity(const Vector3& velocity);
   // The centre of mass in world space.
   Vector3 WorldCenterOfMass() const;
@@ -109,7 +107,6 @@ class Rigidbody : public Component {
                          float upwardsModifier = 0, ForceMode mode = ForceMode::Force);
 
   bool IsSleeping() const;
-  void WakeUp();
 
   void OnEnable() override;
   void OnDisable() override;

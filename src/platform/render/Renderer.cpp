@@ -31,12 +31,6 @@ Material* Renderer::InstanceFor(size_t slot) {
 
 Material* Renderer::material() { return InstanceFor(0); }
 
-std::vector<Material*> Renderer::GetMaterials() {
-  std::vector<Material*> out;
-  for (size_t i = 0; i < materials.size(); ++i) out.push_back(InstanceFor(i));
-  return out;
-}
-
 void Renderer::SetSlot(size_t slot, Material* m) {
   if (materials.size() <= slot) materials.resize(slot + 1, nullptr);
   if (instances_.slots.size() < materials.size()) instances_.slots.resize(materials.size());

@@ -54,8 +54,6 @@ class Renderer : public Component, public AnimatedColorTarget {
 
   // The instance of slot 0 (null when the renderer has no slot or slot 0 is empty).
   Material* material();
-  // Instances of every slot, made as material() makes them (null for empty slots).
-  std::vector<Material*> GetMaterials();
   Material* sharedMaterial() const { return materials.empty() ? nullptr : materials[0]; }
   // Sets slot 0 (adding it when there is none); its instance goes.
   void SetMaterial(Material* m);
