@@ -25,14 +25,16 @@ PLAY_ARGS ?=
 play: game
 	./$(BUILD_DIR)/barrage $(PLAY_ARGS)
 
-# The web tests need the page and the node program: built here where the tools can be had.
+# Every test, then every test program again in shuffled orders, then the short fuzz runs. The web
+# tests need the page and the node program: built here where the tools can be had.
 test: build
 	@bash scripts/prepare-web-test.sh $(MAKE) BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@bash scripts/run-shuffled.sh $(BUILD_DIR) $(JOBS) $(SHUFFLE_SEEDS)
 	@$(MAKE) --no-print-directory fuzz-check
 
-# Every test program run whole with its tests shuffled, once per seed (CI runs this after
-# `make test`): it finds a test that leaves state behind for the next one.
+# Every test program run whole with its tests shuffled, once per seed (`make test` runs this
+# after ctest): it finds a test that leaves state behind for the next one.
 SHUFFLE_SEEDS ?= 2 21 27 37
 
 test-shuffled: build
