@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -114,6 +115,9 @@ class Component : public Entity {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
   bool removed_ = false;
+  // The World's scheduler chains this component's delayed calls and its routines from here.
+  uint32_t firstJob_ = UINT32_MAX;
+  uint32_t firstRoutine_ = UINT32_MAX;
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 // occurrence that fell due by the frame's time runs in that frame, earliest first.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,23 @@ namespace platform {
 
 namespace {
 // Delays written as float literals (0.04f) carry binary noise that would add up over hundreds of
-// steps; a value that is exactly a float is taken as the decimal it was written as.
+// steps; a value that is exactly a float is taken as the decimal it was written as: rounded to
+// seven significant digits ("%.7g"), read back as the nearest double. Both conversions are exact,
+// so every build gets the same doubles; where the library has them, to_chars and from_chars do
+// it without the cost of printf and strtod.
+double DecimalOf(double d) {
+  char buf[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  const auto written = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 7);
+  double out = d;
+  std::from_chars(buf, written.ptr, out);
+  return out;
+#else
+  std::snprintf(buf, sizeof buf, "%.7g", d);
+  return std::strtod(buf, nullptr);
+#endif
+}
+
 double SnapDelay(double d) {
   const auto f = static_cast<float>(d);
   if (static_cast<double>(f) != d || !std::isfinite(d)) return d;
@@ -36,20 +53,10 @@ double SnapDelay(double d) {
   std::memcpy(&bits, &f, sizeof bits);
   Entry& e = recent[(bits ^ (bits >> 13)) % recent.size()];
   if (e.from == f) return e.to;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7g", d);
-  e = {f, std::strtod(buf, nullptr)};
+  e = {f, DecimalOf(d)};
   return e.to;
 }
 
-template <class T>
-void EraseValue(std::vector<T>& v, const T& value) {
-  const auto it = std::find(v.begin(), v.end(), value);
-  if (it != v.end()) {
-    *it = v.back();
-    v.pop_back();
-  }
-}
 }  // namespace
 
 size_t World::PendingJobCount() const { return jobs_.size() - freeJobs_.size(); }
@@ -64,15 +71,23 @@ uint32_t World::AllocJob() {
   return static_cast<uint32_t>(jobs_.size() - 1);
 }
 
+// Chains an invoke or repeat job into its owner's list.
+void World::LinkJob(uint32_t slot) {
+  Job& j = jobs_[slot];
+  j.prevOfOwner = UINT32_MAX;
+  j.nextOfOwner = j.owner->firstJob_;
+  if (j.nextOfOwner != UINT32_MAX) jobs_[j.nextOfOwner].prevOfOwner = slot;
+  j.owner->firstJob_ = slot;
+  j.linked = true;
+}
+
 void World::FreeJob(uint32_t slot) {
   Job& j = jobs_[slot];
   if (j.kind == Job::Kind::Free) return;
-  if (j.owner) {
-    auto it = jobsByOwner_.find(j.owner);
-    if (it != jobsByOwner_.end()) {
-      EraseValue(it->second, slot);
-      if (it->second.empty()) jobsByOwner_.erase(it);
-    }
+  if (j.linked) {
+    if (j.prevOfOwner != UINT32_MAX) jobs_[j.prevOfOwner].nextOfOwner = j.nextOfOwner;
+    else j.owner->firstJob_ = j.nextOfOwner;
+    if (j.nextOfOwner != UINT32_MAX) jobs_[j.nextOfOwner].prevOfOwner = j.prevOfOwner;
   }
   const uint32_t gen = j.generation + 1;
   j = Job{};
@@ -104,69 +119,90 @@ void World::ScheduleInvoke(Component* owner, const std::string& name, double del
   j.op = op;
   j.firstDue = base + std::max(0.0, SnapDelay(delay));
   j.interval = repeat ? std::max(0.0, SnapDelay(interval)) : 0.0;
-  jobsByOwner_[owner].push_back(slot);
+  LinkJob(slot);
   PushTimed(j.firstDue, slot);
 }
 
 void World::CancelInvokes(Component* owner, const std::string& name) {
-  const auto it = jobsByOwner_.find(owner);
-  if (it == jobsByOwner_.end()) return;
-  const std::vector<uint32_t> slots = it->second;
-  for (const uint32_t slot : slots) {
+  // The call being run may cancel itself: the slot is freed, and its record says so.
+  for (uint32_t slot = owner->firstJob_; slot != UINT32_MAX;) {
     Job& j = jobs_[slot];
-    if (j.kind == Job::Kind::Routine) continue;
-    if (!name.empty() && j.name != name) continue;
-    j.cancelled = true;
-    FreeJob(slot);
+    const uint32_t next = j.nextOfOwner;
+    if (name.empty() || j.name == name) {
+      j.cancelled = true;
+      FreeJob(slot);
+    }
+    slot = next;
   }
 }
 
 bool World::HasInvoke(const Component* owner, const std::string& name) const {
-  const auto it = jobsByOwner_.find(owner);
-  if (it == jobsByOwner_.end()) return false;
-  return std::any_of(it->second.begin(), it->second.end(), [&](uint32_t slot) {
+  for (uint32_t slot = owner->firstJob_; slot != UINT32_MAX; slot = jobs_[slot].nextOfOwner) {
     const Job& j = jobs_[slot];
-    return j.kind != Job::Kind::Routine && !j.cancelled && (name.empty() || j.name == name);
-  });
+    if (!j.cancelled && (name.empty() || j.name == name)) return true;
+  }
+  return false;
+}
+
+World::RoutineRecord* World::FindRoutine(uint64_t id) const {
+  const auto slot = static_cast<size_t>(id & 0xffffffffu);
+  if (slot >= routines_.size() || !routines_[slot] || routines_[slot]->id != id) return nullptr;
+  return routines_[slot].get();
+}
+
+// Unchains the record from its owner and frees its slot.
+void World::ForgetRoutine(RoutineRecord& r) {
+  const auto slot = static_cast<uint32_t>(r.id & 0xffffffffu);
+  if (r.prevOfOwner != UINT32_MAX) routines_[r.prevOfOwner]->nextOfOwner = r.nextOfOwner;
+  else r.owner->firstRoutine_ = r.nextOfOwner;
+  if (r.nextOfOwner != UINT32_MAX) routines_[r.nextOfOwner]->prevOfOwner = r.prevOfOwner;
+  routines_[slot].reset();
+  freeRoutines_.push_back(slot);
 }
 
 RoutineId World::StartRoutine(Component* owner, Routine routine) {
   if (!routine.Valid()) return {};
+  uint32_t slot = 0;
+  if (!freeRoutines_.empty()) {
+    slot = freeRoutines_.back();
+    freeRoutines_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(routines_.size());
+    routines_.emplace_back();
+  }
   auto rec = std::make_unique<RoutineRecord>();
-  rec->id = nextRoutineId_++;
+  rec->id = (nextRoutineSerial_++ << 32) | slot;
   rec->owner = owner;
   rec->top = routine.Release();
   rec->current = rec->top;
+  rec->nextOfOwner = owner->firstRoutine_;
+  if (rec->nextOfOwner != UINT32_MAX) routines_[rec->nextOfOwner]->prevOfOwner = slot;
+  owner->firstRoutine_ = slot;
   const double base = inTimedPhase_ ? currentDue_ : Now();
   RoutineRecord& r = *rec;
-  routines_[r.id] = std::move(rec);
-  routinesByOwner_[owner].push_back(r.id);
+  routines_[slot] = std::move(rec);
   const RoutineId id{r.id};
   ResumeRoutine(r, base);
   return id;
 }
 
 void World::StopRoutine(Component* owner, RoutineId id) {
-  const auto it = routines_.find(id.value);
-  if (it == routines_.end() || it->second->owner != owner) return;
-  RoutineRecord& r = *it->second;
+  RoutineRecord* found = FindRoutine(id.value);
+  if (!found || found->owner != owner) return;
+  RoutineRecord& r = *found;
   r.stopped = true;
   if (r.running) return;  // the routine stopped itself: cleaned up once it suspends
   if (r.jobSlot != UINT32_MAX) FreeJob(r.jobSlot);
   r.top.destroy();
-  auto owned = routinesByOwner_.find(owner);
-  if (owned != routinesByOwner_.end()) {
-    EraseValue(owned->second, id.value);
-    if (owned->second.empty()) routinesByOwner_.erase(owned);
-  }
-  routines_.erase(it);
+  ForgetRoutine(r);
 }
 
 void World::StopRoutines(Component* owner) {
-  const auto it = routinesByOwner_.find(owner);
-  if (it == routinesByOwner_.end()) return;
-  const std::vector<uint64_t> ids = it->second;
-  for (const uint64_t id : ids) StopRoutine(owner, RoutineId{id});
+  // In the order they were started (the chain holds the newest first).
+  std::vector<uint64_t> ids;
+  for (uint32_t slot = owner->firstRoutine_; slot != UINT32_MAX; slot = routines_[slot]->nextOfOwner)
+    ids.push_back(routines_[slot]->id);
+  for (auto it = ids.rbegin(); it != ids.rend(); ++it) StopRoutine(owner, RoutineId{*it});
 }
 
 void World::ResumeRoutine(RoutineRecord& r, double due) {
@@ -222,7 +258,6 @@ void World::ScheduleRoutineWait(RoutineRecord& r) {
       j.owner = r.owner;
       j.routine = r.id;
       j.firstDue = r.lastDue + std::max(0.0, SnapDelay(p.seconds));
-      jobsByOwner_[r.owner].push_back(slot);
       r.jobSlot = slot;
       PushTimed(j.firstDue, slot);
       break;
@@ -249,23 +284,22 @@ void World::RunTimedPhase() {
   std::vector<uint64_t> waiting;
   waiting.swap(untilWaiters_);
   for (const uint64_t id : waiting) {
-    const auto it = routines_.find(id);
-    if (it == routines_.end()) continue;
-    auto& cond = it->second->current.promise().condition;
+    RoutineRecord* r = FindRoutine(id);
+    if (!r) continue;
+    auto& cond = r->current.promise().condition;
     if (!cond || cond()) ready.push_back(id);
     else untilWaiters_.push_back(id);
   }
   for (const uint64_t id : ready) {
-    const auto it = routines_.find(id);
-    if (it == routines_.end()) continue;
+    RoutineRecord* r = FindRoutine(id);
+    if (!r) continue;
     const uint32_t slot = AllocJob();
     Job& j = jobs_[slot];
     j.kind = Job::Kind::Routine;
-    j.owner = it->second->owner;
+    j.owner = r->owner;
     j.routine = id;
     j.firstDue = gameTime_;
-    jobsByOwner_[j.owner].push_back(slot);
-    it->second->jobSlot = slot;
+    r->jobSlot = slot;
     PushTimed(gameTime_, slot);
   }
   while (!timed_.empty() && TimeReached(gameTime_, timed_.top().due)) {
@@ -305,8 +339,7 @@ void World::RunJob(uint32_t slot, double due) {
     case Job::Kind::Routine: {
       const uint64_t id = j.routine;
       FreeJob(slot);
-      const auto it = routines_.find(id);
-      if (it != routines_.end()) ResumeRoutine(*it->second, due);
+      if (RoutineRecord* r = FindRoutine(id)) ResumeRoutine(*r, due);
       break;
     }
     case Job::Kind::Free:

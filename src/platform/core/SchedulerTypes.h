@@ -23,6 +23,9 @@ struct World::Job {
   int64_t runs = 0;
   uint64_t routine = 0;
   bool cancelled = false;
+  // The owner's other delayed and repeating calls (a routine's wait is reached from its record).
+  uint32_t prevOfOwner = UINT32_MAX, nextOfOwner = UINT32_MAX;
+  bool linked = false;
 };
 
 struct World::TimedEntry {
@@ -42,6 +45,7 @@ struct World::RoutineRecord {
   uint32_t jobSlot = UINT32_MAX;  // the timed wait, if any
   bool running = false;
   bool stopped = false;
+  uint32_t prevOfOwner = UINT32_MAX, nextOfOwner = UINT32_MAX;  // the owner's other routines
 };
 
 }  // namespace platform

@@ -180,6 +180,9 @@ class World {
   void PushTimed(double due, uint32_t slot);
   uint32_t AllocJob();
   void FreeJob(uint32_t slot);
+  void LinkJob(uint32_t slot);
+  RoutineRecord* FindRoutine(uint64_t id) const;
+  void ForgetRoutine(RoutineRecord& r);
   void FlushRemovals();
   void RemoveNow(GameObject* object);
   // Runs the removal callbacks of a tree and detaches it; the objects join `doomed`, to be freed.
@@ -220,14 +223,16 @@ class World {
   std::vector<Removal> removals_;
 
   // scheduler
+  // Jobs live in slots; each component chains its delayed and repeating calls through the slots
+  // (Component::firstJob_) and its routines through theirs (Component::firstRoutine_), so the
+  // scheduler finds an owner's work without a lookup.
   std::vector<Job> jobs_;
-  std::unordered_map<const Component*, std::vector<uint32_t>> jobsByOwner_;
-  std::unordered_map<const Component*, std::vector<uint64_t>> routinesByOwner_;
   std::vector<uint32_t> freeJobs_;
   std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> timed_;
   uint64_t nextSeq_ = 1;
-  uint64_t nextRoutineId_ = 1;
-  std::unordered_map<uint64_t, std::unique_ptr<RoutineRecord>> routines_;
+  uint64_t nextRoutineSerial_ = 1;
+  std::vector<std::unique_ptr<RoutineRecord>> routines_;  // by slot, the low half of its id
+  std::vector<uint32_t> freeRoutines_;
   std::vector<uint64_t> frameWaiters_, untilWaiters_;
   double currentDue_ = 0;  // due time of the call or routine running in the timed phase
   bool inTimedPhase_ = false;
