@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "RawBullet.h"
+#include "game/GameTypes.h"
+#include "platform/EngineTypes.h"
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Services.h"
@@ -161,6 +163,8 @@ void StepReference(std::vector<double>& out) {
 }  // namespace
 
 int main() {
+  platform::RegisterEngineTypes();
+  barrage::RegisterGameTypes();
   const int levels = CountLevels();
   if (levels == 0) {
     std::fprintf(stderr, "level bench: the content has no levels\n");
