@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -174,6 +175,8 @@ struct Impl : SteppedWorld::Hook {
   uint64_t syncedLayerEpoch = 0;
   bool structureDirty = false;
   bool aabbsStale = false;  // bodies moved in the last step; queries refresh their bounds first
+  // A sphere overlap's finds by creation order, kept from query to query so that none allocates.
+  std::vector<std::pair<uint64_t, ColliderRec*>> overlapFound;
 
   // contacts
   double stepDt = 0;

@@ -158,11 +158,12 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
     btScalar r;
     int32_t mask;
     QueryTriggers triggers;
-    std::vector<ColliderRec*> found;
+    std::vector<std::pair<uint64_t, ColliderRec*>>* found;
     bool process(const btBroadphaseProxy* proxy) override {
       phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
         if (!impl->Passes(rec, mask, triggers)) return;
-        if (phys::geom::Distance(rec->dims, rec->shape.get(), phys::WorldOf(rec), c, r) <= r) found.push_back(rec);
+        if (phys::geom::Distance(rec->dims, rec->shape.get(), phys::WorldOf(rec), c, r) <= r)
+          found->emplace_back(rec->order, rec);
       });
       return true;
     }
@@ -172,12 +173,17 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
   v.r = radius;
   v.mask = layerMask;
   v.triggers = triggers;
+  // Sorted by creation order, which no two colliders share, carried along so that the sort reads
+  // no collider.
+  auto& found = m.overlapFound;
+  found.clear();
+  v.found = &found;
   const btVector3 reach(radius, radius, radius);
   m.broadphase.aabbTest(c - reach, c + reach, v);
-  std::sort(v.found.begin(), v.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->order < b->order; });
-  v.found.erase(std::unique(v.found.begin(), v.found.end()), v.found.end());
-  out.reserve(v.found.size());
-  for (ColliderRec* rec : v.found) out.push_back(rec->collider);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  out.reserve(found.size());
+  for (const auto& [order, rec] : found) out.push_back(rec->collider);
   return out;
 }
 
