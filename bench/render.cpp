@@ -217,6 +217,7 @@ struct DrawnRun {
   std::vector<double> millis;
   QualityTier tier = QualityTier::High;  // the tier at the end
   int steps = 0;                         // Auto's steps down
+  float scale = 1;                       // Auto's share of Low's resolution at the end
 };
 
 DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optional<QualityTier> fixed, int count,
@@ -230,7 +231,8 @@ DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optiona
   auto last = std::chrono::steady_clock::now();
   for (int i = 0; i < kWarmUpFrames + count; ++i) {
     const QualityTier tier = fixed ? *fixed : automatic.Tier();
-    const QualitySettings q = SettingsOf(tier, pixelsPerPoint);
+    QualitySettings q = SettingsOf(tier, pixelsPerPoint);
+    if (!fixed) q.renderScale *= automatic.Scale();
     builder.SetQuality(q);
     renderer.SetQuality(q);
     world.RunFrameAt(world.ClockTime() + 1.0 / 60.0);
@@ -246,6 +248,7 @@ DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optiona
   }
   run.tier = fixed ? *fixed : automatic.Tier();
   run.steps = automatic.Steps();
+  run.scale = fixed ? 1.0f : automatic.Scale();
   return run;
 }
 
@@ -296,8 +299,9 @@ void DrawnFrames() {
   const DrawnRun autoRun = DrawFrames(level, *renderer, std::nullopt, 4 * AutoQuality::kWindow + 3 * AutoQuality::kSkippedFrames);
   const std::vector<double> settled(autoRun.millis.end() - AutoQuality::kWindow, autoRun.millis.end());
   const double autoMedian = MedianOf(settled);
-  std::printf("auto   started at %s, settled at %s after %d steps: frame ms (median of the last %d): %.1f = %.1f fps\n",
-              NameOf(StartingTier(renderer->Description())), NameOf(autoRun.tier), autoRun.steps,
+  std::printf("auto   started at %s, settled at %s (scene at %.2f of its resolution) after %d steps: frame ms (median "
+              "of the last %d): %.1f = %.1f fps\n",
+              NameOf(StartingTier(renderer->Description())), NameOf(autoRun.tier), autoRun.scale, autoRun.steps,
               AutoQuality::kWindow, autoMedian, 1000 / autoMedian);
   std::printf("frame ms (median): %.1f\n", high);
   renderer.reset();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -91,11 +92,16 @@ bool AutoQuality::AddFrame(double milliseconds) {
   std::nth_element(window_.begin(), window_.begin() + kWindow / 2, window_.end());
   const double median = window_[kWindow / 2];
   window_.clear();
-  if (median <= kBudgetMs || tier_ == QualityTier::Low) return false;
-  tier_ = static_cast<QualityTier>(static_cast<int>(tier_) - 1);
-  ++steps_;
-  seen_ = 0;  // the new tier's first frames upload again
-  return true;
+  if (median <= kBudgetMs) return false;
+  seen_ = 0;  // the next frames are the new setting's, and its first ones upload again
+  if (tier_ != QualityTier::Low) {
+    tier_ = static_cast<QualityTier>(static_cast<int>(tier_) - 1);
+    ++steps_;
+    return true;
+  }
+  constexpr int kLastScale = static_cast<int>(std::size(kScales)) - 1;
+  if (scaleStep_ < kLastScale) ++scaleStep_;
+  return false;
 }
 
 }  // namespace platform

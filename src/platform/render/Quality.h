@@ -3,12 +3,14 @@
 //
 //   High    4x multisampling, a 2048-texel sun shadow map, every particle, the full lighting
 //   Medium  2x multisampling, a 1024-texel shadow map, three particles in four, full lighting
-//   Low     no multisampling, no shadow map, half the particles, lighting without highlights, and
+//   Low     no multisampling, no shadow map, half the particles, lighting without highlights
+//           worked out at the vertices (the sun's is exact on flat faces), and
 //           on a high-density screen (2 or more pixels to the point) the scene at 3/4 of the
 //           screen's resolution
 //   Auto    (the default) starts from what the GL renderer's name says (a software rasteriser or a
 //           weak phone GPU starts lower) and steps down a tier whenever a second of frames runs
-//           long (a median over 1/50 s), never up again in that run
+//           long (a median over 1/50 s), never up again in that run; at Low, frames still long
+//           draw the scene at 3/4 and then 1/2 of the resolution Low would use
 //
 // The choice is the player's (`--quality low|medium|high|auto`, and the game's settings through
 // SetQualityChoice); the render system applies it every frame.
@@ -58,13 +60,19 @@ class AutoQuality {
   QualityTier Tier() const { return tier_; }
   // Records one frame; true when the tier changed.
   bool AddFrame(double milliseconds);
-  // How many times it stepped down.
+  // How many times it stepped down a tier.
   int Steps() const { return steps_; }
+  // The share of Low's resolution the scene is drawn at: 1 until Low itself runs long, then 3/4,
+  // then 1/2 (the smallest); the tiers above Low always draw at 1.
+  float Scale() const { return kScales[scaleStep_]; }
+
+  static constexpr float kScales[] = {1.0f, 0.75f, 0.5f};
 
  private:
   QualityTier tier_;
   int seen_ = 0;
   int steps_ = 0;
+  int scaleStep_ = 0;
   std::vector<double> window_;
 };
 

@@ -76,6 +76,34 @@ TEST(Quality, AutoStepsDownAWindowOfLongFramesAtATimeAndNeverBelowLow) {
   EXPECT_EQ(steady.Tier(), QualityTier::High);
 }
 
+// At Low, windows of long frames shrink the scene, one step a window, down to half; fast windows
+// leave it, and the tiers above Low never shrink it.
+TEST(Quality, AutoAtLowDrawsSmallerWhileFramesStayLong) {
+  AutoQuality automatic(QualityTier::Medium);
+  auto feed = [&](int frames, double ms) {
+    for (int i = 0; i < frames; ++i) automatic.AddFrame(ms);
+  };
+  feed(AutoQuality::kSkippedFrames + AutoQuality::kWindow, 40);
+  EXPECT_EQ(automatic.Tier(), QualityTier::Low);
+  EXPECT_EQ(automatic.Scale(), 1.0f) << "stepping down a tier does not shrink the scene as well";
+  feed(AutoQuality::kSkippedFrames + 2 * AutoQuality::kWindow, 12);
+  EXPECT_EQ(automatic.Scale(), 1.0f) << "Low fast enough keeps its resolution";
+  feed(AutoQuality::kWindow - 1, 40);
+  EXPECT_EQ(automatic.Scale(), 1.0f) << "a window not yet full";
+  feed(1, 40);
+  EXPECT_EQ(automatic.Scale(), 0.75f);
+  feed(AutoQuality::kSkippedFrames, 400);
+  EXPECT_EQ(automatic.Scale(), 0.75f) << "the smaller scene's first frames are not held against it";
+  feed(AutoQuality::kWindow, 40);
+  EXPECT_EQ(automatic.Scale(), 0.5f);
+  feed(AutoQuality::kSkippedFrames + 3 * AutoQuality::kWindow, 400);
+  EXPECT_EQ(automatic.Scale(), 0.5f) << "never below half";
+  EXPECT_EQ(automatic.Steps(), 1);
+  AutoQuality high(QualityTier::High);
+  for (int i = 0; i < AutoQuality::kSkippedFrames + 3 * AutoQuality::kWindow; ++i) high.AddFrame(12);
+  EXPECT_EQ(high.Scale(), 1.0f);
+}
+
 TEST(Quality, TheChoiceIsKeptForTheRun) {
   EXPECT_EQ(GetQualityChoice(), QualityChoice::Auto);
   SetQualityChoice(QualityChoice::Low);

@@ -136,7 +136,7 @@ bool GlRenderer::Init(ProcLoader loader, Flavor flavor, std::string& error) {
     p.defines = defines;
   };
   later(meshLit_, MeshShader, "LIT");
-  later(meshLitPlain_, MeshShader, "LIT PLAIN");
+  later(meshLitPlain_, MeshShader, "LIT PLAIN VERTEX_LIGHT");
   later(meshUnlit_, MeshShader, "");
   later(meshAdditive_, MeshShader, "ADDITIVE");
   later(shadow_, ShadowShader, "");

@@ -38,7 +38,8 @@ QualityTier RenderSystem::Tier() const {
 }
 
 void RenderSystem::ApplyQuality() {
-  const QualitySettings q = SettingsOf(Tier(), pixelsPerPoint_);
+  QualitySettings q = SettingsOf(Tier(), pixelsPerPoint_);
+  if (GetQualityChoice() == QualityChoice::Auto && drawEveryFrame_ && auto_) q.renderScale *= auto_->Scale();
   builder_.SetQuality(q);
   renderer_->SetQuality(q);
 }

@@ -31,6 +31,41 @@ out vec4 vColor;
 out vec4 vEmission;
 out float vMetallic;
 
+#ifdef VERTEX_LIGHT
+// The cheapest lighting: hemisphere ambient, the sun and the point and spot lights worked out at
+// the vertices (exact on flat faces for all but the point lights) and blended across the faces.
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform int uPointCount;
+uniform vec4 uPointPositionRange[8];
+uniform vec4 uPointColor[8];
+uniform vec4 uPointSpot[8];
+out vec3 vLight;
+
+vec3 VertexLight(vec3 n, vec3 world) {
+  float up = n.y;
+  vec3 light = up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up) : mix(uAmbientEquator, uAmbientGround, -up);
+  light += uSunColor * max(dot(n, -uSunDirection), 0.0);
+  for (int i = 0; i < uPointCount; ++i) {
+    vec3 d = uPointPositionRange[i].xyz - world;
+    float dist = length(d);
+    float range = uPointPositionRange[i].w;
+    float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
+    fall *= fall;
+    vec3 l = d / max(dist, 1e-4);
+    if (uPointSpot[i].w >= -1.0) {
+      float c = dot(-l, uPointSpot[i].xyz);
+      fall *= smoothstep(uPointSpot[i].w, mix(uPointSpot[i].w, 1.0, 0.25), c);
+    }
+    light += uPointColor[i].rgb * fall * max(dot(n, l), 0.0);
+  }
+  return light;
+}
+#endif
+
 void main() {
   vec4 p = vec4(aPosition, 1.0);
   vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
@@ -46,6 +81,9 @@ void main() {
   vColor = iColor;
   vEmission = iEmission;
   vMetallic = iSurface.x;
+#ifdef VERTEX_LIGHT
+  vLight = VertexLight(normalize(vNormal), world);
+#endif
   gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
@@ -57,6 +95,9 @@ in vec2 vUv;
 in vec4 vColor;
 in vec4 vEmission;
 in float vMetallic;
+#ifdef VERTEX_LIGHT
+in vec3 vLight;
+#endif
 
 uniform sampler2D uTexture;
 uniform vec3 uCameraPosition;
@@ -116,7 +157,11 @@ void main() {
   vec4 base = vColor * texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
   vec3 toCamera = uCameraPosition - vWorld;
   float distance = length(toCamera);
-#ifdef LIT
+#if defined(LIT) && defined(VERTEX_LIGHT)
+  float metal = clamp(vMetallic, 0.0, 1.0);
+  vec3 lit = base.rgb * (vLight * (1.0 - 0.6 * metal) + uAmbientSky * metal * 0.6);
+  vec3 color = Shoulder(lit) + vEmission.rgb;
+#elif defined(LIT)
   vec3 n = normalize(vNormal);
   vec3 v = toCamera / max(distance, 1e-4);
   float up = n.y;
