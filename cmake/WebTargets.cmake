@@ -1,7 +1,7 @@
 # The WebAssembly programs: the page (build/web-cmake/page/barrage.js, packed into build/web by
 # scripts/package-web.sh) and the node program (build/web-cmake/node/barrage.js) with the
 # desktop binary's command line.
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
+file(GLOB APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp src/app/bot/*.cpp)
 
 set(WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 set(WEB_LINK_OPTIONS -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864)

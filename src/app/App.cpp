@@ -3,10 +3,12 @@
 
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 
 #include "app/FrameTimes.h"
+#include "app/bot/Bot.h"
 #include "platform/automation/Dump.h"
 #include "platform/automation/Script.h"
 #include "platform/backend/Backend.h"
@@ -24,6 +26,8 @@ namespace {
 
 // The exit status of a run that ended with changes to saved progress it could not write.
 constexpr int kUnsavedChanges = 4;
+// The exit status of a bot run that lost a level.
+constexpr int kBotLost = 1;
 
 int BadInput(const std::string& line) {
   platform::LogError(line);
@@ -65,6 +69,7 @@ struct GameRun {
   platform::RunSettings settings;
   std::optional<std::string> dump;
   std::string dataDir;
+  std::unique_ptr<bot::Bot> player;  // --bot
 };
 
 // Opens the saves, loads the content, the script and the first scene. An exit status when the
@@ -76,10 +81,13 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
 
   run.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   const std::string& dataDir = run.dataDir;
-  run.store.Open(dataDir);
-  world.SetPrefs(&run.store);
-  // Without threads (the web) the store's syncing and rewriting run here, once a frame.
-  world.AddFrameHook([store = &run.store](platform::World&) { store->RunRound(); });
+  // The bot plays a fresh profile in memory, never the player's own saves, unless told a folder.
+  if (!options.bot || !options.dataDir.empty()) {
+    run.store.Open(dataDir);
+    world.SetPrefs(&run.store);
+    // Without threads (the web) the store's syncing and rewriting run here, once a frame.
+    world.AddFrameHook([store = &run.store](platform::World&) { store->RunRound(); });
+  }
   RecordFrameTimesIfAsked(world);
 
   // Headless runs reach no outside service unless told to; windowed runs get the local stand-ins.
@@ -124,6 +132,12 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
     if (!platform::Script::Load(*options.script, run.hooks, script, error)) return BadInput(error);
     run.runner = std::make_unique<platform::ScriptRunner>(world, std::move(script), run.hooks);
   }
+  if (options.bot) {
+    bot::Options botOptions;
+    botOptions.level = options.botLevel;
+    bot::Bot::PrepareProfile(world.Prefs(), botOptions);
+    run.player = std::make_unique<bot::Bot>(world, botOptions, std::cout);
+  }
 
   std::string scene;
   const std::string wanted =
@@ -139,6 +153,7 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   run.settings.screenshotAt = options.screenshotAt;
   run.settings.screenshotFile = options.screenshotFile;
   run.settings.hooks = &run.hooks;
+  if (run.player) run.settings.finished = [player = run.player.get()] { return player->Finished(); };
   run.dump = options.dump;
   return std::nullopt;
 }
@@ -162,6 +177,7 @@ int Finish(GameRun& run, platform::RunResult result) {
                        (unsaved == 1 ? "is" : "are") + " lost");
     if (result.status == 0) result.status = kUnsavedChanges;
   }
+  if (result.status == 0 && run.player && !run.player->AllWon()) result.status = kBotLost;
   return result.status;
 }
 

@@ -31,7 +31,7 @@ std::string UsageText() {
   return "usage: barrage [--headless] [--scene NAME] [--screen WxH] [--data-dir DIR] [--lang NAME] [--seed N]\n"
          "               [--content DIR]... [--script FILE] [--until SECONDS] [--dump FILE]\n"
          "               [--ads none|demo|scripted] [--services none|local] [--screenshot-at SECONDS FILE]\n"
-         "               [--quality low|medium|high|auto]\n"
+         "               [--quality low|medium|high|auto] [--bot [--level N]]\n"
          "\n"
          "  --headless          no window and no sound; game time runs 1/60 s per frame, as fast as it can\n"
          "  --scene NAME        start in this scene (name or list position; default: start screen,\n"
@@ -50,11 +50,15 @@ std::string UsageText() {
          "  --screenshot-at T F save a screenshot of the frame at time T to F\n"
          "  --quality Q         drawing quality: low, medium, high, or auto (the default: chosen from the\n"
          "                      graphics chip and lowered while frames take too long)\n"
+         "  --bot               the level bot plays every level from the stored one on (a fresh profile\n"
+         "                      unless --data-dir is given) and prints one line per level; exit status 0\n"
+         "                      when it won every level it played, 1 when it lost one\n"
+         "  --level N           with --bot: play level N (from 1) only\n"
          "  --help              this text\n"
          "\n"
-         "exit status: 0 done, 2 bad input (command line, content, script syntax), 3 a script event failed,\n"
-         "             4 changes to saved progress could not be saved (a full disk, a read-only save folder, or\n"
-         "             one another running copy of the game holds)\n";
+         "exit status: 0 done, 1 the bot lost a level, 2 bad input (command line, content, script syntax),\n"
+         "             3 a script event failed, 4 changes to saved progress could not be saved (a full disk,\n"
+         "             a read-only save folder, or one another running copy of the game holds)\n";
 }
 
 std::string DefaultDataDir() {
@@ -149,10 +153,25 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
       if (!number(d)) return false;
       out.screenshotAt = d;
       if (!value(out.screenshotFile)) return false;
+    } else if (arg == "--bot") {
+      out.bot = true;
+    } else if (arg == "--level") {
+      if (!value(s)) return false;
+      int n = 0;
+      const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+      if (ec != std::errc() || ptr != s.data() + s.size() || n < 1) {
+        error = "--level: '" + s + "' is not a level number (1 or more)";
+        return false;
+      }
+      out.botLevel = n;
     } else {
       error = "unknown option '" + platform::Echo(arg) + "' (see --help)";
       return false;
     }
+  }
+  if (out.botLevel && !out.bot) {
+    error = "--level is for the bot: give --bot too";
+    return false;
   }
   return true;
 }

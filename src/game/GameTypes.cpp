@@ -11,7 +11,9 @@
 #include "effects/TextureScrollEffect.h"
 #include "effects/TranslucentPanelEffect.h"
 #include "level/ComBoScript.h"
+#include "level/ArmourBar.h"
 #include "level/FinishPlane.h"
+#include "level/FinishedScreen.h"
 #include "level/Guide.h"
 #include "level/GuideText.h"
 #include "level/HitMarker.h"
@@ -19,6 +21,8 @@
 #include "level/Loading.h"
 #include "level/ResultUI.h"
 #include "level/StartGame.h"
+#include "level/TargetMarker.h"
+#include "level/TargetsLeft.h"
 #include "level/msgText.h"
 #include "localization/LanguageTables.h"
 #include "player/DragingPanl.h"
@@ -114,7 +118,9 @@ void RegisterTargetsClasses() {
 
 // Level flow, screens and the tutorial.
 void RegisterLevelClasses() {
+  ClassRegistry::Register<ArmourBar>("ArmourBar");
   ClassRegistry::Register<ComBoScript>("ComBoScript");
+  ClassRegistry::Register<FinishedScreen>("FinishedScreen");
   ClassRegistry::Register<FinishPlane>("FinishPlane");
   ClassRegistry::Register<Guide>("Guide");
   ClassRegistry::Register<Guides>("Guides");
@@ -124,6 +130,8 @@ void RegisterLevelClasses() {
   ClassRegistry::Register<msgText>("msgText");
   ClassRegistry::Register<ResultUI>("ResultUI");
   ClassRegistry::Register<StartGame>("StartGame");
+  ClassRegistry::Register<TargetMarker>("TargetMarker");
+  ClassRegistry::Register<TargetsLeft>("TargetsLeft");
 }
 
 // The store and its dialogs.

@@ -7,6 +7,7 @@
 
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
+#include "level/FinishedScreen.h"
 #include "level/ResultUI.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
@@ -69,14 +70,16 @@ std::string FinishPlane::CountdownText(int32_t minute, int32_t second) {
   return buf;
 }
 
-// A stored number below 0 is read as level 0; one above the last keeps its label and plays the
-// last level.
+// A stored number below 0 is read as level 0; one above the last plays the last level, and the
+// label names that level.
 void FinishPlane::Start() {
   lv = std::max(0, Prefs::GetInt(saved::kLv));
   if (AdsScr* ads = gameObject()->GetComponent<AdsScr>()) ads->RequestInterstitial();
-  if (Text_Lv) Text_Lv->text = "Lv " + std::to_string(int64_t{lv} + 1);
   ResourcesLength = platform::ResourceStore::Count();
   lv = std::max(0, std::min(lv, ResourcesLength - 2));
+  // The label names the level placed: a stored number past the last level (the campaign won
+  // and Next pressed) replays the last level, and no label names one that does not exist.
+  if (Text_Lv) Text_Lv->text = "Lv " + std::to_string(int64_t{lv} + 1);
   LoadLevels();
   InvokeRepeating("ModelCount", 1, 1);
 }
@@ -129,6 +132,9 @@ void FinishPlane::ResultV(bool isSucceed) {
   if (result && result->LevelText) result->LevelText->text = "Level: " + std::to_string(lv + 1);
 
   if (isSucceed) {
+    if (lv >= ResourcesLength - 2)
+      if (auto* finished = screen ? screen->GetComponent<FinishedScreen>() : nullptr)
+        finished->Show(ResourcesLength - 1);
     Prefs::SetInt(saved::kLv, lv + 1);
     if (GameCenterManager* services = gameObject()->GetComponent<GameCenterManager>())
       services->ReportScore(ServiceSettings::LeaderboardId(), lv + 1);

@@ -8,7 +8,8 @@
 //
 // Levels are the resource store's templates "Models0", "Models1" ...; each has a direct child
 // "DynamicObjects" whose direct children are the level's counted targets. The highest level
-// ever placed is the store's template count minus 2.
+// ever placed is the store's template count minus 2; winning it ends the campaign, and the
+// result screen shows its finished state. The HUD's "Lv N" names the level placed.
 #pragma once
 
 #include <cstdint>

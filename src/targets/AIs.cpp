@@ -106,11 +106,13 @@ void AIs::Dieing() {
     platform::Destroy(self, kMotherShipRemoval);
   } else if (name == "tractor") {
     RemoveComponent<Cars>(self);
+    LeaveCount();
     DieCars();
   } else if (name == "Car") {
     RemoveComponent<Cars>(self);
     platform::Destroy(self->Child(0), kIntactBodyRemoval);
     if (GameObject* wreck = self->Child(1)) wreck->SetActive(true);
+    LeaveCount();
     DieCars();
   }
 }
@@ -121,6 +123,14 @@ void AIs::Glow() {
       renderer->SetMaterials({nullptr});
       renderer->SetMaterial(Self_lumMat);
     }
+}
+
+void AIs::LeaveCount() {
+  const Main_Camera* controller = Main_Camera::mCameraScr.Get();
+  const FinishPlane* level = controller ? controller->finPlane.Get() : nullptr;
+  GameObject* counted = level ? level->ModelsDynamicObjectsT.Get() : nullptr;
+  GameObject* self = gameObject();
+  if (counted && self->Parent() == counted && counted->Parent()) self->SetParent(counted->Parent(), true);
 }
 
 void AIs::DieCars() {

@@ -7,7 +7,9 @@
 // The death depends only on the name of the vehicle's object: "Helicopters" falls as a cloned
 // wreck, "ufo_1" and "SpaceShip(Clone)" glow and go, "UFO" glows, takes its ships with it and
 // goes, "Car" and "tractor" stop, leave their wreck standing and blast their surroundings. Any
-// other name only hides the bar.
+// other name only hides the bar. A car or tractor that is one of the level's counted targets
+// leaves the count as it dies: its wreck stays where it is, moved out of the level's
+// "DynamicObjects" node into the level itself, so a level can count vehicles and still be won.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,8 @@ class AIs : public platform::Component {
  private:
   // The dying ship's glow: each of DieRenGs drawn with Self_lumMat alone.
   void Glow();
+  // A wreck that stays in the scene is no longer a counted target of the level in play.
+  void LeaveCount();
 };
 
 }  // namespace barrage

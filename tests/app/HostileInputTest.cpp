@@ -117,9 +117,12 @@ TEST(HostileContent, TemplatesPlacingEachOtherStopAtTheBudgetAndTheNesting) {
   const Outcome doubled = RunGame({"--headless", "--content", folder.Path("double"), "--data-dir",
                                    folder.Path("data"), "--until", "0"});
   EXPECT_EQ(doubled.status, 2);
-  EXPECT_EQ(doubled.err, "barrage: " + folder.Path("double/templates/T15.json") +
-                             ": $.object.children[1].template: placing 'T14' here makes more than 100000 objects in "
-                             "one load (templates that place each other multiply)\n");
+  // Which of T15's two copies of T14 crosses the budget depends on how much the built-in content
+  // has used up before it.
+  const std::string where = "barrage: " + folder.Path("double/templates/T15.json") + ": $.object.children[";
+  const std::string what = "].template: placing 'T14' here makes more than 100000 objects in "
+                           "one load (templates that place each other multiply)\n";
+  EXPECT_TRUE(doubled.err == where + "0" + what || doubled.err == where + "1" + what) << doubled.err;
   const Outcome chained = RunGame({"--headless", "--content", folder.Path("chain"), "--data-dir",
                                    folder.Path("data"), "--until", "0"});
   EXPECT_EQ(chained.status, 2);

@@ -38,7 +38,7 @@ class ShotTest : public testing::Test {
     game.RunUntil(0.1);
     controller = Main_Camera::mCameraScr.Get();
     ASSERT_NE(controller, nullptr);
-    platform::Destroy(game.Get<FinishPlane>("LevelController")->ModClone);
+    game.ClearLevel();
     game.Find("Player")->SetPositionAndRotation({0, 1, 0}, Quaternion::Identity());
     game.Frame();
   }

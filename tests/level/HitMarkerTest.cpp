@@ -26,7 +26,7 @@ constexpr float kEye = 1.7f;  // the camera's height with the player at y = 1
 const Vector3 kCentre(0, 0, 3);
 
 // The game scene with the player at the origin looking along +z and the placed level replaced by
-// an empty counted-targets node of the test's own, so each case builds exactly what it shoots.
+// a plain ground and an empty counted-targets node of the test's own, so each case builds exactly what it shoots.
 class HitMarkerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -37,7 +37,7 @@ class HitMarkerTest : public testing::Test {
     marker = controller->hitMarker.Get();
     ASSERT_NE(marker, nullptr) << "the game scene's controller holds the crosshair's marker";
     FinishPlane* level = game.Get<FinishPlane>("LevelController");
-    platform::Destroy(level->ModClone);
+    game.ClearLevel();  // the level's own ground goes with it: a plain one in its place
     counted = game.World().CreateObject("DynamicObjects");
     level->ModelsDynamicObjectsT = counted.Get();
     game.Find("Player")->SetPositionAndRotation({0, 1, 0}, Quaternion::Identity());

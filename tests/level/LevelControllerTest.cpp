@@ -100,55 +100,76 @@ TEST_F(LevelTest, ResourceStoreHoldsEveryLevelAndOneMore) {
   }
 }
 
-// A counted target has to leave the level when it is destroyed. A car or a tractor stays as a
-// wreck and the nuclear drum loses the level, so a level counting one of them could never be won;
-// nor could one whose counted drums, which have to blow up, reach the nuclear drum with their
-// blast of radius 70.
+// A counted target has to leave the level when it is destroyed: boxes and drums go, vehicles
+// glow or fall and go (a car's or the tractor's wreck leaves the count, a small UFO takes its rig
+// with it), but the nuclear drum loses the level, so a level counting it could never be won; nor
+// could one where a counted drum or car, which has to go, reaches the nuclear drum with its blast
+// (radius 70 for a drum, 50 for a car), directly or through other drums and cars.
 TEST_F(LevelTest, EveryLevelCanBeWon) {
   Fresh();
-  constexpr float kDrumBlast = 70;
+  constexpr float kDrumBlast = 70, kCarBlast = 50;
   for (int i = 0; i < Levels(); ++i) {
     SCOPED_TRACE(i);
     const GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(i));
     ASSERT_NE(level, nullptr);
-    std::vector<const GameObject*> drums;
-    for (const GameObject* target : level->Find("DynamicObjects")->Children()) {
-      SCOPED_TRACE(target->Name());
-      EXPECT_TRUE(target->GetComponent<WoodenBox>() || target->GetComponent<Drums>() ||
-                  target->GetComponent<AIs>())
-          << "nothing the weapons reach destroys it";
-      for (const char* stays : {"Car", "tractor", "DrumsNuclear"}) EXPECT_NE(target->Name(), stays);
-      if (target->GetComponent<Drums>()) drums.push_back(target);
-    }
+    std::vector<std::pair<platform::Vector3, float>> blasts;  // every drum's and car's, counted or not
+    std::vector<platform::Vector3> counted, nuclear;
     std::vector<const GameObject*> open{level};
     while (!open.empty()) {
       const GameObject* o = open.back();
       open.pop_back();
       for (const GameObject* child : o->Children()) open.push_back(child);
-      if (o->Name() != "DrumsNuclear") continue;
-      for (const GameObject* drum : drums)
-        EXPECT_GT((drum->Position() - o->Position()).Magnitude(), kDrumBlast + 1)
-            << "a counted drum at " << testing::PrintToString(drum->Position());
+      const bool isCounted = o->Parent() && o->Parent()->Name() == "DynamicObjects";
+      if (o->Name() == "DrumsNuclear") {
+        EXPECT_FALSE(isCounted) << "the nuclear drum is counted";
+        nuclear.push_back(o->Position());
+        continue;
+      }
+      const float reach = o->GetComponent<Drums>() ? kDrumBlast : (o->Name() == "Car" || o->Name() == "tractor") ? kCarBlast : 0;
+      if (reach > 0) blasts.emplace_back(o->Position(), reach);
+      if (!isCounted) continue;
+      SCOPED_TRACE(o->Name());
+      EXPECT_TRUE(o->GetComponent<WoodenBox>() || o->GetComponent<Drums>() || o->GetComponent<AIs>() ||
+                  (o->Find("ufo_1") && o->Find("ufo_1")->GetComponent<AIs>()))
+          << "nothing the weapons reach destroys it";
+      if (reach > 0) counted.push_back(o->Position());
+    }
+    // Whatever a blast of a counted drum or car can set off, in a chain.
+    std::vector<bool> goesOff(blasts.size(), false);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (size_t b = 0; b < blasts.size(); ++b) {
+        if (goesOff[b]) continue;
+        bool reached = std::find(counted.begin(), counted.end(), blasts[b].first) != counted.end();
+        for (size_t a = 0; a < blasts.size() && !reached; ++a)
+          reached = goesOff[a] && (blasts[a].first - blasts[b].first).Magnitude() < blasts[a].second + 1;
+        if (reached) goesOff[b] = grew = true;
+      }
+    }
+    for (size_t b = 0; b < blasts.size(); ++b) {
+      if (!goesOff[b]) continue;
+      for (const platform::Vector3& n : nuclear)
+        EXPECT_GT((blasts[b].first - n).Magnitude(), blasts[b].second + 1)
+            << "a blast at " << testing::PrintToString(blasts[b].first) << " reaches the nuclear drum";
     }
   }
 }
 
 TEST_F(LevelTest, StoredLevelIsPlacedAndTheHighestIsTheLimit) {
-  struct Case {
-    int32_t stored;
-    const char* label;
-  };
-  const Case cases[] = {{0, "Lv 1"}, {1, "Lv 2"}, {2, "Lv 3"}, {3, "Lv 4"}, {30, "Lv 31"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored);
+  for (const int32_t stored : {0, 1, 2, 3, 30}) {
+    SCOPED_TRACE(stored);
     GameScene& scene = Fresh();
     const int levels = Levels();
+    const struct {
+      int32_t stored;
+      std::string label;  // the level placed: a number past the last names the last
+    } c{stored, "Lv " + std::to_string(std::min(stored, levels - 1) + 1)};
     const std::string placed = "Models" + std::to_string(std::min(c.stored, levels - 1)) + "(Clone)";
     scene.Prefs().Set(saved::kLv, c.stored);
     scene.Load();
     scene.RunUntil(0.0);
     auto* level = scene.Get<FinishPlane>("LevelController");
-    EXPECT_EQ(scene.TextAt("Canvas/Level"), c.label) << "the stored number before the limit";
+    EXPECT_EQ(scene.TextAt("Canvas/Level"), c.label) << "names the level placed";
     ASSERT_TRUE(level->ModClone);
     EXPECT_EQ(level->ModClone->Name(), placed);
     EXPECT_EQ(level->ModClone->Position(), platform::Vector3::Zero());
@@ -292,8 +313,8 @@ TEST_F(LevelTest, ResultScreenChoicesStoreTheLevelAndReload) {
       {0, true, "Next", 1, "Lv 2", "Models1(Clone)"},
       {1, false, "Replay", 1, "Lv 2", "Models1(Clone)"},
       {0, false, "Replay", 0, "Lv 1", "Models0(Clone)"},
-      // the last level again, one number up
-      {last, true, "Next", last + 1, "Lv " + std::to_string(last + 2), lastPlaced},
+      // the last level again, one number up, under the last level's own number
+      {last, true, "Next", last + 1, "Lv " + std::to_string(last + 1), lastPlaced},
       {1, true, "Replay", 1, "Lv 2", "Models1(Clone)"},
   };
   for (const Case& c : cases) {
@@ -347,7 +368,7 @@ TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
   level->ResultUIOnClick(-1);
   EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
   game().RunFrames(2);  // the switch at the end of the first, the new start in the second
-  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv " + std::to_string(last + 2));
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv " + std::to_string(last + 1)) << "no level past the last";
 
   GameScene& low = Fresh();
   low.Load();
@@ -358,8 +379,8 @@ TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
   EXPECT_EQ(low.Prefs().Get(saved::kLv), 0) << "below 0 plays level 0";
 }
 
-// A stored number below 0 is read as level 0; the highest 32-bit number plays the last level
-// under its own label, as any number above the last does.
+// A stored number below 0 is read as level 0; the highest 32-bit number plays the last level,
+// named as the last, as any number above the last does.
 TEST_F(LevelTest, StoredLevelsOutOfRangeAreReadAsTheNearestLevel) {
   Fresh();
   const int last = Levels() - 1;
@@ -370,7 +391,7 @@ TEST_F(LevelTest, StoredLevelsOutOfRangeAreReadAsTheNearestLevel) {
   };
   const Case cases[] = {{-1, "Lv 1", 0},
                         {-2147483647 - 1, "Lv 1", 0},
-                        {2147483647, "Lv 2147483648", last}};
+                        {2147483647, "Lv " + std::to_string(last + 1), last}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     Fresh();
@@ -388,7 +409,7 @@ TEST_F(LevelTest, LevelAboveTheLastIsReplayedAsTheLast) {
   Start(30);
   const int last = Levels() - 1;
   ASSERT_LT(last, 29);
-  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv 31");
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv " + std::to_string(last + 1)) << "the level placed";
   Win();
   EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
   EXPECT_EQ(ResultScreen()->GetComponent<ResultUI>()->LevelText->text,

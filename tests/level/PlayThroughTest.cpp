@@ -1,5 +1,5 @@
-// The first level played the way a player plays it: aim at a box, hold the fire button until
-// the box is gone, release, go on to the next box; when the last one breaks the level is won at
+// The first level played the way a player plays it: walk up to a box, aim at it and hold the fire
+// button, following it as the shots push it, until the box is gone, release, go on to the next; when the last one breaks the level is won at
 // the next tick, the result screen comes up, and its Next button places the second level.
 #include <gtest/gtest.h>
 
@@ -56,10 +56,20 @@ TEST_F(PlayThrough, FirstLevelIsWonByShootingEveryBoxAndNextPlacesTheSecond) {
   while (GameObject* target = NearestTarget()) {
     ASSERT_LT(bursts, boxes) << "a burst ended without breaking its box";
     const Handle<GameObject> box(target);
+    // Some boxes stand behind the wall: walk up to within a few steps of each, on its side
+    // towards the start, and look at it from there.
+    const Vector3 start(0, 1.08f, 20);
+    Vector3 back = start - target->Position();
+    back.y = 0;
+    game.Find("Player")->SetPosition(Vector3(target->Position().x, 1.08f, target->Position().z) + back.Normalized() * 6);
+    game.Frame();
     Main_Camera::mCameraScr->gameObject()->LookAt(target->Position());
     Ui()->PointerDown(1, fire);
     const double until = game.Now() + 10;
-    while (box && game.Now() < until) game.Frame();
+    while (box && game.Now() < until) {
+      Main_Camera::mCameraScr->gameObject()->LookAt(box->Position());  // the shots push it: follow it
+      game.Frame();
+    }
     Ui()->PointerUp(1, fire);
     ASSERT_FALSE(box) << "ten seconds of fire did not break " << target->Name();
     game.RunFrames(30);  // the barrel spins down and the counts are written

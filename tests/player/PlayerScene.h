@@ -1,6 +1,7 @@
 // The real game scene set up for the player's and the weapons' scenario tests: the level placed
-// by the level controller is taken away so nothing stands in the way, the player stands at the
-// origin on the ground looking along +z, and fingers act through the screen's pointer routing.
+// by the level controller is taken away (a plain ground laid in its place) so nothing stands in
+// the way, the player stands at the origin on the ground looking along +z, and fingers act
+// through the screen's pointer routing.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ class PlayerScene {
     game.World().SetScreenSize(width, height);
     game.Load();
     game.RunUntil(0.1);
-    if (auto* level = game.Get<FinishPlane>("LevelController")) platform::Destroy(level->ModClone);
+    game.ClearLevel();
     Player()->SetPositionAndRotation({0, kStandHeight, 0}, platform::Quaternion::Identity());
     game.RunFrames(2);
   }

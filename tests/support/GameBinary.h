@@ -9,6 +9,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,15 +29,17 @@ struct Outcome {
 
 // `env`: NAME=VALUE pairs set in the child before the game starts. `fileSizeLimit` (bytes, when
 // >= 0) is the largest file the game may write, as on a full disk: a write past it fails with
-// EFBIG (SIGXFSZ is ignored).
+// EFBIG (SIGXFSZ is ignored). `outFile`, when given, takes what the game writes on standard output.
 inline Outcome RunGame(const std::vector<std::string>& args,
                        const std::vector<std::pair<std::string, std::string>>& env = {},
-                       long long fileSizeLimit = -1) {
+                       long long fileSizeLimit = -1, const std::string& outFile = "") {
   int pipeFd[2];
   if (pipe(pipeFd) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFd[1], 2);
+    if (!outFile.empty())
+      if (FILE* out = std::fopen(outFile.c_str(), "w")) dup2(fileno(out), 1);
     close(pipeFd[0]);
     close(pipeFd[1]);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "level/FinishPlane.h"
 #include "platform/core/ClassInfo.h"
+#include "platform/physics/Collider.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 
@@ -64,6 +66,15 @@ std::vector<platform::EventRecord> GameScene::Events(const std::string& kind) co
   for (const auto& e : world_->Events())
     if (e.kind == kind) out.push_back(e);
   return out;
+}
+
+void GameScene::ClearLevel() {
+  if (auto* level = Get<FinishPlane>("LevelController")) platform::Destroy(level->ModClone);
+  platform::GameObject* ground = world_->CreateObject("Ground");
+  ground->SetTag("Ground");
+  ground->SetPosition(platform::Vector3(0, -0.5f, 0));
+  ground->SetLocalScale(platform::Vector3(400, 1, 400));
+  ground->AddComponent<platform::BoxCollider>();
 }
 
 }  // namespace barrage::test

@@ -49,6 +49,9 @@ class GameScene {
     platform::GameObject* o = Find(path);
     return o ? o->GetComponent<T>() : nullptr;
   }
+  // Takes the placed level away (with its ground) and lays a plain, wide ground of the same
+  // height where it stood, for tests that want nothing else in the way.
+  void ClearLevel();
   // The text of the label on the object at `path` ("" when it has none).
   std::string TextAt(const std::string& path);
   // The events of one kind ("sound", "anim", "ads", "services", "open") recorded so far.

@@ -1,5 +1,6 @@
-// The game scene with the first level in play, for the helicopter, rocket, space-ship and UFO
-// tests: objects are built in code next to the real player, ground and level controller.
+// The game scene with a level in play, for the helicopter, rocket, space-ship and UFO tests: the
+// level's own objects are cleared away for a plain ground, and the tests build theirs in code next
+// to the real player and level controller.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ class AirScene : public testing::Test {
   void SetUp() override {
     game.Load();
     game.RunUntil(0.1);
+    game.ClearLevel();  // a plain ground, nothing of the first level in the way
+    game.Frame();
     player = game.Find("Player");
     ASSERT_TRUE(FinishPlane::isRuning);
   }

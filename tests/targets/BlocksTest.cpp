@@ -191,85 +191,100 @@ TEST_F(BlocksTest, LaserBurnRollsForThePickupAfterTheDelayAndLeavesTheBoxWhole) 
   EXPECT_EQ(Count("BrokenBox(Clone)"), 0);
 }
 
-TEST_F(BlocksTest, DrumExplodesWhenItsHealthIsGoneAndItsBlastClearsTheLevel) {
+// Level 2: the drum among the first boxes blows them up, and the other drum beside it, but not
+// the groups farther down the field: a blast clears a group, never the level.
+TEST_F(BlocksTest, DrumExplodesWhenItsHealthIsGoneAndItsBlastClearsItsGroupOnly) {
   Start(1);
   std::vector<Drums*> drums = Counted<Drums>();
-  ASSERT_EQ(drums.size(), 2u);
-  const std::vector<WoodenBox*> boxes = Counted<WoodenBox>();
-  const Handle<GameObject> first(drums[0]->gameObject()), second(drums[1]->gameObject());
-  const Handle<GameObject> plank = game.Find("Models1(Clone)/Scenery/Plank");
+  ASSERT_GE(drums.size(), 2u);
+  const Vector3 at = drums[0]->gameObject()->Position();
+  const Handle<GameObject> first(drums[0]->gameObject());
+  std::vector<WoodenBox*> near, far;
+  for (WoodenBox* box : Counted<WoodenBox>())
+    ((box->gameObject()->Position() - at).Magnitude() < 65 ? near : far).push_back(box);
+  ASSERT_GT(near.size(), 3u);
+  ASSERT_GT(far.size(), 3u);
+  const Handle<GameObject> bale = game.Find("Models1(Clone)/Scenery/HayBale");
 
   drums[0]->Hiting(4);
   EXPECT_EQ(drums[0]->life, 6);
   EXPECT_FALSE(drums[0]->isExplosioned);
   EXPECT_EQ(Count("Explosion(Clone)"), 0);
 
-  const Vector3 at = first->Position();
   drums[0]->Hiting(6);
   EXPECT_TRUE(drums[0]->isExplosioned);
-  EXPECT_TRUE(drums[1]->isExplosioned) << "the other drum is in the blast";
   const auto effects = Named("Explosion(Clone)");
-  ASSERT_EQ(effects.size(), 2u);
+  ASSERT_GE(effects.size(), 1u);
   EXPECT_LT((effects[0]->Position() - at).Magnitude(), 1e-4f);
-  for (WoodenBox* box : boxes) EXPECT_LE(box->life, 0) << "every box breaks in the same frame";
-  EXPECT_EQ(Count("BrokenBox(Clone)"), static_cast<int>(boxes.size()));
+  for (WoodenBox* box : near) EXPECT_LE(box->life, 0) << "every box near it breaks in the same frame";
+  for (WoodenBox* box : far) EXPECT_EQ(box->life, 5) << "the blast reaches 70 units";
+  for (Drums* d : drums)
+    EXPECT_EQ(d->isExplosioned, (d->gameObject()->Position() - at).Magnitude() < 70) << "drums in reach go too";
+  const int exploded = Count("Explosion(Clone)");
   drums[0]->Hiting(100);
-  EXPECT_EQ(Count("Explosion(Clone)"), 2) << "a drum explodes once";
+  EXPECT_EQ(Count("Explosion(Clone)"), exploded) << "a drum explodes once";
 
   RunFor(0.05);
-  EXPECT_TRUE(plank) << "loose objects go 0.1 s after the blast";
+  EXPECT_TRUE(bale) << "loose objects go 0.1 s after the blast";
   RunFor(0.1);
-  EXPECT_FALSE(plank);
+  EXPECT_FALSE(bale);
   RunFor(0.25);
-  EXPECT_TRUE(first && second);
+  EXPECT_TRUE(first);
   RunFor(0.1);
-  EXPECT_FALSE(first || second) << "removed 0.5 s after the explosion";
-  EXPECT_EQ(CountEvents("sound", "Explosion"), 2);
+  EXPECT_FALSE(first) << "removed 0.5 s after the explosion";
+  EXPECT_EQ(CountEvents("sound", "Explosion"), exploded);
 
   RunFor(1.0);
-  EXPECT_FALSE(FinishPlane::isRuning) << "no target is left";
-  EXPECT_FALSE(Level()->isNuclearBomb);
-  EXPECT_EQ(game.Prefs().Get(saved::kLv), 2) << "won";
+  EXPECT_TRUE(FinishPlane::isRuning) << "the groups down the field are still there";
+  EXPECT_GT(Targets()->ChildCount(), 0);
   RunFor(13.0);
-  EXPECT_EQ(Count("Explosion(Clone)"), 2);
+  EXPECT_EQ(Count("Explosion(Clone)"), exploded);
   RunFor(0.6);
   EXPECT_EQ(Count("Explosion(Clone)"), 0) << "the effects go 15 s after the explosion";
 }
 
+// Level 4: the two drums of the west yard, set 60 units apart, go off in the same frame; the
+// nuclear drum and the drums beside it, far from them, are spared.
 TEST_F(BlocksTest, DrumChainRunsToItsEndWithinTheFrameAndSparesTheNuclearDrum) {
-  Start(2);
+  Start(3);
   std::vector<Drums*> drums = Counted<Drums>();
-  ASSERT_GE(drums.size(), 4u);
-  // The next drum exactly 60 units down the field; the chain goes on from there.
-  drums[1]->gameObject()->SetPosition(drums[0]->gameObject()->Position() + Vector3(0, 0, -60));
-  std::vector<Handle<GameObject>> objects;
-  for (Drums* d : drums) objects.emplace_back(d->gameObject());
-  const std::vector<WoodenBox*> boxes = Counted<WoodenBox>();
-  auto* nuclear = game.Get<Drums>("Models2(Clone)/Scenery/DrumsNuclear");
-  auto* car = game.Get<AIs>("Models2(Clone)/Scenery/Car");
+  ASSERT_GE(drums.size(), 3u);
+  auto* nuclear = game.Get<Drums>("Models3(Clone)/Scenery/DrumsNuclear");
+  ASSERT_NE(nuclear, nullptr);
+  // The two drums farthest from the nuclear drum, 60 units apart.
+  std::sort(drums.begin(), drums.end(), [&](Drums* a, Drums* b) {
+    return (a->gameObject()->Position() - nuclear->gameObject()->Position()).Magnitude() >
+           (b->gameObject()->Position() - nuclear->gameObject()->Position()).Magnitude();
+  });
+  Drums* one = drums[0];
+  Drums* two = drums[1];
+  two->gameObject()->SetPosition(one->gameObject()->Position() + Vector3(0, 0, 60));
+  const Handle<GameObject> a(one->gameObject()), b(two->gameObject());
+  std::vector<Drums*> spared;
+  for (GameObject* o : game.Find("Models3(Clone)/Scenery")->Children())
+    if (auto* d = o->GetComponent<Drums>(); d && d != nuclear) spared.push_back(d);
+  ASSERT_FALSE(spared.empty());
 
-  drums[0]->Hiting(10);
-  for (Drums* d : drums) EXPECT_TRUE(d->isExplosioned);
-  EXPECT_EQ(Count("Explosion(Clone)"), static_cast<int>(drums.size()));
-  for (WoodenBox* box : boxes) EXPECT_LE(box->life, 0);
+  one->Hiting(10);
+  EXPECT_TRUE(one->isExplosioned);
+  EXPECT_TRUE(two->isExplosioned) << "60 units away, within the same frame";
   EXPECT_FALSE(nuclear->isExplosioned);
-  EXPECT_EQ(car->life, 0) << "the car in range takes 100";
+  for (Drums* d : spared) EXPECT_FALSE(d->isExplosioned);
   EXPECT_TRUE(FinishPlane::isRuning);
 
   RunFor(0.45);
-  for (const auto& o : objects) EXPECT_TRUE(o);
+  EXPECT_TRUE(a && b);
   RunFor(0.1);
-  for (const auto& o : objects) EXPECT_FALSE(o);
+  EXPECT_FALSE(a || b);
   RunFor(1.0);
-  EXPECT_FALSE(FinishPlane::isRuning);
+  EXPECT_TRUE(FinishPlane::isRuning) << "more targets are left";
   EXPECT_FALSE(Level()->isNuclearBomb);
-  EXPECT_EQ(game.Prefs().Get(saved::kLv), 3) << "won";
 }
 
-// The busiest moment of the levels: every drum of the chain exploding at once, the pieces of every
-// box flying, still within a phone's frame budget of 150 draw calls.
+// A busy moment of the levels: the drums of a group exploding at once, the pieces of every box
+// flying, still within a phone's frame budget of 150 draw calls.
 TEST_F(BlocksTest, DrumChainDrawsWithinTheFrameBudget) {
-  Start(2);
+  Start(1);
   Counted<Drums>().front()->Hiting(10);
   const double exploded = game.Now();
   for (double after : {0.1, 0.5, 2.0}) {
@@ -284,8 +299,8 @@ TEST_F(BlocksTest, DrumChainDrawsWithinTheFrameBudget) {
 }
 
 TEST_F(BlocksTest, NuclearDrumLosesTheLevelWithTheFlashAtItsFirstHit) {
-  Start(2);
-  auto* nuclear = game.Get<Drums>("Models2(Clone)/Scenery/DrumsNuclear");
+  Start(3);
+  auto* nuclear = game.Get<Drums>("Models3(Clone)/Scenery/DrumsNuclear");
   ASSERT_NE(nuclear, nullptr);
   EXPECT_EQ(nuclear->gameObject()->GetComponent<DrumsNuclear>(), nullptr)
       << "the mark removed itself";
@@ -298,7 +313,7 @@ TEST_F(BlocksTest, NuclearDrumLosesTheLevelWithTheFlashAtItsFirstHit) {
   EXPECT_EQ(nuclear->life, 10) << "no damage counted";
   EXPECT_EQ(Count("Explosion(Clone)"), 0) << "no ordinary explosion";
   EXPECT_TRUE(game.Find("Player/MainCamera/NuclearBombing")->ActiveSelf());
-  EXPECT_EQ(game.Prefs().Get(saved::kLv), 2) << "lost";
+  EXPECT_EQ(game.Prefs().Get(saved::kLv), 3) << "lost";
   Level()->isNuclearBomb = false;
   nuclear->Hiting(1);
   EXPECT_FALSE(Level()->isNuclearBomb) << "a second hit does nothing";
@@ -307,8 +322,8 @@ TEST_F(BlocksTest, NuclearDrumLosesTheLevelWithTheFlashAtItsFirstHit) {
 }
 
 TEST_F(BlocksTest, NuclearDrumInAnOrdinaryDrumsBlastLosesTheLevel) {
-  Start(2);
-  auto* nuclear = game.Get<Drums>("Models2(Clone)/Scenery/DrumsNuclear");
+  Start(3);
+  auto* nuclear = game.Get<Drums>("Models3(Clone)/Scenery/DrumsNuclear");
   Drums* drum = Counted<Drums>().back();
   drum->gameObject()->SetPosition(nuclear->gameObject()->Position() + Vector3(20, 0, 0));
   drum->Hiting(100);
@@ -396,19 +411,30 @@ TEST_F(BlocksTest, CrateShakesTheViewOnceWhenItLandsHardFromHighUp) {
   }
 }
 
-TEST_F(BlocksTest, SecondLevelsCratesShakeTheViewAsTheyComeDown) {
-  Start(1);
+// Level 3: crates placed high over the quarry come down one after another, the higher the later,
+// and each that lands hard on the ground shakes the view once.
+TEST_F(BlocksTest, QuarrysCratesShakeTheViewAsTheyComeDown) {
+  Start(2);
   const auto crates = Named("HeavyCrate");
-  ASSERT_EQ(crates.size(), 3u);
+  ASSERT_GE(crates.size(), 10u);
   RunFor(3.0);
-  EXPECT_EQ(CountEvents("anim", "shock"), 0);
-  RunFor(3.0);
-  EXPECT_EQ(CountEvents("anim", "shock"), 3);
-  EXPECT_EQ(CountEvents("sound", "CrateLand"), 3);
+  EXPECT_EQ(CountEvents("anim", "shock"), 0) << "the lowest is still falling";
+  RunFor(5.0);
+  const int early = CountEvents("anim", "shock");
+  EXPECT_GT(early, 0);
+  RunFor(15.0);
+  const int all = CountEvents("anim", "shock");
+  EXPECT_GT(all, early) << "the higher ones land later";
+  EXPECT_LE(all, static_cast<int>(crates.size())) << "once per crate";
+  EXPECT_GE(all, static_cast<int>(crates.size()) * 2 / 3) << "most land on the ground itself";
+  EXPECT_EQ(CountEvents("sound", "CrateLand"), all);
+  int left = 0;
   for (const auto& crate : crates) {
-    ASSERT_TRUE(crate);
-    EXPECT_LT(crate->Position().y, 1.0f) << "on the ground";
+    if (!crate) continue;  // one that bounced off the edge fell to the net below
+    ++left;
+    EXPECT_LT(crate->Position().y, 6.0f) << "down";
   }
+  EXPECT_GE(left, static_cast<int>(crates.size()) - 2);
 }
 
 TEST_F(BlocksTest, RemovingVolumeClearsWhatFallsIntoIt) {

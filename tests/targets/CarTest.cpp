@@ -19,7 +19,7 @@ using platform::Vector3;
 using test::GameScene;
 
 constexpr double kFrame = 1.0 / 60;
-// A stretch of the ground far from the level, where nothing but the test's objects stands.
+// A stretch of ground far from the level, where nothing but the test's objects stands.
 const Vector3 kLane{500, 0, 300};
 
 class CarTest : public testing::Test {
@@ -27,6 +27,12 @@ class CarTest : public testing::Test {
   void SetUp() override {
     game.Load();
     game.RunUntil(0.1);
+    // The level's own ground does not reach this far: a strip of it under the lane.
+    GameObject* ground = game.World().CreateObject("Ground");
+    ground->SetTag("Ground");
+    ground->SetPosition(kLane + Vector3(0, -0.5f, 0));
+    ground->SetLocalScale({800, 1, 800});
+    ground->AddComponent<platform::BoxCollider>();
   }
   // A vehicle on the lane facing `yaw`, with a wheel; with a body it meets what stands in its way.
   Cars* Vehicle(const std::string& name, float yaw = 0, float height = 0.6f, bool withBody = false) {

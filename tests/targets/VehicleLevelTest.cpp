@@ -1,5 +1,6 @@
 // The levels with cars and the tractor, played headless: the vehicles come in, crash into their
-// barricades and stop where the player can reach them, and a car's death clears the boxes near it.
+// barricades and stop where the player can reach them; they are counted targets, and a car's death
+// leaves its wreck out of the count and clears the boxes near it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "support/GameScene.h"
 #include "targets/AIs.h"
 #include "targets/Cars.h"
+#include "targets/Drums.h"
 #include "targets/WoodenBox.h"
 
 namespace barrage {
@@ -30,20 +32,42 @@ class VehicleLevelTest : public testing::Test {
     level = game.Get<FinishPlane>("LevelController");
     ASSERT_EQ(level->ModClone->Name(), "Models" + std::to_string(lv) + "(Clone)");
   }
-  GameObject* Placed(const std::string& path) {
-    return game.Find("Models" + std::to_string(level->lv) + "(Clone)/Scenery/" + path);
+  // The blasts that go off when the vehicle at `first` dies: its own, and those of every drum and
+  // vehicle of the level that a blast reaches, each with its radius.
+  std::vector<std::pair<Vector3, float>> Blasts(const Vector3& first) {
+    std::vector<std::pair<Vector3, float>> sources;
+    std::vector<GameObject*> open{level->ModClone.Get()};
+    while (!open.empty()) {
+      GameObject* o = open.back();
+      open.pop_back();
+      for (GameObject* c : o->Children()) open.push_back(c);
+      if (o->GetComponent<Drums>()) sources.emplace_back(o->Position(), Drums::kBlastRadius);
+      if (o->Name() == "Car" || o->Name() == "tractor") sources.emplace_back(o->Position(), AIs::kBlastRadius);
+    }
+    std::vector<std::pair<Vector3, float>> blasts{{first, AIs::kBlastRadius}};
+    std::vector<bool> gone(sources.size(), false);
+    for (size_t i = 0; i < blasts.size(); ++i)
+      for (size_t j = 0; j < sources.size(); ++j)
+        if (!gone[j] && Vector3::Distance(sources[j].first, blasts[i].first) < blasts[i].second - 1) {
+          gone[j] = true;
+          blasts.push_back(sources[j]);
+        }
+    return blasts;
   }
-  // The counted boxes well inside a car's blast from any of `centres`, and those well beyond all.
-  void Boxes(const std::vector<Vector3>& centres, std::vector<WoodenBox*>& in,
-             std::vector<WoodenBox*>& out) {
-    const float r = AIs::kBlastRadius;
+  // The counted boxes well inside one of `blasts`, and those well beyond all, with their lives.
+  void Boxes(const std::vector<std::pair<Vector3, float>>& blasts, std::vector<WoodenBox*>& in,
+             std::vector<std::pair<WoodenBox*, int32_t>>& out) {
     for (GameObject* target : level->ModelsDynamicObjectsT->Children()) {
       auto* box = target->GetComponent<WoodenBox>();
       if (!box) continue;
-      float nearest = 1e9f;
-      for (const Vector3& c : centres) nearest = std::min(nearest, Vector3::Distance(target->Position(), c));
-      if (nearest < r - 1) in.push_back(box);
-      if (nearest > r + 1) out.push_back(box);
+      bool inside = false, beyond = true;
+      for (const auto& [centre, r] : blasts) {
+        const float d = Vector3::Distance(target->Position(), centre);
+        inside = inside || d < r - 1;
+        beyond = beyond && d > r + 1;
+      }
+      if (inside) in.push_back(box);
+      if (beyond) out.emplace_back(box, box->life);
     }
   }
 
@@ -51,19 +75,25 @@ class VehicleLevelTest : public testing::Test {
   FinishPlane* level = nullptr;
 };
 
-TEST_F(VehicleLevelTest, RoadCarsCrashIntoTheBarricadesAndStopBesideTheBoxes) {
-  Play(3);
-  GameObject* west = Placed("TrafficWest/Car");
-  GameObject* east = Placed("TrafficEast/Car");
-  game.RunUntil(7);
-  for (GameObject* car : {west, east}) {
-    SCOPED_TRACE(car->Parent()->Name());
+// Level 5: four cars race in from both ends of the highway, crash into the barricades and stop
+// within the player's reach; they are counted targets, and a car's death leaves its wreck in the
+// level, out of the count, with the boxes in its blast broken and the far ones standing.
+TEST_F(VehicleLevelTest, HighwayCarsCrashIntoTheBarricadesAndLeaveTheCountAsWrecks) {
+  Play(4);
+  std::vector<GameObject*> cars;
+  for (GameObject* target : level->ModelsDynamicObjectsT->Children())
+    if (target->Name() == "Car") cars.push_back(target);
+  ASSERT_EQ(cars.size(), 4u) << "the cars are counted targets";
+  game.RunUntil(8);
+  for (GameObject* car : cars) {
     const Cars* drive = car->GetComponent<Cars>();
     ASSERT_NE(drive, nullptr);
-    EXPECT_FALSE(drive->isRun) << "crashed into its barricade";
+    EXPECT_FALSE(drive->isRun) << "crashed into a barricade";
     EXPECT_GE(drive->speed, 0) << "and stopped";
-    EXPECT_LT(std::abs(car->Position().x), 25) << "within the player's reach";
-    EXPECT_NEAR(car->Position().y, 0.45f, 0.1f) << "on its wheels";
+    EXPECT_LT(std::abs(car->Position().x), 70) << "within the player's reach";
+    EXPECT_NEAR(car->Position().z, -30, 4) << "on the highway";
+    EXPECT_GT(car->Position().y, 0.35f) << "on its wheels, or up on the barricade it hit";
+    EXPECT_LT(car->Position().y, 1.6f);
     EXPECT_TRUE(car->Child(0)->ActiveSelf());
     EXPECT_FALSE(car->Child(1)->ActiveSelf());
     const auto* engine = car->Child(0)->GetComponent<platform::AudioSource>();
@@ -72,55 +102,70 @@ TEST_F(VehicleLevelTest, RoadCarsCrashIntoTheBarricadesAndStopBesideTheBoxes) {
   }
   EXPECT_TRUE(FinishPlane::isRuning);
 
-  // The west car's death: its blast reaches the east car, whose own blast goes off too.
-  std::vector<WoodenBox*> near, far;
-  Boxes({west->Position(), east->Position()}, near, far);
+  // The westmost car dies: it and the cars in its blast leave the count as wrecks.
+  GameObject* west = *std::min_element(cars.begin(), cars.end(), [](GameObject* a, GameObject* b) {
+    return a->Position().x < b->Position().x;
+  });
+  std::vector<WoodenBox*> near;
+  std::vector<std::pair<WoodenBox*, int32_t>> far;
+  Boxes(Blasts(west->Position()), near, far);
   ASSERT_FALSE(near.empty());
   ASSERT_FALSE(far.empty()) << "some boxes need the guns";
+  const int before = level->ModelsDynamicObjectsT->ChildCount();
   west->GetComponent<AIs>()->Hiting(100);
-  EXPECT_TRUE(east->GetComponent<AIs>()->isDie);
   for (WoodenBox* box : near) EXPECT_LE(box->life, 0);
-  for (WoodenBox* box : far) EXPECT_EQ(box->life, 5);
+  for (const auto& [box, life] : far) EXPECT_EQ(box->life, life);
+  EXPECT_EQ(west->Parent(), level->ModClone.Get()) << "the wreck stays in the level, out of the count";
   game.RunUntil(game.Now() + 1);
-  for (GameObject* car : {west, east}) {
-    EXPECT_EQ(car->GetComponent<Cars>(), nullptr);
-    EXPECT_FALSE(car->Find("Body")) << "the intact body is gone";
-    EXPECT_TRUE(car->Find("Wreck")->ActiveSelf());
-    EXPECT_TRUE(car->Find("Explosion")->ActiveSelf());
-  }
-  EXPECT_TRUE(FinishPlane::isRuning) << "the far boxes still stand";
+  EXPECT_LT(level->ModelsDynamicObjectsT->ChildCount(), before);
+  EXPECT_EQ(west->GetComponent<Cars>(), nullptr);
+  EXPECT_FALSE(west->Find("Body")) << "the intact body is gone";
+  EXPECT_TRUE(west->Find("Wreck")->ActiveSelf());
+  EXPECT_TRUE(west->Find("Explosion")->ActiveSelf());
+  EXPECT_TRUE(FinishPlane::isRuning) << "the far boxes and cars still stand";
 }
 
-TEST_F(VehicleLevelTest, TractorCrawlsPastTheBoxesThenSpeedsIntoTheFence) {
-  Play(4);
-  GameObject* tractor = Placed("Farm/tractor");
+// Level 6: the tractor, a counted target, ploughs into the first bale, crawls along its track,
+// speeds up once after 15 s and stops against the buffer at the track's west end, inside the field.
+TEST_F(VehicleLevelTest, TractorCrawlsAlongItsTrackThenSpeedsToTheBuffer) {
+  Play(5);
+  GameObject* tractor = level->ModelsDynamicObjectsT->Find("tractor");
+  ASSERT_NE(tractor, nullptr) << "the tractor is a counted target";
   const Cars* drive = tractor->GetComponent<Cars>();
   const auto* engine = tractor->GetComponent<platform::AudioSource>();
   ASSERT_NE(drive, nullptr);
   game.RunUntil(6);
   EXPECT_FALSE(drive->isRun) << "ploughed into the hay";
   EXPECT_LT(engine->pitch, 1);
-  EXPECT_LT(std::abs(tractor->Position().x), 30) << "crawling past the boxes";
   EXPECT_LT(drive->speed, 0) << "crawling, not stopped";
+  EXPECT_LT(std::abs(tractor->Position().x), 80) << "crawling through the middle of the field";
   game.RunUntil(30);
   EXPECT_TRUE(drive->isSet) << "resumed once";
-  EXPECT_FALSE(drive->isRun) << "and crashed through the fence";
-  EXPECT_LT(tractor->Position().x, -62);
-  EXPECT_GT(tractor->Position().x, -150) << "crawling off slowly";
+  EXPECT_FALSE(drive->isRun) << "and crashed into the buffer";
+  EXPECT_LT(tractor->Position().x, -130);
+  EXPECT_GT(tractor->Position().x, -150) << "stopped by the buffer, inside the field";
   EXPECT_NEAR(tractor->Position().y, 0.8f, 0.1f);
+  EXPECT_NEAR(tractor->Position().z, -60, 1) << "on its track";
 }
 
-TEST_F(VehicleLevelTest, ParkedCarInTheYardBlowsUpTheBoxesAroundIt) {
-  Play(4);
-  GameObject* car = Placed("Yard/Car");
+// Level 6: the parked car in the barnyard is a counted target whose blast clears the boxes round it.
+TEST_F(VehicleLevelTest, ParkedCarInTheBarnyardBlowsUpTheBoxesAroundIt) {
+  Play(5);
+  GameObject* car = level->ModelsDynamicObjectsT->Find("Car");
+  ASSERT_NE(car, nullptr);
   game.RunUntil(1);
-  std::vector<WoodenBox*> near, far;
-  Boxes({car->Position()}, near, far);
+  std::vector<WoodenBox*> near;
+  std::vector<std::pair<WoodenBox*, int32_t>> far;
+  Boxes(Blasts(car->Position()), near, far);
   ASSERT_GE(near.size(), 5u);
+  ASSERT_FALSE(far.empty());
   car->GetComponent<AIs>()->Hiting(100);
   for (WoodenBox* box : near) EXPECT_LE(box->life, 0);
+  for (const auto& [box, life] : far) EXPECT_EQ(box->life, life);
   game.RunUntil(2);
   EXPECT_TRUE(car->Find("Wreck")->ActiveSelf());
+  EXPECT_EQ(level->ModelsDynamicObjectsT->Find("Car"), nullptr) << "out of the count";
+  EXPECT_TRUE(FinishPlane::isRuning);
 }
 
 }  // namespace

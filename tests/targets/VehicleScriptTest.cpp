@@ -1,5 +1,6 @@
-// The road level driven through the game binary's script: a `call` reaches a car's health, and
-// the dump shows the drive's and the health's fields under their names, the wreck and the blast.
+// The highway level driven through the game binary's script: a `call` reaches a car's health, and
+// the dump shows the drive's and the health's fields under their names, the wrecks (out of the
+// counted targets, in the level itself) and the blast.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,11 +29,11 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
   const std::string before = (dir / "before.json").string(), after = (dir / "after.json").string();
   {
     std::ofstream script(dir / "script.txt");
-    // Two offsets from the first level: 2, then 1 more, reach level 3 (the road).
+    // Two offsets of 2 from the first level reach level 5 (the highway).
     script << "0.1 call LevelController FinishPlane ResultUIOnClick 2\n"
-           << "0.3 call LevelController FinishPlane ResultUIOnClick 1\n"
+           << "0.3 call LevelController FinishPlane ResultUIOnClick 2\n"
            << "7 dump " << before << "\n"
-           << "7.1 call //TrafficWest/Car AIs Hiting 100\n"
+           << "7.1 call Models4(Clone)/DynamicObjects/Car AIs Hiting 100\n"
            << "7.5 dump " << after << "\n";
   }
   const auto run = testsupport::RunGame({"--headless", "--data-dir", (dir / "data").string(),
@@ -42,11 +43,12 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
   std::ifstream(before) >> dumps[0];
   std::ifstream(after) >> dumps[1];
 
-  const std::string road = "Models3(Clone)/Scenery/";
-  for (const char* side : {"TrafficWest", "TrafficEast"}) {
-    SCOPED_TRACE(side);
-    const std::string car = road + side + "/Car";
-    const Json* running = DumpedObject(dumps[0], car);
+  // The two cars from the west: the one shot, and the one beside it in its blast.
+  const std::string level = "Models4(Clone)/";
+  for (const char* which : {"Car", "Car[1]"}) {
+    SCOPED_TRACE(which);
+    const std::string counted = level + "DynamicObjects/" + which;
+    const Json* running = DumpedObject(dumps[0], counted);
     ASSERT_NE(running, nullptr);
     const Json* drive = Component(*running, "Cars");
     ASSERT_NE(drive, nullptr);
@@ -54,8 +56,9 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
       EXPECT_TRUE(drive->at("fields").contains(field)) << field;
     EXPECT_EQ(drive->at("fields")["isRun"], false) << "crashed";
     EXPECT_EQ(drive->at("fields")["wheels"].size(), 4u);
-    EXPECT_EQ(drive->at("fields")["wheels"][0], car + "/Body/WheelFL");
+    EXPECT_EQ(drive->at("fields")["wheels"][0], counted + "/Body/WheelFL");
 
+    const std::string car = level + which;
     const Json* wreck = DumpedObject(dumps[1], car);
     ASSERT_NE(wreck, nullptr) << "the wreck stays";
     EXPECT_EQ(Component(*wreck, "Cars"), nullptr);
@@ -64,6 +67,7 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
     EXPECT_EQ(DumpedObject(dumps[1], car + "/Wreck")->at("active"), true);
     EXPECT_EQ(DumpedObject(dumps[1], car + "/Explosion")->at("active"), true);
   }
+  EXPECT_EQ(DumpedObject(dumps[1], level + "DynamicObjects/Car"), nullptr) << "the wrecks left the count";
   EXPECT_EQ(dumps[1]["statics"]["FinishPlane.isRuning"], true) << "the far boxes remain";
   bool blastHeard = false;
   for (const Json& e : dumps[1]["events"])

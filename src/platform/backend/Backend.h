@@ -21,6 +21,7 @@ struct RunSettings {
   std::string screenshotFile;
   bool fixedClock = false;             // window backends: advance 1/60 s per frame
   const ScriptHooks* hooks = nullptr;  // for scripts given during the run (the page's barrage.script)
+  std::function<bool()> finished;      // may be empty; the run ends once it says so (the bot)
 };
 
 // The result of a run: the exit status and, when it is not 0, the one line that says why.
@@ -30,7 +31,7 @@ struct RunResult {
 };
 
 // The headless loop: frame n runs at clock time n/60. Without `until` it stops once the script
-// has run its last event, or after 10 s without a script.
+// has run its last event, or after 10 s without a script; with `finished`, once that says so.
 RunResult RunHeadless(World& world, const RunSettings& settings);
 
 class WindowBackend {

@@ -135,8 +135,7 @@ class ControlsScene {
     game.World().SetScreenSize(kWidth, kHeight);
     game.Load();
     game.RunUntil(0.2);
-    if (auto* level = game.Get<barrage::FinishPlane>("LevelController"))
-      platform::Destroy(level->ModClone);
+    game.ClearLevel();
     Frames(2);
   }
 

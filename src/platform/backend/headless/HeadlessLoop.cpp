@@ -21,8 +21,9 @@ RunResult RunHeadless(World& world, const RunSettings& settings) {
   for (int64_t n = 0;; ++n) {
     const double t = static_cast<double>(n) / kFrameRate;
     if (settings.until && TimePast(t, *settings.until)) break;
-    if (!settings.until && !settings.script && TimePast(t, kRunWithoutScript)) break;
+    if (!settings.until && !settings.script && !settings.finished && TimePast(t, kRunWithoutScript)) break;
     world.RunFrameAt(t);
+    if (settings.finished && settings.finished()) break;
     if (settings.script) {
       if (settings.script->Failed()) return {3, settings.script->Error()};
       if (settings.script->QuitRequested()) break;

@@ -235,7 +235,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
     }
     const double t = clock.Peek(elapsed);
     if (settings.until && TimePast(t, *settings.until)) break;
-    if (offscreen && !settings.until && !settings.script && !settings.screenshotAt && TimePast(t, kRunWithoutScript))
+    if (offscreen && !settings.until && !settings.script && !settings.screenshotAt && !settings.finished &&
+        TimePast(t, kRunWithoutScript))
       break;
     const bool shotDue = settings.screenshotAt && !shotTaken && TimeReached(t, *settings.screenshotAt);
     if (shotDue && s.renderSystem) s.renderSystem->RequestDraw();
@@ -262,6 +263,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
     const bool scriptDone = !settings.script || settings.script->Finished();
     if (shotTaken && !settings.until && scriptDone) break;
     if (offscreen && !settings.until && !settings.screenshotAt && settings.script && scriptDone) break;
+    // A window stays open once the bot is done, for the player watching; offscreen runs end.
+    if (offscreen && settings.finished && settings.finished()) break;
   }
   return {};
 }
