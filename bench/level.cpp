@@ -30,6 +30,7 @@
 #include "RawBullet.h"
 #include "game/GameTypes.h"
 #include "platform/EngineTypes.h"
+#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Services.h"
@@ -83,7 +84,7 @@ std::vector<double> PlayLevel(const Run& run) {
     world.Instantiate(level, CopyOffset(k), platform::Quaternion::Identity());
   while (frame < kSettleFrames) next();
   if (run.firing) {
-    const platform::GameObject* button = world.FindPath("//FireButton");
+    const platform::GameObject* button = FindPath(world, "//FireButton");
     const auto centre = button ? platform::ScreenCenterOf(*button) : std::nullopt;
     if (!centre) {
       std::fprintf(stderr, "level bench: the game scene has no FireButton\n");

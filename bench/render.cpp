@@ -29,6 +29,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/EngineTypes.h"
+#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Light.h"
@@ -58,7 +59,7 @@ int DrawnParts(const GameObject& o) {
 }
 
 void PressFire(World& world) {
-  const GameObject* button = world.FindPath("//FireButton");
+  const GameObject* button = FindPath(world, "//FireButton");
   if (const auto centre = button ? ScreenCenterOf(*button) : std::nullopt)
     world.GetSystem<UiSystem>()->PointerDown(1, *centre);
 }

@@ -10,6 +10,7 @@
 #include "app/FrameTimes.h"
 #include "app/bot/Bot.h"
 #include "platform/automation/Dump.h"
+#include "platform/automation/EventLog.h"
 #include "platform/automation/Script.h"
 #include "platform/backend/Backend.h"
 #include "platform/content/Content.h"
@@ -28,6 +29,13 @@ namespace {
 constexpr int kUnsavedChanges = 4;
 // The exit status of a bot run that lost a level.
 constexpr int kBotLost = 1;
+
+// A page answers barrage.dump() at any moment, so there the event log is always kept.
+#ifdef __EMSCRIPTEN__
+constexpr bool kDumpOnRequest = true;
+#else
+constexpr bool kDumpOnRequest = false;
+#endif
 
 int BadInput(const std::string& line) {
   platform::LogError(line);
@@ -61,6 +69,7 @@ platform::ScriptHooks MakeScriptHooks(bool scriptedAds) {
 // RunGame.
 struct GameRun {
   platform::World world;
+  std::unique_ptr<platform::EventLog> events;  // only while something will read it
   platform::KeyValueStore store;
   std::unique_ptr<platform::Content> content;
   std::unique_ptr<platform::WindowBackend> backend;
@@ -76,6 +85,8 @@ struct GameRun {
 // run cannot start (bad input), nullopt when it is ready for its first frame.
 std::optional<int> Prepare(GameRun& run, const Options& options, const char* argv0) {
   platform::World& world = run.world;
+  // What left the game is kept for a dump only: --dump, a script (its dump verb), or a page.
+  if (options.dump || options.script || kDumpOnRequest) run.events = std::make_unique<platform::EventLog>(world);
   world.SetScreenSize(options.screenWidth, options.screenHeight);
   world.Random().Seed(options.seed);
 

@@ -16,6 +16,7 @@
 #include "effects/TextureScrollEffect.h"
 #include "effects/TranslucentPanelEffect.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/automation/EventLog.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -32,6 +33,7 @@ using namespace platform;
 class EffectsTest : public ::testing::Test {
  protected:
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   int frame = 0;
   std::vector<std::unique_ptr<Material>> materials;
 
@@ -92,7 +94,7 @@ TEST_F(EffectsTest, AnExplosionBurstsFlashesAndSoundsAtOnceThenTheFlashDiesAndTh
   EXPECT_TRUE(sparks->isPlaying());
   EXPECT_EQ(sparks->particleCount(), 20) << "the whole burst at once";
   int sounds = 0;
-  for (const EventRecord& e : world.Events())
+  for (const EventRecord& e : EventsOf(world))
     if (e.kind == "sound") ++sounds;
   EXPECT_EQ(sounds, 1) << "the sound plays once";
   RunTo(3);

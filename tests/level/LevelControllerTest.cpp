@@ -10,6 +10,7 @@
 #include "level/FinishPlane.h"
 #include "level/ResultUI.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
 #include "platform/render/Light.h"
 #include "platform/ui/Button.h"
@@ -57,7 +58,7 @@ class LevelTest : public testing::Test {
   void ClearTargets() {
     for (GameObject* target : Level()->ModelsDynamicObjectsT->Children()) platform::Destroy(target);
   }
-  GameObject* ResultScreen() { return game().World().FindPath("Canvas/ResultUI(Clone)"); }
+  GameObject* ResultScreen() { return FindPath(game().World(), "Canvas/ResultUI(Clone)"); }
   int ResultScreens() {
     int n = 0;
     for (GameObject* child : game().Find("Canvas")->Children())
@@ -66,7 +67,7 @@ class LevelTest : public testing::Test {
   }
   void Tap(const std::string& path) {
     auto* ui = game().World().GetSystem<platform::UiSystem>();
-    GameObject* element = game().World().FindPath(path);
+    GameObject* element = FindPath(game().World(), path);
     ASSERT_NE(element, nullptr) << path;
     const auto centre = platform::ScreenCenterOf(*element);
     ASSERT_TRUE(centre);
@@ -221,7 +222,7 @@ TEST_F(LevelTest, LastTargetBeforeTheZeroTickWinsAfterItLoses) {
     scene.RunUntil(c.won ? 300.0 : 301.0);
     EXPECT_FALSE(FinishPlane::isRuning);
     EXPECT_EQ(scene.Prefs().Has(saved::kLv), c.won);
-    GameObject* screen = scene.World().FindPath("Canvas/ResultUI(Clone)");
+    GameObject* screen = FindPath(scene.World(), "Canvas/ResultUI(Clone)");
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->Find("Lost")->ActiveSelf(), !c.won);
   }
@@ -332,7 +333,7 @@ TEST_F(LevelTest, ResultScreenChoicesStoreTheLevelAndReload) {
     }
     ASSERT_FALSE(FinishPlane::isRuning);
     auto* ui = scene.World().GetSystem<platform::UiSystem>();
-    GameObject* button = scene.World().FindPath(std::string("Canvas/ResultUI(Clone)/") + c.button);
+    GameObject* button = FindPath(scene.World(), std::string("Canvas/ResultUI(Clone)/") + c.button);
     ASSERT_NE(button, nullptr);
     const auto centre = platform::ScreenCenterOf(*button);
     ASSERT_TRUE(centre);
@@ -364,7 +365,7 @@ TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
   game().Frame();
   EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
   EXPECT_EQ(level->lv, last + 2) << "the in-memory number keeps the sum";
-  EXPECT_EQ(game().World().FindPath("LevelController")->GetComponent<FinishPlane>(), level);
+  EXPECT_EQ(FindPath(game().World(), "LevelController")->GetComponent<FinishPlane>(), level);
   level->ResultUIOnClick(-1);
   EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
   game().RunFrames(2);  // the switch at the end of the first, the new start in the second
@@ -474,7 +475,7 @@ TEST_F(LevelTest, ResultScreenDropsItsRateEntryOnceRated) {
     scene.RunUntil(0.0);
     scene.Get<FinishPlane>("LevelController")->ResultV(false);
     scene.Frame();
-    EXPECT_EQ(scene.World().FindPath("Canvas/ResultUI(Clone)/Rate") != nullptr, !rated);
+    EXPECT_EQ(FindPath(scene.World(), "Canvas/ResultUI(Clone)/Rate") != nullptr, !rated);
   }
 }
 

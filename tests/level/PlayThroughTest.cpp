@@ -8,6 +8,7 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/automation/Paths.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
@@ -25,7 +26,7 @@ class PlayThrough : public testing::Test {
  protected:
   platform::UiSystem* Ui() { return game.World().GetSystem<platform::UiSystem>(); }
   Vector2 CentreOf(const std::string& path) {
-    GameObject* element = game.World().FindPath(path);
+    GameObject* element = FindPath(game.World(), path);
     EXPECT_NE(element, nullptr) << path;
     return element ? platform::ScreenCenterOf(*element).value_or(Vector2{}) : Vector2{};
   }
@@ -81,8 +82,8 @@ TEST_F(PlayThrough, FirstLevelIsWonByShootingEveryBoxAndNextPlacesTheSecond) {
 
   game.RunUntil(game.Now() + 1.05);  // the next once-a-second tick finds the level empty
   EXPECT_FALSE(FinishPlane::isRuning);
-  ASSERT_NE(game.World().FindPath("Canvas/ResultUI(Clone)"), nullptr);
-  EXPECT_TRUE(game.World().FindPath("Canvas/ResultUI(Clone)/Won")->ActiveSelf());
+  ASSERT_NE(FindPath(game.World(), "Canvas/ResultUI(Clone)"), nullptr);
+  EXPECT_TRUE(FindPath(game.World(), "Canvas/ResultUI(Clone)/Won")->ActiveSelf());
   EXPECT_EQ(game.Prefs().Get(saved::kLv), 1);
 
   const Vector2 next = CentreOf("Canvas/ResultUI(Clone)/Next");
@@ -90,7 +91,7 @@ TEST_F(PlayThrough, FirstLevelIsWonByShootingEveryBoxAndNextPlacesTheSecond) {
   Ui()->PointerUp(0, next);
   game.RunUntil(game.Now() + 1.0);
   ASSERT_TRUE(FinishPlane::isRuning) << "the game scene was loaded again";
-  EXPECT_NE(game.World().FindPath("Models1(Clone)"), nullptr) << "the second level is placed";
+  EXPECT_NE(FindPath(game.World(), "Models1(Clone)"), nullptr) << "the second level is placed";
 }
 
 }  // namespace

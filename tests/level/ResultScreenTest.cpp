@@ -6,6 +6,7 @@
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
 #include "level/ResultUI.h"
+#include "platform/automation/Paths.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
 #include "services/ServiceSettings.h"
@@ -37,7 +38,7 @@ TEST_P(ResultScreenTest, ButtonActsATenthOfASecondAfterThePress) {
   game.RunUntil(0.5);
   game.Get<FinishPlane>("LevelController")->ResultV(p.won);
   game.Frame();
-  GameObject* button = game.World().FindPath(std::string("Canvas/ResultUI(Clone)/") + p.button);
+  GameObject* button = FindPath(game.World(), std::string("Canvas/ResultUI(Clone)/") + p.button);
   ASSERT_NE(button, nullptr);
   const auto centre = platform::ScreenCenterOf(*button);
   ASSERT_TRUE(centre);

@@ -5,6 +5,7 @@
 #include "level/ComBoScript.h"
 #include "level/msgText.h"
 #include "platform/anim/Animator.h"
+#include "platform/automation/Paths.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -48,7 +49,7 @@ TEST(StartScreenTest, BarFillsInThreeStepsThenTheGameSceneLoadsAtOnePointSix) {
     scene.RunUntil(1.6);
     EXPECT_EQ(scene.World().SceneName(), "Gatling") << "position 1 of the scene list";
     scene.Frame();
-    EXPECT_NE(scene.World().FindPath("LevelController"), nullptr);
+    EXPECT_NE(FindPath(scene.World(), "LevelController"), nullptr);
   }
 }
 
@@ -70,7 +71,7 @@ class GameScreensTest : public testing::Test {
 };
 
 TEST_F(GameScreensTest, WaitingPanelOffersItsCloseButtonAfterThreeSeconds) {
-  GameObject* panel = game.World().FindPath("Canvas/Loading");
+  GameObject* panel = FindPath(game.World(), "Canvas/Loading");
   ASSERT_NE(panel, nullptr);
   panel->SetActive(true);
   game.Frame();  // the panel starts
@@ -93,7 +94,7 @@ TEST_F(GameScreensTest, MessageShowsInItsColourThenEndsAndGoes) {
   const Color red(1, 0.2f, 0.2f, 1);
   services->msgShow("Signed in", red);
   const double at = game.Now();
-  GameObject* message = game.World().FindPath("LevelController/msgText(Clone)");
+  GameObject* message = FindPath(game.World(), "LevelController/msgText(Clone)");
   ASSERT_NE(message, nullptr) << "under the top of the manager's hierarchy";
   const auto* component = message->GetComponent<msgText>();
   EXPECT_EQ(component->showText->text, "Signed in");
@@ -115,12 +116,12 @@ TEST_F(GameScreensTest, MessageShowsInItsColourThenEndsAndGoes) {
 }
 
 TEST_F(GameScreensTest, ComBoScriptRemovesItselfAndLeavesItsObject) {
-  GameObject* holder = game.World().FindPath("Guides");
+  GameObject* holder = FindPath(game.World(), "Guides");
   ASSERT_NE(holder, nullptr);
   ASSERT_NE(holder->AddComponent<ComBoScript>(), nullptr);
   game.Frame();
   EXPECT_EQ(holder->GetComponent<ComBoScript>(), nullptr);
-  EXPECT_EQ(game.World().FindPath("Guides"), holder);
+  EXPECT_EQ(FindPath(game.World(), "Guides"), holder);
 }
 
 }  // namespace

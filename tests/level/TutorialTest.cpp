@@ -9,6 +9,7 @@
 #include "level/GuideText.h"
 #include "level/Guides.h"
 #include "localization/LanguageTables.h"
+#include "platform/automation/Paths.h"
 #include "platform/services/AppServices.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -40,8 +41,8 @@ class TutorialTest : public testing::Test {
     game.World().RequestScene("Gatling");
     game.RunFrames(2);  // the switch at the end of the first, the new scene's start in the second
   }
-  GameObject* Step(int k) { return game.World().FindPath("Canvas/Tutorial/Step" + std::to_string(k)); }
-  GameObject* Hint() { return game.World().FindPath("Canvas/GuideText"); }
+  GameObject* Step(int k) { return FindPath(game.World(), "Canvas/Tutorial/Step" + std::to_string(k)); }
+  GameObject* Hint() { return FindPath(game.World(), "Canvas/GuideText"); }
   bool Shown(int k) { return Step(k) && Step(k)->ActiveInHierarchy(); }
   bool HasMarker(int k) { return Step(k) && Step(k)->Find("Guide"); }
   Vector2 CentreOf(int k) { return *platform::ScreenCenterOf(*Step(k)); }

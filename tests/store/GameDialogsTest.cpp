@@ -7,6 +7,7 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/automation/Paths.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -37,7 +38,7 @@ class GameDialogsTest : public testing::Test {
     ASSERT_NE(gun, nullptr);
   }
   void Tap(const std::string& path) {
-    GameObject* element = game.World().FindPath(path);
+    GameObject* element = FindPath(game.World(), path);
     ASSERT_NE(element, nullptr) << path;
     const auto centre = platform::ScreenCenterOf(*element);
     ASSERT_TRUE(centre) << path;
@@ -56,7 +57,7 @@ TEST_F(GameDialogsTest, BuyingBulletsFromTheGunsPanelRefillsTheGunInHand) {
   Tap("//BuyBullets");
   game.Frame();
   const std::string dialog = "Canvas/BuyingBulletUI(Clone)";
-  ASSERT_NE(game.World().FindPath(dialog), nullptr) << "under the root of the gun's panel";
+  ASSERT_NE(FindPath(game.World(), dialog), nullptr) << "under the root of the gun's panel";
   EXPECT_EQ(game.TextAt(dialog + "/Total"), "1,000");
   EXPECT_EQ(game.TextAt(dialog + "/Price"), "$ 420");
   Tap(dialog + "/Pay");
@@ -66,7 +67,7 @@ TEST_F(GameDialogsTest, BuyingBulletsFromTheGunsPanelRefillsTheGunInHand) {
   EXPECT_EQ(gun->bulletCount, 5000);
   Wait(0.45);
   EXPECT_EQ(gun->bulletCount, 6000) << "the gun re-reads its count 0.4 s after the payment";
-  EXPECT_EQ(game.World().FindPath(dialog), nullptr);
+  EXPECT_EQ(FindPath(game.World(), dialog), nullptr);
 }
 
 // A gun that has never stored its count holds its 9,999: bought bullets add to them.
@@ -98,7 +99,7 @@ TEST_F(GameDialogsTest, AHugeOrderNeverGivesGold) {
   EXPECT_EQ(game.Prefs().Get(saved::kGold), 100);
   EXPECT_EQ(game.Prefs().Get(saved::kBulletCount), 5000);
   game.Frame();
-  EXPECT_NE(game.World().FindPath("Canvas/GoldInadequateUI(Clone)"), nullptr);
+  EXPECT_NE(FindPath(game.World(), "Canvas/GoldInadequateUI(Clone)"), nullptr);
 }
 
 TEST_F(GameDialogsTest, FireBulletsTooDearOpenTheShortageDialogAndGetItNowOpensTheRechargeScreen) {
@@ -108,14 +109,14 @@ TEST_F(GameDialogsTest, FireBulletsTooDearOpenTheShortageDialogAndGetItNowOpensT
   Tap("Canvas/BuyingBulletUI(Clone)/Pay");
   game.Frame();
   const std::string shortage = "Canvas/GoldInadequateUI(Clone)";
-  ASSERT_NE(game.World().FindPath(shortage), nullptr) << "beside the ammunition dialog";
+  ASSERT_NE(FindPath(game.World(), shortage), nullptr) << "beside the ammunition dialog";
   EXPECT_EQ(game.Prefs().Get(saved::kBulletFireAttCount), 10);
   EXPECT_EQ(Main_Camera::Gold, 999);
 
   Tap(shortage + "/GetItNow");
   EXPECT_EQ(FinishPlane::OpenStorePageInx, -1);
   game.Frame();
-  ASSERT_NE(game.World().FindPath("StoreRoot"), nullptr) << "the store scene is loaded";
+  ASSERT_NE(FindPath(game.World(), "StoreRoot"), nullptr) << "the store scene is loaded";
   game.RunFrames(2);
   EXPECT_TRUE(game.Find("StoreRoot/RechargeUI")->ActiveSelf());
   EXPECT_FALSE(game.Find("StoreRoot/StorePanel")->ActiveSelf());

@@ -17,6 +17,7 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/automation/Paths.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -79,7 +80,7 @@ class RechargeTest : public testing::Test {
   RechargeUI* Screen() { return game.Get<RechargeUI>(kScreen); }
   Image* Button() { return game.Get<Image>(kButton); }
   float Overlay() { return game.Get<Image>(kOverlay)->FillAmount(); }
-  bool RateRowShown() { return game.World().FindPath(kRateRow) != nullptr; }
+  bool RateRowShown() { return FindPath(game.World(), kRateRow) != nullptr; }
   int Shows(const std::string& name) {
     int n = 0;
     for (const auto& e : game.Events("ads")) n += e.name == name;
@@ -125,13 +126,13 @@ TEST_P(RewardedVideoTest, PaysOnlyAVideoWatchedToItsReward) {
   Screen()->OnTaskAToAds();
   const double asked = game.Now();
   game.Frame();
-  GameObject* indicator = game.World().FindPath("StoreRoot/RechargeUI/LoadingR(Clone)");
+  GameObject* indicator = FindPath(game.World(), "StoreRoot/RechargeUI/LoadingR(Clone)");
   ASSERT_NE(indicator, nullptr) << "the waiting indicator at once";
   game.RunUntil(asked + 2.95);
-  EXPECT_NE(game.World().FindPath("StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr)
+  EXPECT_NE(FindPath(game.World(), "StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr)
       << "at least 3 seconds";
   game.RunUntil(asked + 3.1);
-  EXPECT_EQ(game.World().FindPath("StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr);
+  EXPECT_EQ(FindPath(game.World(), "StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr);
   EXPECT_EQ(Shows("rewarded.show"), c.mobileVideo ? 1 : 0);
   EXPECT_EQ(Shows("video.show"), c.mobileVideo ? 0 : 1);
 
@@ -191,7 +192,7 @@ TEST_F(RechargeTest, AfterAVideoClosedEarlyTheNextOneIsAskedForAndShown) {
   Screen()->OnTaskAToAds();
   game.RunUntil(game.Now() + 3.1);
   EXPECT_EQ(Shows("rewarded.show"), 2);
-  EXPECT_EQ(game.World().FindPath("StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr)
+  EXPECT_EQ(FindPath(game.World(), "StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr)
       << "the wait ended";
 }
 
@@ -199,7 +200,7 @@ TEST_F(RechargeTest, AVideoIsAwaitedFrameByFrameUntilOneLoads) {
   Enter(-1);
   Screen()->OnTaskAToAds();
   game.RunUntil(game.Now() + 8);
-  EXPECT_NE(game.World().FindPath("StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr);
+  EXPECT_NE(FindPath(game.World(), "StoreRoot/RechargeUI/LoadingR(Clone)"), nullptr);
   Ads({"rewarded-loaded", "true"});
   game.Frame();
   EXPECT_EQ(Shows("rewarded.show"), 1);

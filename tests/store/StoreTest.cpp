@@ -8,6 +8,7 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/automation/Paths.h"
 #include "platform/services/AppServices.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -40,7 +41,7 @@ class StoreSceneTest : public testing::Test {
   GameObject* Panel() { return game.Find(kPanel); }
   // A press and release at the centre of the element, through the pointer routing.
   void Tap(const std::string& path) {
-    GameObject* element = game.World().FindPath(path);
+    GameObject* element = FindPath(game.World(), path);
     ASSERT_NE(element, nullptr) << path;
     ASSERT_TRUE(element->ActiveInHierarchy()) << path << " is hidden";
     const auto centre = platform::ScreenCenterOf(*element);
@@ -236,8 +237,8 @@ TEST_F(StoreSceneTest, CloseLeavesForTheGameScene) {
   Open(1, 100);
   Tap(std::string(kPanel) + "/Close");
   game.Frame();
-  ASSERT_NE(game.World().FindPath("LevelController"), nullptr) << "the game scene is loaded";
-  EXPECT_EQ(game.World().FindPath("StoreRoot"), nullptr);
+  ASSERT_NE(FindPath(game.World(), "LevelController"), nullptr) << "the game scene is loaded";
+  EXPECT_EQ(FindPath(game.World(), "StoreRoot"), nullptr);
 }
 
 // --- the ammunition dialog in the store ---
@@ -285,7 +286,7 @@ TEST_P(AmmoDialogTest, GroupsPricesAndTheStoredCount) {
   Wait(0.1);
   EXPECT_EQ(Dialogs("BuyingBulletUI"), 1);
   Wait(0.1);
-  EXPECT_EQ(game.World().FindPath(dialog), nullptr) << "removed 0.15 s after the payment";
+  EXPECT_EQ(FindPath(game.World(), dialog), nullptr) << "removed 0.15 s after the payment";
 }
 
 INSTANTIATE_TEST_SUITE_P(

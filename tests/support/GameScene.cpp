@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "level/FinishPlane.h"
+#include "platform/automation/EventLog.h"
+#include "platform/automation/Paths.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Services.h"
@@ -17,6 +19,7 @@ GameScene::GameScene(uint64_t seed) {
   EXPECT_TRUE(platform::SelectAdsBackend("none", error)) << error;
   EXPECT_TRUE(platform::SelectGameServicesBackend("none", "", error)) << error;
   world_ = std::make_unique<platform::World>();
+  eventLog_ = std::make_unique<platform::EventLog>(*world_);
   world_->Random().Seed(seed);
   content_ =
       std::make_unique<platform::Content>(std::vector<std::string>{BARRAGE_SOURCE_CONTENT_DIR});
@@ -24,6 +27,7 @@ GameScene::GameScene(uint64_t seed) {
 }
 
 GameScene::~GameScene() {
+  eventLog_.reset();
   world_.reset();
   platform::ClassRegistry::ResetStatics();
 }
@@ -51,7 +55,7 @@ double GameScene::Now() const {
 }
 
 platform::GameObject* GameScene::Find(const std::string& path) {
-  platform::GameObject* o = world_->FindPath(path);
+  platform::GameObject* o = FindPath(*world_, path);
   EXPECT_NE(o, nullptr) << "no object at " << path;
   return o;
 }
@@ -63,7 +67,7 @@ std::string GameScene::TextAt(const std::string& path) {
 
 std::vector<platform::EventRecord> GameScene::Events(const std::string& kind) const {
   std::vector<platform::EventRecord> out;
-  for (const auto& e : world_->Events())
+  for (const auto& e : EventsOf(*world_))
     if (e.kind == kind) out.push_back(e);
   return out;
 }

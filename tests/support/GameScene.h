@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/EventLog.h"
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 
@@ -59,6 +60,7 @@ class GameScene {
 
  private:
   std::unique_ptr<platform::World> world_;
+  std::unique_ptr<platform::EventLog> eventLog_;  // tests read what left the game
   std::unique_ptr<platform::Content> content_;
   int64_t nextFrame_ = 0;
 };

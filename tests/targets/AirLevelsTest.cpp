@@ -12,6 +12,7 @@
 #include "targets/Helicopters.h"
 #include "targets/SpaceShips.h"
 #include "targets/ufo_1.h"
+#include "platform/automation/Paths.h"
 
 namespace barrage {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(AirLevelsTest, FleetAttacksButTheCliffHidesThePlayerUntilTheMotherShipFal
   ASSERT_EQ(mother.size(), 1u);
   mother[0]->GetComponent<AIs>()->Hiting(mother[0]->GetComponent<AIs>()->life);
   game.Frame();
-  EXPECT_EQ(game.World().FindPath(level->ModClone->Name() + "/SpaceShips"), nullptr)
+  EXPECT_EQ(FindPath(game.World(), level->ModClone->Name() + "/SpaceShips"), nullptr)
       << "the fleet goes with the mother ship";
 }
 

@@ -11,6 +11,7 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -451,7 +452,7 @@ TEST_F(BlocksTest, RemovingVolumeClearsWhatFallsIntoIt) {
   const Handle<GameObject> falling(loose);
   RunFor(1.0);
   EXPECT_FALSE(falling);
-  EXPECT_NE(game.World().FindPath("Pit"), nullptr);
+  EXPECT_NE(FindPath(game.World(), "Pit"), nullptr);
 }
 
 }  // namespace

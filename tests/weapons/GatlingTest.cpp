@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/anim/Animator.h"
+#include "platform/automation/Paths.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
@@ -291,7 +292,7 @@ TEST(GatlingBurstTest, ABurstCutShortBySwitchingOrLeavingIsStored) {
     if (leaveScene) {
       FinishPlane::OpenStorePageInx = 1;
       s.game.Load("Store");
-      ASSERT_NE(s.game.World().FindPath("StoreRoot"), nullptr);
+      ASSERT_NE(FindPath(s.game.World(), "StoreRoot"), nullptr);
     } else {
       s.Controller()->SwitchWeapons(0);
     }

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "core/SavedProgress.h"
+#include "platform/automation/Paths.h"
 #include "platform/core/FloatMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -162,7 +163,7 @@ void Bot::OnFrame(platform::World& world) {
       level = root;
   if (level && level != level_.Get()) StartLevel(*level);
 
-  if (GameObject* result = world.FindPath("Canvas/ResultUI(Clone)")) {
+  if (GameObject* result = FindPath(world, "Canvas/ResultUI(Clone)")) {
     hands_.Walk(Vector2{0, 0});
     hands_.Fire(false);
     if (!reported_ && levelNumber_ > 0) {
@@ -190,7 +191,7 @@ void Bot::StartLevel(GameObject& level) {
   reported_ = nextPressed_ = false;
   startTime_ = world_.GameTime();
   levelNumber_ = 0;
-  const std::string lv = TextOf(world_.FindPath("Canvas/Level"));
+  const std::string lv = TextOf(FindPath(world_, "Canvas/Level"));
   if (StartsWith(lv, "Lv ")) levelNumber_ = static_cast<int>(NumberOn(lv.substr(3)).value_or(0));
   shots_ = 0;
   gold_ = 0;
@@ -233,16 +234,16 @@ void Bot::Report(bool won) {
 }
 
 void Bot::CountFromScreen() {
-  if (const auto left = NumberOn(TextOf(world_.FindPath("Canvas/Armour/Count")))) armour_ = static_cast<int>(*left);
+  if (const auto left = NumberOn(TextOf(FindPath(world_, "Canvas/Armour/Count")))) armour_ = static_cast<int>(*left);
   // Shots: every fall of an ammunition counter on the weapon's panel.
   std::vector<std::pair<std::string, long long>> now;
-  if (const GameObject* panels = world_.FindPath("Canvas/WeaponsUIShowPos")) {
+  if (const GameObject* panels = FindPath(world_, "Canvas/WeaponsUIShowPos")) {
     std::vector<const GameObject*> open{panels};
     while (!open.empty()) {
       const GameObject* o = open.back();
       open.pop_back();
       for (const GameObject* c : o->Children()) open.push_back(c);
-      if (const auto n = NumberOn(TextOf(o))) now.emplace_back(world_.PathOf(o), *n);
+      if (const auto n = NumberOn(TextOf(o))) now.emplace_back(PathOf(o), *n);
     }
   }
   for (const auto& [path, n] : now)
@@ -253,7 +254,7 @@ void Bot::CountFromScreen() {
       }
   counters_ = std::move(now);
   // Gold: the floating "$ x 950" of every coin collected.
-  if (const GameObject* canvas = world_.FindPath("Canvas"))
+  if (const GameObject* canvas = FindPath(world_, "Canvas"))
     for (const GameObject* c : canvas->Children()) {
       if (c->Name() != "AddGoldsText(Clone)") continue;
       const bool seen = std::any_of(goldTextsSeen_.begin(), goldTextsSeen_.end(),
@@ -323,7 +324,7 @@ bool Bot::FiresOn(const FiringPoint& p, const Vector3& body) const {
 }
 
 bool Bot::CanSee(const Target& t) const {
-  const GameObject* eye = world_.FindPath("Player/MainCamera");
+  const GameObject* eye = FindPath(world_, "Player/MainCamera");
   if (!eye || !t.root) return false;
   const Vector3 from = eye->Position();
   const Vector3 to = t.point - from;
@@ -368,7 +369,7 @@ bool Bot::DangerousToHit(const GameObject* o) const {
 }
 
 bool Bot::SafeToFire(const Vector3& forward) const {
-  const GameObject* eye = world_.FindPath("Player/MainCamera");
+  const GameObject* eye = FindPath(world_, "Player/MainCamera");
   if (!eye) return false;
   const Vector3 right = Vector3::Cross(Vector3::Up(), forward).Normalized();
   const Vector3 up = Vector3::Cross(forward, right).Normalized();
@@ -402,7 +403,7 @@ bool Bot::SafeToFire(const Vector3& forward) const {
 
 Bot::Threats Bot::AssessThreats() const {
   Threats t;
-  const GameObject* body = world_.FindPath("Player");
+  const GameObject* body = FindPath(world_, "Player");
   const GameObject* level = level_.Get();
   if (!body || !level) return t;
   const Vector3 me = body->Position();
@@ -497,7 +498,7 @@ Vector3 Bot::Predict(const Target& t) const {
 }
 
 bool Bot::Aim(const Vector3& point, float& error) {
-  const GameObject* eye = world_.FindPath("Player/MainCamera");
+  const GameObject* eye = FindPath(world_, "Player/MainCamera");
   if (!eye) return false;
   const Vector3 forward = eye->Forward();
   const Vector3 want = point - eye->Position();
@@ -532,7 +533,7 @@ bool Bot::Aim(const Vector3& point, float& error) {
 }
 
 void Bot::Steer(const Vector3& direction) {
-  const GameObject* body = world_.FindPath("Player");
+  const GameObject* body = FindPath(world_, "Player");
   if (!body) return;
   const Vector3 flat = Vector3(direction.x, 0, direction.z);
   if (flat.SqrMagnitude() < 1e-6f) return hands_.Walk(Vector2{0, 0});
@@ -541,7 +542,7 @@ void Bot::Steer(const Vector3& direction) {
 }
 
 void Bot::WalkTo(const Vector3& goal, bool keepMoving, float reached) {
-  const GameObject* body = world_.FindPath("Player");
+  const GameObject* body = FindPath(world_, "Player");
   if (!body) return;
   const Vector3 me = body->Position();
   const double now = world_.GameTime();
@@ -591,10 +592,10 @@ void Bot::WalkTo(const Vector3& goal, bool keepMoving, float reached) {
 void Bot::Play() {
   CountFromScreen();
   // Nothing to see while the screen is still covered, then a moment to take in the level.
-  if (world_.FindPath("Canvas/BackPanel")) coverLifted_ = world_.GameTime();
+  if (FindPath(world_, "Canvas/BackPanel")) coverLifted_ = world_.GameTime();
   if (world_.GameTime() - coverLifted_ < kFirstLook) return;
-  const GameObject* body = world_.FindPath("Player");
-  const GameObject* eye = world_.FindPath("Player/MainCamera");
+  const GameObject* body = FindPath(world_, "Player");
+  const GameObject* eye = FindPath(world_, "Player/MainCamera");
   if (!body || !eye) return;
   const Vector3 me = body->Position();
   const double now = world_.GameTime();

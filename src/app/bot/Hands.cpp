@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "platform/automation/Paths.h"
 #include "platform/core/World.h"
 #include "platform/ui/Screen.h"
 
@@ -42,7 +43,7 @@ void Hands::Walk(Vector2 axes) {
     return;
   }
   if (!walkDown_) {
-    const GameObject* pad = world_.FindPath("Canvas/Joystick");
+    const GameObject* pad = FindPath(world_, "Canvas/Joystick");
     const auto rect = pad ? platform::ScreenRectOf(*pad) : std::nullopt;
     if (!rect) return;
     walkFrom_ = Vector2{rect->x + rect->width * 0.45f, rect->y + rect->height * 0.4f};
@@ -55,7 +56,7 @@ void Hands::Walk(Vector2 axes) {
 }
 
 std::optional<Vector2> Hands::AimSpot() {
-  const GameObject* panel = world_.FindPath("Canvas/AimPanel");
+  const GameObject* panel = FindPath(world_, "Canvas/AimPanel");
   if (!panel) return std::nullopt;
   const float w = static_cast<float>(world_.ScreenWidth()), h = static_cast<float>(world_.ScreenHeight());
   for (const Vector2 f : {Vector2{0.62f, 0.52f}, Vector2{0.55f, 0.62f}, Vector2{0.7f, 0.6f}, Vector2{0.5f, 0.45f}}) {
@@ -90,7 +91,7 @@ void Hands::LiftAim() {
 
 void Hands::Fire(bool down) {
   if (down == fireDown_) return;
-  const GameObject* button = world_.FindPath("Canvas/FireButton");
+  const GameObject* button = FindPath(world_, "Canvas/FireButton");
   const auto centre = button ? platform::ScreenCenterOf(*button) : std::nullopt;
   if (!centre) return;
   Queue(down ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp, *centre, kFireFinger);

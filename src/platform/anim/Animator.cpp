@@ -1,5 +1,7 @@
 // The animation controller component: states played by name, parameters, transitions, the pose.
 #include "platform/anim/Animator.h"
+#include "platform/automation/EventLog.h"
+#include "platform/automation/Paths.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -48,26 +50,26 @@ void Animator::Enter(const AnimatorState* state) {
 void Animator::Play(const std::string& state) {
   World& world = GetWorld();
   if (!EnsureController()) {
-    LogOnce(world.PathOf(gameObject()), "Animator has no controller to play '" + state + "'");
-    world.RecordEvent("anim", gameObject(), state, Json::array({false}));
+    LogOnce(PathOf(gameObject()), "Animator has no controller to play '" + state + "'");
+    RecordEvent(world, "anim", gameObject(), state, Json::array({false}));
     return;
   }
   const AnimatorState* target = controller->FindState(state);
   if (!target) {
-    LogOnce(world.PathOf(gameObject()), "controller '" + controller->name + "' has no state '" + state + "'");
-    world.RecordEvent("anim", gameObject(), state, Json::array({false}));
+    LogOnce(PathOf(gameObject()), "controller '" + controller->name + "' has no state '" + state + "'");
+    RecordEvent(world, "anim", gameObject(), state, Json::array({false}));
     return;
   }
   const bool starts = target != current_;
   if (starts) Enter(target);
-  world.RecordEvent("anim", gameObject(), state, Json::array({starts}));
+  RecordEvent(world, "anim", gameObject(), state, Json::array({starts}));
 }
 
 void Animator::SetBool(const std::string& parameter, bool value) {
   if (!EnsureController()) return;
   const auto it = parameters_.values.find(parameter);
   if (it == parameters_.values.end()) {
-    LogOnce(GetWorld().PathOf(gameObject()),
+    LogOnce(PathOf(gameObject()),
             "controller '" + controller->name + "' has no parameter '" + parameter + "'");
     return;
   }

@@ -1,5 +1,7 @@
 // Audio sources and the audio system: sources feed mixer groups, the late phase mixes the frame.
 #include "platform/audio/AudioSource.h"
+#include "platform/automation/EventLog.h"
+#include "platform/automation/Paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,7 @@ constexpr size_t kDeviceQueueLimitFrames = AudioSystem::kSampleRate / 2;  // hal
 
 bool AudioSource::CanPlay(const char* what) const {
   if (IsActiveAndEnabled() && group_ != 0) return true;
-  LogOnce(GetWorld().PathOf(gameObject()),
+  LogOnce(PathOf(gameObject()),
           std::string("AudioSource cannot ") + what + ": it is switched off or its object is inactive");
   return false;
 }
@@ -31,7 +33,7 @@ void AudioSource::Play() {
   mixer.SetGroup(group_, volume, pitch, mute);
   voice_ = mixer.Play(group_, clip, loop);
   playing_ = voice_ != 0;
-  GetWorld().RecordEvent("sound", gameObject(), clip->name, Json::array({"play", volume, pitch}));
+  RecordEvent(GetWorld(), "sound", gameObject(), clip->name, Json::array({"play", volume, pitch}));
 }
 
 void AudioSource::PlayOneShot(const AudioClip* shot, float volumeScale) {
@@ -39,7 +41,7 @@ void AudioSource::PlayOneShot(const AudioClip* shot, float volumeScale) {
   Mixer& mixer = SystemOf(*this)->GetMixer();
   mixer.SetGroup(group_, volume, pitch, mute);
   mixer.Play(group_, shot, false, volumeScale);
-  GetWorld().RecordEvent("sound", gameObject(), shot->name, Json::array({"once", volumeScale}));
+  RecordEvent(GetWorld(), "sound", gameObject(), shot->name, Json::array({"once", volumeScale}));
 }
 
 void AudioSource::Stop() {

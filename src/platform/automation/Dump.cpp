@@ -1,5 +1,7 @@
 // Writing the dump of the running game.
 #include "platform/automation/Dump.h"
+#include "platform/automation/EventLog.h"
+#include "platform/automation/Paths.h"
 
 #include <cmath>
 #include <fstream>
@@ -17,7 +19,7 @@ class WorldDumpContext final : public DumpContext {
   explicit WorldDumpContext(const World& world) : world_(world) {}
   Json ObjectReference(const GameObject* target) const override {
     if (!target) return nullptr;
-    if (!target->IsTemplate()) return world_.PathOf(target);
+    if (!target->IsTemplate()) return PathOf(target);
     // A template is named by the content name of its root, then the path inside it.
     const GameObject* root = target;
     std::string inner;
@@ -64,7 +66,7 @@ Json DumpComponent(const Component& c, const DumpContext& ctx, Json& object) {
 
 void DumpObject(const World& world, const GameObject& o, const DumpContext& ctx, Json& out) {
   Json entry = Json::object();
-  entry["path"] = world.PathOf(&o);
+  entry["path"] = PathOf(&o);
   entry["name"] = o.Name();
   entry["tag"] = o.Tag();
   entry["layer"] = o.Layer();
@@ -106,7 +108,7 @@ Json DumpWorld(World& world) {
   dump["objects"] = std::move(objects);
 
   Json events = Json::array();
-  for (const EventRecord& e : world.Events())
+  for (const EventRecord& e : EventsOf(world))
     events.push_back({{"time", e.time}, {"frame", e.frame}, {"kind", e.kind},
                       {"object", e.object.empty() ? Json(nullptr) : Json(e.object)}, {"name", e.name},
                       {"args", e.args}});

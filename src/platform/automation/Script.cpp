@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/automation/Dump.h"
+#include "platform/automation/Paths.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/FromChars.h"
 #include "platform/core/Log.h"
@@ -245,7 +246,7 @@ void ScriptRunner::AdvanceDrags(World& world) {
 }
 
 bool ScriptRunner::ElementCenter(World& world, const ScriptEvent& e, Vector2& out) {
-  GameObject* o = world.FindPath(e.words[0]);
+  GameObject* o = FindPath(world, e.words[0]);
   if (!o) return Fail(e, "no object at PATH '" + Echo(e.words[0]) + "'");
   if (!hooks_.elementCenter) return Fail(e, "this build has no screen elements");
   const auto center = hooks_.elementCenter(*o);
@@ -339,7 +340,7 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
   const std::string& path = e.words[0];
   const std::string& className = e.words[1];
   const std::string& opName = e.words[2];
-  GameObject* o = world.FindPath(path);
+  GameObject* o = FindPath(world, path);
   if (!o) return Fail(e, "no object at PATH '" + Echo(path) + "'");
   const ClassInfo* info = ClassRegistry::Find(className);
   if (!info) return Fail(e, "unknown class '" + Echo(className) + "'");

@@ -1,4 +1,5 @@
 // Reading content folders with overlays, building objects, the resource store.
+#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
 
 #include <unistd.h>

@@ -24,8 +24,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -33,19 +31,10 @@
 
 namespace platform {
 
+class EventLog;
 class PrefsStore;
 class CloneMap;
 struct ClassInfo;
-
-// Something that left the game: a sound played, a state played, an address opened ...
-struct EventRecord {
-  double time = 0;
-  int64_t frame = 0;
-  std::string kind;
-  std::string object;  // path of the object, or empty
-  std::string name;
-  nlohmann::json args;
-};
 
 class World {
  public:
@@ -89,11 +78,6 @@ class World {
   std::vector<GameObject*> FindAllWithTag(const std::string& tag) const;
   // An active object by name anywhere in the scene.
   GameObject* FindByName(const std::string& name) const;
-  // A PATH of the automation interface: "A/B/C", "Name[k]" for the k-th later sibling, and
-  // "//A/B" for the first object, depth first over all roots, whose last segments are A/B.
-  GameObject* FindPath(const std::string& path) const;
-  // The PATH that names this object.
-  std::string PathOf(const GameObject* object) const;
   // Runs the creation steps of every component of a freshly built tree (scene load, content).
   void AwakenTree(GameObject* root);
 
@@ -140,9 +124,9 @@ class World {
   void SetScreenSize(int width, int height);
   int ScreenWidth() const { return screenWidth_; }
   int ScreenHeight() const { return screenHeight_; }
-  void RecordEvent(const std::string& kind, const GameObject* object, const std::string& name,
-                   nlohmann::json args = nlohmann::json::array());
-  const std::vector<EventRecord>& Events() const { return events_; }
+  // The log of what left the game (automation/EventLog.h), while one is kept.
+  void SetEventLog(EventLog* log) { eventLog_ = log; }
+  EventLog* EventLogOrNull() const { return eventLog_; }
 
   // --- systems ---
   template <class S>
@@ -260,11 +244,8 @@ class World {
   PrefsStore* prefs_ = nullptr;
   std::unique_ptr<PrefsStore> memoryPrefs_;
   int screenWidth_ = 2208, screenHeight_ = 1242;
-  std::vector<EventRecord> events_;
+  EventLog* eventLog_ = nullptr;
 };
-
-// Resolves a PATH ("A/B[1]/C") among the given roots, as World::FindPath does for the scene.
-GameObject* FindPathIn(const std::vector<GameObject*>& roots, const std::string& path);
 
 template <class S>
 S* World::GetSystem() const {

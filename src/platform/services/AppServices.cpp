@@ -1,4 +1,5 @@
 // Application services: the language from the locale, opening addresses, the screen, focus.
+#include "platform/automation/EventLog.h"
 #include "platform/services/AppServices.h"
 
 #include <spawn.h>
@@ -132,7 +133,7 @@ bool IsOpenableAddress(const std::string& address) {
 }
 
 bool OpenAddress(const std::string& address, const GameObject* from) {
-  if (World* w = World::CurrentOrNull()) w->RecordEvent("open", from, address);
+  if (World* w = World::CurrentOrNull()) RecordEvent(*w, "open", from, address);
   if (!IsOpenableAddress(address)) {
     LogOnce("open", "refused to open '" + Echo(address) + "': the game opens only http, https and market addresses");
     return false;

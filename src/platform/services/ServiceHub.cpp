@@ -1,4 +1,5 @@
 // The main-loop hand-over of the outside services and their on-screen display.
+#include "platform/automation/EventLog.h"
 #include "platform/services/ServiceHub.h"
 
 #include <map>
@@ -57,7 +58,7 @@ void DeliverPosted() {
 }
 
 void Record(const std::string& kind, const std::string& name, nlohmann::json args) {
-  if (World* w = World::CurrentOrNull()) w->RecordEvent(kind, nullptr, name, std::move(args));
+  if (World* w = World::CurrentOrNull()) RecordEvent(*w, kind, nullptr, name, std::move(args));
 }
 
 void ShowOverlay(ServiceOverlay overlay, std::function<void()> onDismiss) {

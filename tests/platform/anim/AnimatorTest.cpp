@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/Animator.h"
+#include "platform/automation/EventLog.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 
@@ -47,6 +48,7 @@ class AnimatorTest : public ::testing::Test {
   }
 
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   GameObject* camera = nullptr;
   Animator* animator = nullptr;
 };
@@ -116,7 +118,7 @@ TEST_F(AnimatorTest, PlayingThePlayingStateDoesNotRestartIt) {
   const float before = animator->StateTime();
   animator->Play("shockOnFire");
   EXPECT_FLOAT_EQ(animator->StateTime(), before);
-  const auto& events = world.Events();
+  const auto& events = EventsOf(world);
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].kind, "anim");
   EXPECT_EQ(events[0].object, "Camera");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/automation/EventLog.h"
 #include "platform/core/Engine.h"
 
 namespace platform {
@@ -270,6 +271,7 @@ class AudioSourceTest : public ::testing::Test {
   }
 
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   AudioSystem* audio = nullptr;
   AudioSource* source = nullptr;
 };
@@ -343,7 +345,7 @@ TEST_F(AudioSourceTest, OneShotsPlayBesideTheClipAndStopEndsBoth) {
   source->Stop();
   Frames(1);
   EXPECT_EQ(audio->LastLevel().peak, 0.0f);
-  const auto& events = world.Events();
+  const auto& events = EventsOf(world);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].kind, "sound");
   EXPECT_EQ(events[0].object, "Speaker");
@@ -361,9 +363,9 @@ TEST_F(AudioSourceTest, PlayRecordsTheClipAndASwitchedOffSourceStaysSilent) {
   source->PlayOneShot(&SineClip());  // refused: inactive object
   Frames(1);
   EXPECT_EQ(audio->LastLevel().peak, 0.0f);
-  ASSERT_EQ(world.Events().size(), 1u);
-  EXPECT_EQ(world.Events()[0].name, "TestSine");
-  EXPECT_EQ(world.Events()[0].args, Json::array({"play", 1.0, 1.0}));
+  ASSERT_EQ(EventsOf(world).size(), 1u);
+  EXPECT_EQ(EventsOf(world)[0].name, "TestSine");
+  EXPECT_EQ(EventsOf(world)[0].args, Json::array({"play", 1.0, 1.0}));
 }
 
 TEST_F(AudioSourceTest, PlayOnAwakeStartsWhenTheObjectBecomesActive) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/automation/Dump.h"
+#include "platform/automation/EventLog.h"
 #include "platform/automation/Script.h"
 #include "platform/backend/Backend.h"
 #include "platform/core/ClassInfo.h"
@@ -112,6 +113,7 @@ class ScriptTest : public ::testing::Test {
   }
 
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   Switchboard* board = nullptr;
   InputLog input;
   ScriptHooks hooks = BoardHooks();
@@ -242,6 +244,7 @@ TEST_F(ScriptTest, UntilRunsEveryFrameUpToItsTime) {
 TEST(ScriptRun, QuitEndsTheRunBeforeItsUntil) {
   RegisterScriptTestTypes();
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   EXPECT_EQ(PlayIn(world, "0.25 quit\n5 call Panel/Board Switchboard Ring", BoardHooks(), 10.0).status, 0);
   EXPECT_EQ(world.FrameCount(), 15);
 }
@@ -249,7 +252,7 @@ TEST(ScriptRun, QuitEndsTheRunBeforeItsUntil) {
 TEST_F(ScriptTest, DumpHoldsTheContractKeys) {
   world.Prefs().Set("_lv", 3);
   board->gameObject()->SetLocalEulerAngles(Vector3{0, 270, 0});
-  world.RecordEvent("sound", board->gameObject(), "coin");
+  RecordEvent(world, "sound", board->gameObject(), "coin");
   ASSERT_EQ(Play("0.1 call Panel/Board Switchboard Ring").status, 0);
   const Json dump = DumpWorld(world);
   for (const char* key : {"time", "frame", "scene", "prefs", "statics", "objects", "events"})

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Engine.h"
@@ -83,7 +84,7 @@ TEST_F(ContentTest, BuildsObjectsWithFieldsAndForwardReferences) {
                       "tint": "#ff000080", "target": "Yard/Spot", "parts": ["Yard", "Yard/Spot"]}}]},
     {"name": "Yard", "children": [{"name": "Spot", "active": false}]}
   ])"), "");
-  GameObject* box = world.FindPath("Box");
+  GameObject* box = FindPath(world, "Box");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Tag(), "WoodenBox");
   EXPECT_EQ(box->Layer(), 8);
@@ -95,10 +96,10 @@ TEST_F(ContentTest, BuildsObjectsWithFieldsAndForwardReferences) {
   EXPECT_FLOAT_EQ(crate->speed, 2);
   EXPECT_EQ(crate->label, "big");
   EXPECT_NEAR(crate->tint.a, 128 / 255.0, 1e-3);
-  EXPECT_EQ(crate->target.Get(), world.FindPath("Yard/Spot"));
+  EXPECT_EQ(crate->target.Get(), FindPath(world, "Yard/Spot"));
   ASSERT_EQ(crate->parts.size(), 2u);
-  EXPECT_EQ(crate->parts[0].Get(), world.FindPath("Yard"));
-  EXPECT_FALSE(world.FindPath("Yard/Spot")->ActiveSelf());
+  EXPECT_EQ(crate->parts[0].Get(), FindPath(world, "Yard"));
+  EXPECT_FALSE(FindPath(world, "Yard/Spot")->ActiveSelf());
 }
 
 // Each bad input stops the load with one line naming the file, the JSON path and the fault.
@@ -170,8 +171,8 @@ TEST_F(ContentTest, OverlayReplacesAndAddsFiles) {
   Content content({base.Root(), mod.Root()});
   ASSERT_TRUE(content.Load(world)) << content.Error();
   ASSERT_TRUE(content.LoadScene(world, "Main")) << content.Error();
-  EXPECT_NE(world.FindPath("Modded"), nullptr);
-  EXPECT_EQ(world.FindPath("Original"), nullptr);
+  EXPECT_NE(FindPath(world, "Modded"), nullptr);
+  EXPECT_EQ(FindPath(world, "Original"), nullptr);
   EXPECT_EQ(ResourceStore::Count(), 1);
   EXPECT_NE(ResourceStore::Load("Models9"), nullptr);
   EXPECT_EQ((std::vector<std::string>{"Main", "Other"}), world.SceneList());
@@ -215,7 +216,7 @@ TEST_F(ContentTest, PlacedTemplateIsCopiedWithItsReferences) {
       "children": [{"template": "Arena", "name": "West", "position": [5, 0, 0]}]}})");
   ASSERT_EQ(LoadScene(R"([{"template": "Fence", "name": "F", "active": false, "position": [0, 0, 9]}])"), "");
 
-  GameObject* f = world.FindPath("F");
+  GameObject* f = FindPath(world, "F");
   ASSERT_NE(f, nullptr);
   EXPECT_FALSE(f->ActiveSelf());
   EXPECT_EQ(f->Tag(), "Hazard") << "settings the file leaves out come from the template's root";
@@ -224,16 +225,16 @@ TEST_F(ContentTest, PlacedTemplateIsCopiedWithItsReferences) {
   EXPECT_NEAR(f->Position().z, 9, 1e-6);
   ASSERT_NE(f->GetComponent<Crate>(), nullptr);
   EXPECT_EQ(f->GetComponent<Crate>()->life, 7);
-  EXPECT_EQ(f->GetComponent<Crate>()->target.Get(), world.FindPath("F/Post"));
+  EXPECT_EQ(f->GetComponent<Crate>()->target.Get(), FindPath(world, "F/Post"));
 
   GameObject* level = world.Instantiate(ResourceStore::Load("Level"), Vector3{0, 0, 0}, Quaternion::Identity());
-  GameObject* post = world.FindPath("Level(Clone)/West/FenceA/Post");
+  GameObject* post = FindPath(world, "Level(Clone)/West/FenceA/Post");
   ASSERT_NE(post, nullptr);
   EXPECT_NEAR(post->Position().x, 6, 1e-6);
   EXPECT_NEAR(post->Position().y, 2, 1e-6) << "the fence's scale applies to its post";
   EXPECT_EQ(level->GetComponent<Crate>()->target.Get(), post) << "the level points into its placed copy";
-  EXPECT_EQ(world.FindPath("Level(Clone)/West/FenceA")->GetComponent<Crate>()->target.Get(), post);
-  GameObject* second = world.FindPath("Level(Clone)/West/Fence");
+  EXPECT_EQ(FindPath(world, "Level(Clone)/West/FenceA")->GetComponent<Crate>()->target.Get(), post);
+  GameObject* second = FindPath(world, "Level(Clone)/West/Fence");
   ASSERT_NE(second, nullptr) << "a placed copy without a name takes the template's";
   EXPECT_EQ(second->Tag(), "Marked");
   EXPECT_EQ(second->GetComponent<Crate>()->target.Get(), second->Find("Post"));
@@ -272,7 +273,7 @@ void WriteDoublingTemplates(ContentFolder& folder) {
 TEST_F(ContentTest, AnObjectBudgetHoldsForEachLoad) {
   WriteDoublingTemplates(base);
   EXPECT_EQ(LoadScene(R"([{"template": "T14"}, {"template": "T14"}, {"template": "T14"}])"), "");
-  EXPECT_EQ(world.FindPath("T14[2]/T13[1]/T12")->Name(), "T12");
+  EXPECT_EQ(FindPath(world, "T14[2]/T13[1]/T12")->Name(), "T12");
 }
 
 TEST_F(ContentTest, ASceneOverTheObjectBudgetIsReportedAndNotHalfLoaded) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/SavedProgress.h"
+#include "platform/automation/Paths.h"
 #include "platform/controls/ControlsScene.h"
 #include "platform/input/ControlScheme.h"
 #include "platform/ui/UiSystem.h"
@@ -212,7 +213,7 @@ TEST(KeyboardTest, EnterPressesNextLevelOnlyOnTheResultScreen) {
     if (c.result) {
       s.game.Get<barrage::FinishPlane>("LevelController")->ResultV(c.won);
       s.Frames(2);
-      ASSERT_NE(s.game.World().FindPath("//ResultUI(Clone)/Next"), nullptr);
+      ASSERT_NE(FindPath(s.game.World(), "//ResultUI(Clone)/Next"), nullptr);
     }
     Tap(s, c.won ? SDLK_RETURN : SDLK_KP_ENTER);
     s.Seconds(1.0);
@@ -240,7 +241,7 @@ TEST(KeyboardTest, F1ShowsTheHelpOverTheGameWithoutTakingPresses) {
   Tap(s, SDLK_F1);
   s.Frame();
   ASSERT_TRUE(s.controls.HelpShown());
-  GameObject* help = s.game.World().FindPath("ControlsHelp(Clone)");
+  GameObject* help = FindPath(s.game.World(), "ControlsHelp(Clone)");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->ActiveInHierarchy());
   // The game goes on under it: the mouse still captures, the fire button still fires.
@@ -256,11 +257,11 @@ TEST(KeyboardTest, F1ShowsTheHelpOverTheGameWithoutTakingPresses) {
   s.game.World().RequestScene("Gatling");
   s.Frames(3);
   EXPECT_TRUE(s.controls.HelpShown());
-  EXPECT_NE(s.game.World().FindPath("ControlsHelp(Clone)"), nullptr);
+  EXPECT_NE(FindPath(s.game.World(), "ControlsHelp(Clone)"), nullptr);
   Tap(s, SDLK_F1);
   s.Frame();
   EXPECT_FALSE(s.controls.HelpShown());
-  EXPECT_EQ(s.game.World().FindPath("ControlsHelp(Clone)"), nullptr);
+  EXPECT_EQ(FindPath(s.game.World(), "ControlsHelp(Clone)"), nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "SdlTestSupport.h"
+#include "platform/automation/Paths.h"
 #include "platform/render/gl/Pictures.h"
 #include "platform/ui/Ui.h"
 #include "support/GameScene.h"
@@ -146,7 +147,7 @@ TEST_F(ScreenshotTest, TheGameSceneAfterThreeSecondsShowsItsScreenElementsWhereT
   int imagesChecked = 0, labelsChecked = 0;
   for (size_t i = 0; i < drawn.size(); ++i) {
     const Drawn& d = drawn[i];
-    SCOPED_TRACE(game.World().PathOf(d.object));
+    SCOPED_TRACE(PathOf(d.object));
     const Rect r{std::max(0.0f, d.rect.x), std::max(0.0f, d.rect.y),
                  std::min(d.rect.width, kWidth - std::max(0.0f, d.rect.x)),
                  std::min(d.rect.height, kHeight - std::max(0.0f, d.rect.y))};

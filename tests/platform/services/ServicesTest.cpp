@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/automation/EventLog.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Services.h"
 
@@ -125,12 +126,13 @@ class AddressTest : public ::testing::Test {
 
 TEST_F(AddressTest, HeadlessRunsOnlyRecordTheAddress) {
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   world.RunFrame(kFrame);
   ASSERT_FALSE(AddressLaunching());
   EXPECT_TRUE(OpenAddress("market://details?id=com.example"));
-  ASSERT_EQ(world.Events().size(), 1u);
-  EXPECT_EQ(world.Events()[0].kind, "open");
-  EXPECT_EQ(world.Events()[0].name, "market://details?id=com.example");
+  ASSERT_EQ(EventsOf(world).size(), 1u);
+  EXPECT_EQ(EventsOf(world)[0].kind, "open");
+  EXPECT_EQ(EventsOf(world)[0].name, "market://details?id=com.example");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(fs::exists(dir_ / "args"));
 }
@@ -145,6 +147,7 @@ TEST_F(AddressTest, LaunchingHandsTheAddressOverAsOneArgumentWithoutAShell) {
 
 TEST(ScreenServices, SizeComesFromTheWorldAndTheSleepTimeoutIsKept) {
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   world.SetScreenSize(1280, 720);
   EXPECT_EQ(Screen::width(), 1280);
   EXPECT_EQ(Screen::height(), 720);
@@ -216,12 +219,13 @@ class ScriptedAdsTest : public ::testing::Test {
   }
   std::vector<std::string> AdsEvents() const {
     std::vector<std::string> out;
-    for (const EventRecord& e : world.Events())
+    for (const EventRecord& e : EventsOf(world))
       if (e.kind == "ads") out.push_back(e.name);
     return out;
   }
 
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   AdWatcher* watcher = nullptr;
   std::string lastError;
 };
@@ -294,6 +298,7 @@ TEST(NoAds, NothingIsEverLoadedAndScriptLinesAreRefused) {
   std::string err;
   ASSERT_TRUE(SelectAdsBackend("none", err));
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   auto ad = MobileAds::CreateInterstitial("unit");
   ad->Load();
   MobileAds::RewardedVideo().Load("unit");
@@ -332,6 +337,7 @@ class DemoAdsTest : public ::testing::Test {
     DismissServiceOverlay();
   }
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   AdWatcher* watcher = nullptr;
 };
 
@@ -398,6 +404,7 @@ class LocalServicesTest : public ::testing::Test {
 
   fs::path dir;
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   AdWatcher* owner = nullptr;
 };
 
@@ -425,7 +432,7 @@ TEST_F(LocalServicesTest, ScoresNeedSignInAndAreKeptBestFirstInTheDataFolder) {
   EXPECT_FALSE(CurrentServiceOverlay().has_value());
 
   std::vector<std::string> names;
-  for (const EventRecord& e : world.Events())
+  for (const EventRecord& e : EventsOf(world))
     if (e.kind == "services") names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"reportScore", "activate", "authenticate", "reportScore",
                                              "reportScore", "reportScore", "authenticate", "showLeaderboard"}));
@@ -477,6 +484,7 @@ TEST(NoGameServices, NeverSignsInAndAnswersFalse) {
   std::string err;
   ASSERT_TRUE(SelectGameServicesBackend("none", "", err));
   World world;
+  EventLog eventLog{world};  // the test reads what left the game
   world.RunFrame(kFrame);
   AdWatcher* owner = AddWatcher(world, "Store");
   GameServices::Authenticate(owner, [owner](bool ok) { owner->heard.push_back(ok ? "ok" : "failed"); });

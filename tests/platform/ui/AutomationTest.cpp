@@ -7,6 +7,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/automation/Dump.h"
+#include "platform/automation/Paths.h"
 #include "platform/automation/Script.h"
 #include "platform/input/Input.h"
 
@@ -76,7 +77,7 @@ class ScriptedScreenTest : public ::testing::Test {
 };
 
 TEST_F(ScriptedScreenTest, TappingAButtonShowsItsOperationsEffectInTheDump) {
-  const auto center = ScreenCenterOf(*world.FindPath("UI/Buy"));
+  const auto center = ScreenCenterOf(*FindPath(world, "UI/Buy"));
   ASSERT_TRUE(center);
   EXPECT_NEAR(center->x, 1104 - 75, 1e-3f);
   EXPECT_NEAR(center->y, 50, 1e-3f);
@@ -91,7 +92,7 @@ TEST_F(ScriptedScreenTest, DragMovesThroughTheElementUnderTheFinger) {
 }
 
 TEST_F(ScriptedScreenTest, ATapOnAHiddenButtonReachesNothing) {
-  world.FindPath("UI/Buy")->SetActive(false);
+  FindPath(world, "UI/Buy")->SetActive(false);
   const Json dump = Play("0.1 tap UI/Buy\n");
   EXPECT_EQ(Fields(dump, "Bank")["total"], 0);
 }

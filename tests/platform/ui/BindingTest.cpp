@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "platform/automation/Paths.h"
 
 namespace platform {
 namespace {
@@ -59,13 +60,13 @@ class BindingTest : public ::testing::Test {
   }
   void Frame() { world.RunFrame(1.0 / 60); }
   void Tap(const std::string& path, int id = 0) {
-    const auto c = ScreenCenterOf(*world.FindPath(path));
+    const auto c = ScreenCenterOf(*FindPath(world, path));
     ASSERT_TRUE(c) << path;
     Down(world, c->x, c->y, id);
     Up(world, c->x, c->y, id);
     Frame();
   }
-  Console& Receiver() { return *world.FindPath("Receiver")->GetComponent<Console>(); }
+  Console& Receiver() { return *FindPath(world, "Receiver")->GetComponent<Console>(); }
 };
 
 struct ArgCase {
@@ -99,7 +100,7 @@ TEST_F(BindingTest, BindingsRunInOrderThenListeners) {
   ASSERT_EQ(BuildFromJson(world, ScreenWithButtons({{"B", R"({"target": "Receiver", "method": "Add", "arg": 1},
                                                            {"target": "Receiver", "method": "Add", "arg": 2})"}})),
             "");
-  world.FindPath("UI/B")->GetComponent<Button>()->onClick.AddListener([this] { Receiver().calls.push_back("listener"); });
+  FindPath(world, "UI/B")->GetComponent<Button>()->onClick.AddListener([this] { Receiver().calls.push_back("listener"); });
   Frame();
   Tap("UI/B");
   EXPECT_EQ(Receiver().calls, (std::vector<std::string>{"Add:1", "Add:2", "listener"}));
@@ -108,13 +109,13 @@ TEST_F(BindingTest, BindingsRunInOrderThenListeners) {
 TEST_F(BindingTest, TheBoundOperationRunsOnAnInactiveTargetButNotOnARemovedOne) {
   ASSERT_EQ(BuildFromJson(world, ScreenWithButtons({{"B", R"({"target": "Receiver", "method": "Ping"})"}})), "");
   Frame();
-  world.FindPath("Receiver")->SetActive(false);
+  FindPath(world, "Receiver")->SetActive(false);
   Tap("UI/B");
   EXPECT_EQ(Receiver().calls, std::vector<std::string>{"Ping"});
-  world.Destroy(world.FindPath("Receiver"));
+  world.Destroy(FindPath(world, "Receiver"));
   Frame();
   Tap("UI/B");  // nothing to call: no crash, nothing happens
-  EXPECT_EQ(world.FindPath("Receiver"), nullptr);
+  EXPECT_EQ(FindPath(world, "Receiver"), nullptr);
 }
 
 struct LoadErrorCase {
@@ -179,10 +180,10 @@ TEST_F(BindingTest, AClonedDialogsButtonCallsIntoTheCloneAndDropsListeners) {
        "children": [{"name": "Close", "components": [{"type": "RectTransform"}, {"type": "Image"},
          {"type": "Button", "fields": {"onClick": [{"target": "UI/Dialog", "method": "Ping"}]}}]}]}]}])"),
             "");
-  GameObject* dialog = world.FindPath("UI/Dialog");
+  GameObject* dialog = FindPath(world, "UI/Dialog");
   int originalListener = 0;
   dialog->Find("Close")->GetComponent<Button>()->onClick.AddListener([&] { ++originalListener; });
-  GameObject* copy = world.Instantiate(dialog, world.FindPath("UI"));
+  GameObject* copy = world.Instantiate(dialog, FindPath(world, "UI"));
   Frame();
   const Button* copied = copy->Find("Close")->GetComponent<Button>();
   ASSERT_EQ(copied->onClick.bindings.size(), 1u);

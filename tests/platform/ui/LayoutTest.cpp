@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "platform/automation/Paths.h"
 
 namespace platform {
 namespace {
@@ -67,7 +68,7 @@ class AnchoredLayoutTest : public ::testing::Test {
   }
 
   Rect RectOf(const std::string& path) {
-    GameObject* o = world.FindPath(path);
+    GameObject* o = FindPath(world, path);
     EXPECT_NE(o, nullptr) << path;
     const auto r = o ? ScreenRectOf(*o) : std::nullopt;
     EXPECT_TRUE(r.has_value()) << path;
@@ -118,17 +119,17 @@ TEST_F(AnchoredLayoutTest, ElementsFollowTheirAnchorsOnEveryScreen) {
 TEST_F(AnchoredLayoutTest, AnElementsWorldPositionIsItsPivotInPixels) {
   world.SetScreenSize(2000, 1000);
   world.RunFrame(1.0 / 60);
-  const Vector3 p = world.FindPath("UI/TopRight")->Position();
+  const Vector3 p = FindPath(world, "UI/TopRight")->Position();
   EXPECT_NEAR(p.x, 1980, 1e-3f);
   EXPECT_NEAR(p.y, 980, 1e-3f);
-  const auto center = ScreenCenterOf(*world.FindPath("UI/BottomBar"));
+  const auto center = ScreenCenterOf(*FindPath(world, "UI/BottomBar"));
   ASSERT_TRUE(center);
   EXPECT_NEAR(center->x, 1000, 1e-3f);
   EXPECT_NEAR(center->y, 50, 1e-3f);
 }
 
 TEST_F(AnchoredLayoutTest, ATransformMovedByGameCodeIsTakenOverAndKeptOnResize) {
-  GameObject* middle = world.FindPath("UI/Middle");
+  GameObject* middle = FindPath(world, "UI/Middle");
   middle->SetPosition({300, 200, 0});  // a joystick base moved to a touch point
   world.RunFrame(1.0 / 60);
   RectTransform* rt = middle->GetComponent<RectTransform>();
@@ -143,9 +144,9 @@ TEST_F(AnchoredLayoutTest, ATransformMovedByGameCodeIsTakenOverAndKeptOnResize) 
 }
 
 TEST_F(AnchoredLayoutTest, SettersPlaceTheElementAtOnce) {
-  RectTransform* rt = world.FindPath("UI/Middle")->GetComponent<RectTransform>();
+  RectTransform* rt = FindPath(world, "UI/Middle")->GetComponent<RectTransform>();
   rt->SetAnchoredPosition({100, 0});
-  EXPECT_NEAR(world.FindPath("UI/Middle")->Position().x, 600, 1e-3f);
+  EXPECT_NEAR(FindPath(world, "UI/Middle")->Position().x, 600, 1e-3f);
   rt->SetSizeWithCurrentAnchors(0, 300);
   EXPECT_NEAR(rt->Size().x, 300, 1e-3f);
   ExpectRectNear(RectOf("UI/Middle"), {450, 200, 300, 100}, "after the setters");

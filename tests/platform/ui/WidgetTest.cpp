@@ -9,6 +9,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/automation/Dump.h"
+#include "platform/automation/Paths.h"
 
 namespace platform {
 namespace {
@@ -71,7 +72,7 @@ TEST(WidgetContentTest, LabelFieldsLoadByName) {
       "text": "Level: 3", "color": [1, 0, 0], "fontSize": 40, "font": "OpenSans_Bold",
       "alignment": "MiddleCenter", "raycastTarget": false}}]}])"),
             "");
-  const Text* t = world.FindPath("Title")->GetComponent<Text>();
+  const Text* t = FindPath(world, "Title")->GetComponent<Text>();
   EXPECT_EQ(t->text, "Level: 3");
   EXPECT_EQ(t->color, (Color{1, 0, 0, 1}));
   EXPECT_EQ(t->fontSize, 40);

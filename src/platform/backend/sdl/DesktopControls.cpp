@@ -2,6 +2,7 @@
 //
 // Sections: the SDL window; events (mouse, keys, pad buttons, focus); the frame (presses that
 // lost their control, sticks, trigger); the presses (aim, fire, move, taps); finding the controls.
+#include "platform/automation/Paths.h"
 #include "platform/backend/sdl/DesktopControls.h"
 
 #include <algorithm>
@@ -360,7 +361,7 @@ void DesktopControls::Tap(Vector2 at) {
 // --- finding the controls ---
 
 GameObject* DesktopControls::Find(const std::string& path) const {
-  return path.empty() ? nullptr : world_.FindPath(path);
+  return path.empty() ? nullptr : FindPath(world_, path);
 }
 
 bool DesktopControls::Reaches(const GameObject* element, Vector2 pixel) const {

@@ -1,4 +1,5 @@
 // Key shortcuts as taps on the screen's controls, and the controls help.
+#include "platform/automation/Paths.h"
 #include "platform/backend/sdl/DesktopKeys.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ void DesktopKeys::Tap(const std::string& path) {
   if (path.empty()) return;  // a control the game does not have
   World& world = GetWorld();
   UiSystem* ui = world.GetSystem<UiSystem>();
-  const auto at = DesktopPressPoint(world, world.FindPath(path));
+  const auto at = DesktopPressPoint(world, FindPath(world, path));
   if (!ui || !at) return;
   ui->PointerDown(kTapPointer, *at);
   ui->PointerUp(kTapPointer, *at);

@@ -18,6 +18,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/automation/Dump.h"
+#include "platform/automation/Paths.h"
 #include "platform/automation/Script.h"
 #include "platform/backend/sdl/FrameClock.h"
 #include "platform/backend/web/PngWriter.h"
@@ -200,7 +201,7 @@ constexpr double kWalkReachCss = 60;      // a full tilt moves the joystick's fi
 constexpr double kLookCssPerSecond = 500;  // a full tilt drags the aiming panel this fast
 
 std::optional<Vector2> CenterOf(World& world, const std::string& path) {
-  GameObject* o = path.empty() ? nullptr : world.FindPath(path);
+  GameObject* o = path.empty() ? nullptr : FindPath(world, path);
   return o && o->ActiveInHierarchy() ? ScreenCenterOf(*o) : std::nullopt;
 }
 
