@@ -13,12 +13,12 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/automation/Script.h"
+#include "platform/backend/RunEnd.h"
 #include "platform/backend/sdl/DesktopControls.h"
 #include "platform/backend/sdl/FrameClock.h"
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/core/Log.h"
-#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/RenderSystem.h"
@@ -26,7 +26,6 @@
 namespace platform {
 namespace {
 
-constexpr double kRunWithoutScript = 10.0;
 
 void* LoadGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
 
@@ -204,6 +203,7 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   FrameClock clock(settings.fixedClock || offscreen || settings.screenshotAt.has_value());
   // Offscreen, only the frames that are captured are drawn.
   if (s.renderSystem) s.renderSystem->SetDrawEveryFrame(!offscreen);
+  const RunEnd end(settings, offscreen, true);
   bool shotTaken = false;
   bool focused = true;
   Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -234,11 +234,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       elapsed = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticks;
     }
     const double t = clock.Peek(elapsed);
-    if (settings.until && TimePast(t, *settings.until)) break;
-    if (offscreen && !settings.until && !settings.script && !settings.screenshotAt && !settings.finished &&
-        TimePast(t, kRunWithoutScript))
-      break;
-    const bool shotDue = settings.screenshotAt && !shotTaken && TimeReached(t, *settings.screenshotAt);
+    if (end.Before(t)) break;
+    const bool shotDue = end.ShotDue(t, shotTaken);
     if (shotDue && s.renderSystem) s.renderSystem->RequestDraw();
     controls.Frame(t - world.ClockTime());
     frameStart = SDL_GetPerformanceCounter();
@@ -256,15 +253,7 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
     }
     if (wanted) SDL_GL_SwapWindow(s.window);
 
-    if (settings.script) {
-      if (settings.script->Failed()) return {3, settings.script->Error()};
-      if (settings.script->QuitRequested()) break;
-    }
-    const bool scriptDone = !settings.script || settings.script->Finished();
-    if (shotTaken && !settings.until && scriptDone) break;
-    if (offscreen && !settings.until && !settings.screenshotAt && settings.script && scriptDone) break;
-    // A window stays open once the bot is done, for the player watching; offscreen runs end.
-    if (offscreen && settings.finished && settings.finished()) break;
+    if (const std::optional<RunResult> result = end.After(shotTaken)) return *result;
   }
   return {};
 }

@@ -20,11 +20,11 @@
 #include "platform/automation/Dump.h"
 #include "platform/automation/Paths.h"
 #include "platform/automation/Script.h"
+#include "platform/backend/RunEnd.h"
 #include "platform/backend/sdl/FrameClock.h"
 #include "platform/backend/web/PngWriter.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 #include "platform/input/ControlScheme.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -310,9 +310,10 @@ void Frame() {
   const double elapsed = now - r.frameStart;
   SyncSize(r);
   const double t = r.clock.Peek(elapsed);
-  if (r.settings.until && TimePast(t, *r.settings.until)) return End(r, {});
+  const RunEnd end(r.settings, false, true);
+  if (end.Before(t)) return End(r, {});
   PollGamepads(r, FrameClock::Clamp(elapsed));
-  const bool shotDue = r.settings.screenshotAt && !r.shotTaken && TimeReached(t, *r.settings.screenshotAt);
+  const bool shotDue = end.ShotDue(t, r.shotTaken);
   if (shotDue && r.renderSystem) r.renderSystem->RequestDraw();
   r.frameStart = now;
   r.world->RunFrameAt(r.clock.Next(elapsed));
@@ -330,12 +331,7 @@ void Frame() {
     r.shotTaken = true;
   }
   ReportPageScripts(r);
-  if (ScriptRunner* s = r.settings.script) {
-    if (s->Failed()) return End(r, {3, s->Error()});
-    if (s->QuitRequested()) return End(r, {});
-  }
-  const bool scriptDone = !r.settings.script || r.settings.script->Finished();
-  if (r.shotTaken && !r.settings.until && scriptDone) End(r, {});
+  if (const std::optional<RunResult> result = end.After(r.shotTaken)) End(r, *result);
 }
 
 bool FolderExists(const std::string& file) {
