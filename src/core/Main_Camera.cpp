@@ -153,6 +153,7 @@ AudioSource* Main_Camera::Music() const {
 void Main_Camera::OnGoldConsumpAndAdd(int32_t Amount) {
   if (Amount > 0) {
     Gold = saved::SaturatingAdd(Gold, Amount);
+    if (FinishPlane* level = finPlane.Get()) level->NoteGoldGained(Amount);
     if (AudioSource* music = Music()) music->PlayOneShot(buffHitAudClip);
     ShowFloatingText(AddGoldsTextPre, false, "$ x " + std::to_string(Amount));
   } else if (Amount < 0 && Gold > 0) {

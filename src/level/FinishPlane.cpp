@@ -11,6 +11,7 @@
 #include "level/ResultUI.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/Content.h"
+#include "platform/content/JsonReader.h"
 #include "platform/render/Light.h"
 #include "platform/services/AppServices.h"
 #include "platform/ui/Image.h"
@@ -55,6 +56,8 @@ void FinishPlane::Describe(platform::ClassBuilder<FinishPlane>& c) {
       .State("ModelsDynamicObjectsT", &FinishPlane::ModelsDynamicObjectsT)
       .State("isNuclearBomb", &FinishPlane::isNuclearBomb)
       .Field("DirLig", &FinishPlane::DirLig)
+      .State("lossCause", &FinishPlane::lossCause)
+      .State("goldEarned", &FinishPlane::goldEarned)
       .Operation("LoadLevels", &FinishPlane::LoadLevels)
       .Operation("ModelCount", &FinishPlane::ModelCount)
       .Operation("ResultV", &FinishPlane::ResultV)
@@ -106,7 +109,7 @@ void FinishPlane::ModelCount() {
     --Minute;
     Second = 59;
   } else {
-    ResultV(false);
+    Lose(LossCause::TimeOut);
     if (Text_Countdown) Text_Countdown->text = CountdownText(Minute, Second);
     return;
   }
@@ -130,6 +133,7 @@ void FinishPlane::ResultV(bool isSucceed) {
   if (screen && CanvaR) screen->SetParent(CanvaR.Get(), false);
   ResultUI* result = screen ? screen->GetComponent<ResultUI>() : nullptr;
   if (result && result->LevelText) result->LevelText->text = "Level: " + std::to_string(lv + 1);
+  if (result) result->ShowRun(CountdownText(Minute, Second), goldEarned);
 
   if (isSucceed) {
     if (lv >= ResourcesLength - 2)
@@ -140,6 +144,7 @@ void FinishPlane::ResultV(bool isSucceed) {
       services->ReportScore(ServiceSettings::LeaderboardId(), lv + 1);
   } else {
     if (result) result->isGameOver();
+    if (result) result->ShowLossCause(lossCause);
     if (isNuclearBomb && screen) {
       if (auto* image = screen->GetComponent<platform::Image>()) image->color = Color(0, 0, 0, 0);
       for (GameObject* child : screen->Children())
@@ -152,6 +157,15 @@ void FinishPlane::ResultV(bool isSucceed) {
   if (AdsScr* ads = gameObject()->GetComponent<AdsScr>()) ads->Invoke("ShowAd", kShowAdDelay);
 }
 
+void FinishPlane::Lose(LossCause cause) {
+  if (isRuning && lossCause == LossCause::None) lossCause = cause;
+  ResultV(false);
+}
+
+void FinishPlane::NoteGoldGained(int32_t amount) {
+  if (isRuning && amount > 0) goldEarned = saved::SaturatingAdd(goldEarned, amount);
+}
+
 void FinishPlane::isNuclearBombing() {
   isNuclearBomb = true;
   if (const Main_Camera* controller = Main_Camera::mCameraScr.Get())
@@ -161,7 +175,7 @@ void FinishPlane::isNuclearBombing() {
         break;
       }
   StartCoroutine(OverForDirectionalLight());
-  ResultV(false);
+  Lose(LossCause::Nuclear);
 }
 
 Routine FinishPlane::OverForDirectionalLight() {
@@ -201,3 +215,21 @@ void FinishPlane::ResultUIOnClick(int32_t i) {
 }
 
 }  // namespace barrage
+
+namespace platform {
+namespace {
+const EnumNames<barrage::LossCause> kLossCauses[] = {
+    {barrage::LossCause::None, "None"},       {barrage::LossCause::TimeOut, "TimeOut"},
+    {barrage::LossCause::Fell, "Fell"},       {barrage::LossCause::Hits, "Hits"},
+    {barrage::LossCause::Rocket, "Rocket"},   {barrage::LossCause::UfoBeam, "UfoBeam"},
+    {barrage::LossCause::Nuclear, "Nuclear"}};
+}  // namespace
+
+bool FieldCodec<barrage::LossCause>::Load(const Json& j, barrage::LossCause& out, LoadContext& ctx) {
+  return ReadEnum(j, out, kLossCauses, "loss cause", ctx);
+}
+
+Json FieldCodec<barrage::LossCause>::Dump(const barrage::LossCause& v, const DumpContext&) {
+  return EnumName(v, kLossCauses);
+}
+}  // namespace platform

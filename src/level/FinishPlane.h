@@ -1,6 +1,11 @@
 // The level controller: places the stored level, runs its five-minute countdown, decides the
 // level once, and carries out the result screen's choices.
 //
+// The result screen also tells the player how the level went: the time left on the clock, the
+// gold earned while it ran (every gain through the gold ledger while the level is in play) and,
+// after a loss, why it was lost. What ends a level in failure names its cause through Lose; a
+// loss through ResultV(false) alone (a script, say) names none, and the screen gives no reason.
+//
 // It sits on the object that also carries the advertisement controller (AdsScr) and the
 // leaderboard controller (GameCenterManager) and finds both there. Anything that ends a level
 // calls ResultV (false lost, true won) or isNuclearBombing; only the first result of a level
@@ -23,6 +28,9 @@ class Light;
 }  // namespace platform
 
 namespace barrage {
+
+// Why a level was lost.
+enum class LossCause { None, TimeOut, Fell, Hits, Rocket, UfoBeam, Nuclear };
 
 class FinishPlane : public platform::Component {
  public:
@@ -47,6 +55,8 @@ class FinishPlane : public platform::Component {
   Handle<GameObject> ModelsDynamicObjectsT;
   bool isNuclearBomb = false;
   Handle<platform::Light> DirLig;
+  LossCause lossCause = LossCause::None;  // why the level was lost, once it was
+  int32_t goldEarned = 0;                  // gold gained while the level was in play
 
   void Start() override;
 
@@ -55,8 +65,12 @@ class FinishPlane : public platform::Component {
   void ModelCount();
   // Ends the level with this outcome; a level has one result only.
   void ResultV(bool isSucceed);
+  // Ends the level in failure for `cause`; the cause is kept only if this is the level's result.
+  void Lose(LossCause cause);
   // Ends the level by the nuclear explosion.
   void isNuclearBombing();
+  // The gold ledger's gains: counted while the level is in play.
+  void NoteGoldGained(int32_t amount);
   platform::Routine OverForDirectionalLight();
   void OpenStore(int32_t pageInx);
   // A result-screen action: 3 leaderboard, 4 store page 1, 5 the store listing, else a level
@@ -70,3 +84,12 @@ class FinishPlane : public platform::Component {
 };
 
 }  // namespace barrage
+
+namespace platform {
+template <>
+struct FieldCodec<barrage::LossCause> {
+  static bool Load(const Json& j, barrage::LossCause& out, LoadContext& ctx);
+  static Json Dump(const barrage::LossCause& v, const DumpContext&);
+  static void Remap(barrage::LossCause&, const CloneMap&) {}
+};
+}  // namespace platform

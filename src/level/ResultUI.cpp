@@ -6,6 +6,7 @@
 #include "level/FinishPlane.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "weapons/NumberFormat.h"
 
 namespace barrage {
 
@@ -24,6 +25,10 @@ void ResultUI::Describe(platform::ClassBuilder<ResultUI>& c) {
   c.Field("LevelText", &ResultUI::LevelText)
       .Field("rateG", &ResultUI::rateG)
       .Field("objs", &ResultUI::objs)
+      .Field("reasonText", &ResultUI::reasonText)
+      .Field("reasonTexts", &ResultUI::reasonTexts)
+      .Field("timeLeftText", &ResultUI::timeLeftText)
+      .Field("goldEarnedText", &ResultUI::goldEarnedText)
       .Operation("OnClick", &ResultUI::OnClick)
       .Operation("isGameOver", &ResultUI::isGameOver);
 }
@@ -54,6 +59,17 @@ void ResultUI::isGameOver() {
   if (platform::GameObject* next = Entry(objs, 2))
     if (auto* button = next->GetComponentInChildren<platform::Button>(true))
       button->interactable = false;
+}
+
+void ResultUI::ShowRun(const std::string& clock, int32_t gold) {
+  if (timeLeftText) timeLeftText->text = clock;
+  if (goldEarnedText) goldEarnedText->text = GoldText(gold);
+}
+
+void ResultUI::ShowLossCause(LossCause cause) {
+  const size_t index = static_cast<size_t>(cause);
+  if (reasonText && cause != LossCause::None && index - 1 < reasonTexts.size())
+    reasonText->text = reasonTexts[index - 1];
 }
 
 }  // namespace barrage

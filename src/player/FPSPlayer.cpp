@@ -39,7 +39,7 @@ Routine FPSPlayer::FallCheck() {
     co_await platform::WaitForSeconds(kFallCheckInterval);
     if (!self) co_return;
     // A result while no level runs is ignored by the level controller.
-    if (self->gameObject()->Position().y < kFallHeight && self->fin) self->fin->ResultV(false);
+    if (self->gameObject()->Position().y < kFallHeight && self->fin) self->fin->Lose(LossCause::Fell);
   }
 }
 
@@ -65,7 +65,7 @@ void FPSPlayer::hiting(int32_t i) {
   left -= i;
   if (left > 0) return;
   Main_Camera* controller = Main_Camera::mCameraScr.Get();
-  if (controller && controller->finPlane) controller->finPlane->ResultV(false);
+  if (controller && controller->finPlane) controller->finPlane->Lose(LossCause::Hits);
 }
 
 void FPSPlayer::DragingPanlEvent(float moveX, float moveY) {

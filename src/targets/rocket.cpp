@@ -53,7 +53,7 @@ void rocket::Explode() {
     if (o->CompareTag("Player")) {
       const Main_Camera* controller = Main_Camera::mCameraScr.Get();
       if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr)
-        level->ResultV(false);
+        level->Lose(LossCause::Rocket);
     } else if (o->CompareTag("WoodenBox")) {
       if (auto* box = o->GetComponent<WoodenBox>()) box->Hiting(kBlastDamage);
     } else if (o->CompareTag("Drums")) {

@@ -31,7 +31,7 @@ platform::Routine ufo_1::Hunting() {
       co_await platform::WaitForSeconds(kBeamDelay);
       const Main_Camera* controller = Main_Camera::mCameraScr.Get();
       if (FinishPlane* level = controller ? controller->finPlane.Get() : nullptr)
-        level->ResultV(false);
+        level->Lose(LossCause::UfoBeam);
       co_return;
     }
     co_await platform::WaitForSeconds(kStep);

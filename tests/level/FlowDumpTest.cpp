@@ -19,7 +19,8 @@ TEST(FlowDumpTest, FieldsInDeclarationOrder) {
     std::vector<std::string> fields;
   };
   const Case cases[] = {
-      {"ResultUI", {"LevelText", "rateG", "objs"}},
+      {"ResultUI",
+       {"LevelText", "rateG", "objs", "reasonText", "reasonTexts", "timeLeftText", "goldEarnedText"}},
       {"StartGame", {"scrBar"}},
       {"Loading", {}},
       {"msgText", {"backText", "showText"}},

@@ -103,6 +103,10 @@ TEST_F(RocketTest, TheBlastReachingThePlayerLosesTheLevel) {
     Rocket(centre + Vector3(0, 0.6f, 0));
     game.RunFrames(6);
     EXPECT_EQ(FinishPlane::isRuning, !c.lost);
+    if (c.lost) {
+      EXPECT_EQ(game.Get<FinishPlane>("LevelController")->lossCause, LossCause::Rocket);
+      EXPECT_EQ(game.TextAt("Canvas/ResultUI(Clone)/Reason"), "Caught in a rocket blast");
+    }
   }
 }
 

@@ -57,6 +57,8 @@ TEST_F(UfoTest, CatchingThePlayerLosesTheLevelOneSecondLater) {
   EXPECT_EQ(ufo->gameObject()->Position(), at) << "it holds still while beaming";
   game.RunUntil(game.Now() + 0.1);
   EXPECT_FALSE(FinishPlane::isRuning);
+  EXPECT_EQ(game.Get<FinishPlane>("LevelController")->lossCause, LossCause::UfoBeam);
+  EXPECT_EQ(game.TextAt("Canvas/ResultUI(Clone)/Reason"), "Caught in the UFO's beam");
 }
 
 TEST_F(UfoTest, ShotDownWithinTheSecondDoesNotLose) {

@@ -2,7 +2,9 @@
 //
 // The button needs a graphic (usually an Image on the same object, or on a child) to be hit.
 // A button that is not interactable still takes the press (nothing below it reacts) but does
-// not click. onClick holds the content's bindings and the listeners game code adds:
+// not click, and it looks disabled: every image and label of its element and the elements below
+// it is drawn in grey (its colour's brightness) tinted by disabledColor. The colours the
+// graphics hold do not change. onClick holds the content's bindings and the listeners game code adds:
 //   button->onClick.AddListener([this] { OnClickBuyBullet(); });
 #pragma once
 
@@ -20,6 +22,7 @@ class Button : public Component,
  public:
   bool interactable = true;
   UiEvent onClick;
+  Color disabledColor{0.6f, 0.6f, 0.6f, 0.75f};  // multiplies the grey of a disabled button
 
   // Active, enabled and interactable.
   bool IsInteractable() const;
@@ -32,7 +35,9 @@ class Button : public Component,
   void OnDisable() override { pressCount_ = 0; }
 
   static void Describe(ClassBuilder<Button>& c) {
-    c.Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+    c.Field("interactable", &Button::interactable)
+        .Field("onClick", &Button::onClick)
+        .Field("disabledColor", &Button::disabledColor);
   }
 
  private:

@@ -9,6 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/services/AppServices.h"
 #include "platform/text/Typesetter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -144,8 +145,13 @@ void CanvasBuilder::Build(const World& world, RenderFrame& out) {
   for (auto it = layouts_.begin(); it != layouts_.end();) it = it->second.frame == frame_ ? std::next(it) : layouts_.erase(it);
 }
 
+// The outermost disabled button greys everything below it; its tint holds for the whole subtree.
 void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
   if (!o.ActiveInHierarchy()) return;
+  const Color* tintAbove = disabledTint_;
+  if (!disabledTint_)
+    if (const Button* button = o.GetComponent<Button>(); button && !button->interactable)
+      disabledTint_ = &button->disabledColor;
   for (const auto& c : o.Components()) {
     if (!c->Enabled()) continue;
     if (const auto* image = c->As<Image>()) {
@@ -158,6 +164,14 @@ void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
     else if (const auto* text = c->As<Text>()) DrawText(o, *text, out);
   }
   for (const GameObject* child : o.Children()) DrawTree(*child, out);
+  disabledTint_ = tintAbove;
+}
+
+Color CanvasBuilder::Shown(const Color& c) const {
+  if (!disabledTint_) return c;
+  const float grey = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+  const Color& t = *disabledTint_;
+  return {grey * t.r, grey * t.g, grey * t.b, c.a * t.a};
 }
 
 void CanvasBuilder::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page, RenderFrame& out) {
@@ -193,7 +207,7 @@ void CanvasBuilder::Triangle(const UiVertex& a, const UiVertex& b, const UiVerte
 void CanvasBuilder::DrawImage(const GameObject& o, const Image& image, RenderFrame& out) {
   const RectTransform* rt = o.GetComponent<RectTransform>();
   if (!rt || image.color.a <= 0) return;
-  ElementSpace s{&o, rt->LocalRect(), atlas_.Find(image.sprite), image.color};
+  ElementSpace s{&o, rt->LocalRect(), atlas_.Find(image.sprite), Shown(image.color)};
   const Rect& r = s.rect;
   if (r.width <= 0 || r.height <= 0) return;
   auto quad = [&](Point a, Point b, Point ua, Point ub) {  // a: lower-left, b: upper-right
@@ -288,7 +302,7 @@ void CanvasBuilder::DrawText(const GameObject& o, const Text& text, RenderFrame&
   const float top = vertical == 0 ? box.y + box.height
                                   : (vertical == 1 ? box.y + (box.height + layout.height) * 0.5f : box.y + layout.height);
   const float left = box.x;
-  const Color& c = text.color;
+  const Color c = Shown(text.color);
   for (const LayoutGlyph& g : layout.glyphs) {
     if (!g.HasInk()) continue;
     const float x0 = std::round(left + g.x0), x1 = x0 + (g.x1 - g.x0);

@@ -58,6 +58,8 @@ class CanvasBuilder {
   };
 
   void DrawTree(const GameObject& o, RenderFrame& out);
+  // A graphic's colour as drawn: greyed below a button that is not interactable.
+  Color Shown(const Color& c) const;
   void DrawImage(const GameObject& o, const Image& image, RenderFrame& out);
   void DrawText(const GameObject& o, const Text& text, RenderFrame& out);
   const TextLayout& LayoutOf(const Text& text, float sizePx, float wrap);
@@ -73,6 +75,7 @@ class CanvasBuilder {
   std::string language_;
   bool batchHasGlyphs_ = false;
   float blurImage_ = -1;
+  const Color* disabledTint_ = nullptr;  // set while drawing below a disabled button
   bool newImage_ = false;
 };
 

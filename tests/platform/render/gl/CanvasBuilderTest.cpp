@@ -2,6 +2,7 @@
 // a fill amount draws and from which side, sliced borders, batching and drawing order.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include "platform/text/FontSet.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/Typesetter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiTestSupport.h"
 
 namespace platform::gl {
@@ -327,6 +329,67 @@ TEST_F(CanvasTextTest, LongTextWrapsInsideItsRectangle) {
   const Rect ink = Ink();
   EXPECT_LE(ink.x + ink.width, 251);
   EXPECT_GT(ink.height, 24 * 2);  // more than one line
+}
+
+}  // namespace
+}  // namespace platform::gl
+
+namespace platform::gl {
+namespace {
+
+// A disabled button looks disabled: its image and its label's glyphs (and whatever else lies
+// below it) come out grey and dimmer, everything beside it as it is; the graphics keep their
+// colours, so switching the button back on brings the colours back.
+TEST_F(CanvasTextTest, ADisabledButtonAndWhatLiesBelowItAreDrawnGrey) {
+  Image* face = MakeImage({100, 100}, {200, 80});
+  face->color = {0.2f, 0.55f, 0.3f, 1};
+  Button* button = face->gameObject()->AddComponent<Button>();
+  GameObject* label = MakeElement(face->gameObject(), "Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  Text* text = label->AddComponent<Text>();
+  text->text = "Next";
+  text->fontSize = 30;
+  text->alignment = TextAlignment::MiddleCenter;
+  Image* beside = MakeImage({400, 100}, {50, 50});
+  beside->color = {1, 0.5f, 0, 1};
+
+  struct Drawn {
+    std::vector<std::array<float, 4>> face, glyphs, beside;
+  };
+  auto draw = [&] {
+    Build();
+    Drawn d;
+    for (const UiVertex& v : frame.uiVertices) {
+      const std::array<float, 4> c{v.color[0], v.color[1], v.color[2], v.color[3]};
+      if (v.glyph > 0) d.glyphs.push_back(c);
+      else if (v.position[0] >= 400) d.beside.push_back(c);
+      else d.face.push_back(c);
+    }
+    return d;
+  };
+  const Drawn on = draw();
+  ASSERT_FALSE(on.face.empty());
+  ASSERT_FALSE(on.glyphs.empty());
+  EXPECT_FLOAT_EQ(on.face[0][1], 0.55f);
+  EXPECT_FLOAT_EQ(on.glyphs[0][0], 1.0f);
+
+  button->interactable = false;
+  const Drawn off = draw();
+  for (const auto* group : {&off.face, &off.glyphs}) {
+    ASSERT_FALSE(group->empty());
+    for (const auto& c : *group) {
+      EXPECT_FLOAT_EQ(c[0], c[1]) << "grey";
+      EXPECT_FLOAT_EQ(c[1], c[2]) << "grey";
+      EXPECT_LT(c[3], 0.9f) << "dimmer";
+    }
+  }
+  EXPECT_LT(off.glyphs[0][0], 0.7f) << "the white label no longer stands out";
+  EXPECT_EQ(off.beside, on.beside) << "an element beside the button is drawn as before";
+  EXPECT_FLOAT_EQ(face->color.g, 0.55f) << "the image keeps its own colour";
+
+  button->interactable = true;
+  const Drawn again = draw();
+  EXPECT_EQ(again.face, on.face);
+  EXPECT_EQ(again.glyphs, on.glyphs);
 }
 
 }  // namespace
