@@ -31,6 +31,7 @@
 #include "player/MyJoystick.h"
 #include "services/AdsScr.h"
 #include "services/GameCenterManager.h"
+#include "services/LeaderboardUI.h"
 #include "services/PanelCloser.h"
 #include "services/noAds.h"
 #include "store/BuyingBulletUI.h"
@@ -55,6 +56,7 @@
 #include "targets/rocket.h"
 #include "targets/ufo_1.h"
 #include "weapons/DisplayGuns.h"
+#include "weapons/EmptyGunHint.h"
 #include "weapons/GatlinBarrel.h"
 #include "weapons/LaserBarrel.h"
 #include "weapons/LaserBoxCollider.h"
@@ -90,6 +92,7 @@ void RegisterWeaponsClasses() {
   ClassRegistry::Register<bulletFireScr>("bulletFireScr");
   ClassRegistry::Register<DisplayGuns>("DisplayGuns");
   ClassRegistry::Register<dollarScr>("dollarScr");
+  ClassRegistry::Register<EmptyGunHint>("EmptyGunHint");
   ClassRegistry::Register<GatlinBarrel>("GatlinBarrel");
   ClassRegistry::Register<LaserBarrel>("LaserBarrel");
   ClassRegistry::Register<LaserBoxCollider>("LaserBoxCollider");
@@ -147,6 +150,7 @@ void RegisterStoreClasses() {
 void RegisterServicesClasses() {
   ClassRegistry::Register<AdsScr>("AdsScr");
   ClassRegistry::Register<GameCenterManager>("GameCenterManager");
+  ClassRegistry::Register<LeaderboardUI>("LeaderboardUI");
   ClassRegistry::Register<noAds>("noAds");
   ClassRegistry::Register<PanelCloser>("PanelCloser");
 }

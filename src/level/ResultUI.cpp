@@ -4,6 +4,8 @@
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "localization/LanguageTables.h"
+#include "platform/services/AppServices.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "weapons/NumberFormat.h"
@@ -14,6 +16,7 @@ namespace {
 constexpr float kClickDelay = 0.1f;
 constexpr int32_t kLeaderboard = 3;
 constexpr int32_t kStoreListing = 5;
+constexpr size_t kCaptionCount = 2;  // the language table's slots before the loss reasons
 
 platform::GameObject* Entry(const std::vector<platform::Handle<platform::GameObject>>& objs,
                             size_t i) {
@@ -29,12 +32,22 @@ void ResultUI::Describe(platform::ClassBuilder<ResultUI>& c) {
       .Field("reasonTexts", &ResultUI::reasonTexts)
       .Field("timeLeftText", &ResultUI::timeLeftText)
       .Field("goldEarnedText", &ResultUI::goldEarnedText)
+      .Field("captionTexts", &ResultUI::captionTexts)
       .Operation("OnClick", &ResultUI::OnClick)
       .Operation("isGameOver", &ResultUI::isGameOver);
 }
 
 void ResultUI::Awake() {
   if (platform::Prefs::HasKey(saved::kCommented)) platform::Destroy(rateG);
+  translations();
+}
+
+void ResultUI::translations() {
+  const std::vector<std::string>* column = ResultTable().Column(platform::SystemLanguage());
+  if (!column) return;
+  for (size_t i = 0; i < captionTexts.size() && i < kCaptionCount; ++i)
+    if (platform::Text* caption = captionTexts[i].Get()) caption->text = (*column)[i];
+  reasonTexts.assign(column->begin() + kCaptionCount, column->end());
 }
 
 // One press leaves the screen: once a level offset or the store is chosen, later presses (a

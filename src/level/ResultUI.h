@@ -29,8 +29,13 @@ class ResultUI : public platform::Component {
   std::vector<std::string> reasonTexts;
   platform::Handle<platform::Text> timeLeftText;    // the clock as the level ended
   platform::Handle<platform::Text> goldEarnedText;  // "$ N", the gold gained in the level
+  // The captions "Time left" and "Gold earned", in the player's language with the reasons.
+  std::vector<platform::Handle<platform::Text>> captionTexts;
 
+  // Drops the rate entry once the game is rated; puts the captions and reasons in the player's
+  // language (the result screen's language table; the content's English where it has none).
   void Awake() override;
+  void translations();
 
   // A button's press: the action `i` reaches the level controller 0.1 s later. The first press
   // that leaves the screen (a level offset, the store) is the only one.

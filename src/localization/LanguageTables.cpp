@@ -50,14 +50,48 @@ LanguageTable& GuideText() {
   return table;
 }
 
+LanguageTable& Result() {
+  static LanguageTable table(
+      "ResultUI", {"Time left", "Gold earned", "Time ran out", "You fell off the edge",
+                   "You took too many hits", "Caught in a rocket blast", "Caught in the UFO's beam",
+                   "A nuclear explosion went off"});
+  return table;
+}
+
+LanguageTable& Leaderboard() {
+  static LanguageTable table("LeaderboardUI",
+                             {"Leaderboard", "No levels won yet", "Level", "Close"});
+  return table;
+}
+
+LanguageTable& WeaponUse() {
+  static LanguageTable table("WeaponUse", {"In use"});
+  return table;
+}
+
+LanguageTable& AmmoEmpty() {
+  static LanguageTable table("AmmoEmpty", {"Out of ammo: top up here"});
+  return table;
+}
+
+// Every table, in the order of the content's error message.
+const std::array<LanguageTable*, 8>& Tables() {
+  static const std::array<LanguageTable*, 8> tables = {
+      &Store(), &GoldInadequate(), &NoAds(), &GuideText(),
+      &Result(), &Leaderboard(), &WeaponUse(), &AmmoEmpty()};
+  return tables;
+}
+
 }  // namespace
 
 bool LoadLanguageFile(const platform::Json& file, const std::string& name,
                       platform::LoadContext& ctx) {
-  for (LanguageTable* table : {&Store(), &GoldInadequate(), &NoAds(), &GuideText()}) {
+  std::string names;
+  for (LanguageTable* table : Tables()) {
     if (table->Name() == name) return table->Load(file, ctx);
+    names += (names.empty() ? "" : ", ") + table->Name();
   }
-  ctx.Fail("not one of the game's language tables (StoreScr, GoldInadequateUI, noAds, GuideText)");
+  ctx.Fail("not one of the game's language tables (" + names + ")");
   return false;
 }
 
@@ -149,5 +183,16 @@ const LanguageTable& StoreTable() { return Store(); }
 const LanguageTable& GoldInadequateTable() { return GoldInadequate(); }
 const LanguageTable& NoAdsTable() { return NoAds(); }
 const LanguageTable& GuideTextTable() { return GuideText(); }
+const LanguageTable& ResultTable() { return Result(); }
+const LanguageTable& LeaderboardTable() { return Leaderboard(); }
+const LanguageTable& WeaponUseTable() { return WeaponUse(); }
+const LanguageTable& AmmoEmptyTable() { return AmmoEmpty(); }
+
+const std::string& TextFor(const LanguageTable& table, std::string_view language, size_t slot) {
+  const std::vector<std::string>* column = table.Column(language);
+  if (!column || slot >= column->size()) column = &table.English();
+  static const std::string none;
+  return slot < column->size() ? (*column)[slot] : none;
+}
 
 }  // namespace barrage

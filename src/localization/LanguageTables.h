@@ -1,6 +1,8 @@
-// The language list and the four language tables of the translated screens: the weapon store
-// (StoreScr), the gold shortage dialog (GoldInadequateUI), the video-availability panel (noAds)
-// and the tutorial's closing hint (GuideText).
+// The language list and the language tables of the translated screens: the weapon store
+// (StoreScr), the gold shortage dialog (GoldInadequateUI), the video-availability panel (noAds),
+// the tutorial's closing hint (GuideText), and the texts of the result screen's run summary
+// (ResultUI), the leaderboard screen (LeaderboardUI), the store's "In use" (WeaponUse) and the
+// empty gun's pointer to its top-up (AmmoEmpty).
 //
 //   const std::vector<std::string>* column = barrage::StoreTable().Column(systemLanguage);
 //   if (column && systemLanguage != "English") { ...replace the screen's texts with *column... }
@@ -61,6 +63,14 @@ const LanguageTable& StoreTable();           // the 3 weapon names, then Get, Us
 const LanguageTable& GoldInadequateTable();  // title, Confirm, Get it Now
 const LanguageTable& NoAdsTable();           // "Getting video...", the failure message
 const LanguageTable& GuideTextTable();       // the hint "Please shoot down all boxes"
+// "Time left", "Gold earned", then why a level was lost, by loss cause from the clock on.
+const LanguageTable& ResultTable();
+const LanguageTable& LeaderboardTable();  // title, "No levels won yet", "Level", "Close"
+const LanguageTable& WeaponUseTable();    // "In use"
+const LanguageTable& AmmoEmptyTable();    // "Out of ammo: top up here"
+
+// Slot `slot` of `table` in `language`, the English text where the language has no column.
+const std::string& TextFor(const LanguageTable& table, std::string_view language, size_t slot);
 
 // The loader of content/languages: a file replaces the columns of the table it is named after.
 bool LoadLanguageFile(const platform::Json& file, const std::string& name, platform::LoadContext& ctx);

@@ -3,6 +3,8 @@
 
 #include "level/msgText.h"
 #include "platform/services/GameServices.h"
+#include "services/LeaderboardUI.h"
+#include "services/ServiceSettings.h"
 
 namespace barrage {
 
@@ -15,6 +17,8 @@ void Ignore(bool) {}
 
 void GameCenterManager::Describe(platform::ClassBuilder<GameCenterManager>& c) {
   c.Field("msgTextT", &GameCenterManager::msgTextT)
+      .Field("LeaderboardUIT", &GameCenterManager::LeaderboardUIT)
+      .State("leaderboardG", &GameCenterManager::leaderboardG)
       .Operation("SignIn", &GameCenterManager::SignIn)
       .Operation("ShowLeaderboard", &GameCenterManager::ShowLeaderboard)
       .Operation("UnlocAchievement", &GameCenterManager::UnlocAchievement)
@@ -37,6 +41,14 @@ void GameCenterManager::ReportScore(const std::string& leaderboardId, int32_t sc
 
 void GameCenterManager::ShowLeaderboard() {
   GameServices::ShowLeaderboard();
+  if (leaderboardG && !leaderboardG->IsMarkedForRemoval()) return;
+  const auto board = GameServices::LocalLeaderboard(ServiceSettings::LeaderboardId());
+  if (!board) return;
+  platform::GameObject* screen = platform::Instantiate(
+      LeaderboardUIT.Get(), platform::Vector3::Zero(), platform::Quaternion::Identity());
+  if (!screen) return;
+  leaderboardG = screen;
+  if (LeaderboardUI* ui = screen->GetComponent<LeaderboardUI>()) ui->Fill(*board);
 }
 
 void GameCenterManager::UnlocAchievement(const std::string& id) {

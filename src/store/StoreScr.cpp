@@ -2,12 +2,15 @@
 // screens it opens, the language of its labels.
 #include "store/StoreScr.h"
 
+#include <algorithm>
+
 #include "core/Main_Camera.h"
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
 #include "localization/LanguageTables.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/services/AppServices.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "services/GameCenterManager.h"
@@ -77,11 +80,13 @@ void StoreScr::Describe(platform::ClassBuilder<StoreScr>& c) {
       .Field("PersonalContentT", &StoreScr::PersonalContentT)
       .Field("pageContentGs", &StoreScr::pageContentGs)
       .State("previousPageInx", &StoreScr::previousPageInx)
+      .Field("useButtons", &StoreScr::useButtons)
       .Operation("OnClickPage", &StoreScr::OnClickPage)
       .Operation("OnNextWeaponsDisplay", &StoreScr::OnNextWeaponsDisplay)
       .Operation("NextWeaponsDisplaying", &StoreScr::NextWeaponsDisplaying)
       .Operation("TmpWeaponCloneG_true", &StoreScr::TmpWeaponCloneG_true)
       .Operation("OnGetWeapon", &StoreScr::OnGetWeapon)
+      .Operation("OnUseWeapon", &StoreScr::OnUseWeapon)
       .Operation("OnGoldsPay", &StoreScr::OnGoldsPay)
       .Operation("PaySucceed", &StoreScr::PaySucceed)
       .Operation("MyGoldShowRefresh", &StoreScr::MyGoldShowRefresh)
@@ -103,6 +108,34 @@ bool StoreScr::IsOwned(int32_t weaponInx) {
   const auto& names = Main_Camera::KeyWeaponNames;
   if (weaponInx < 0 || static_cast<size_t>(weaponInx) >= names.size()) return false;
   return Prefs::HasKey(saved::IsBuyKey(names[weaponInx]));
+}
+
+int32_t StoreScr::WeaponInUse() {
+  if (!Prefs::HasKey(saved::kWeaponsInx)) return -1;
+  // The game puts the nearest weapon in hand for an index out of range (Main_Camera).
+  const int32_t last = static_cast<int32_t>(Main_Camera::KeyWeaponNames.size()) - 1;
+  return std::clamp(Prefs::GetInt(saved::kWeaponsInx), 0, last);
+}
+
+// "In use" follows the store's labels: the Ukrainian store, which keeps its English labels, keeps
+// the English "In use" beside its "Use".
+const std::string& StoreScr::WeaponLabel(int32_t weaponInx) {
+  if (!IsOwned(weaponInx)) return Label(kGetSlot);
+  if (weaponInx != WeaponInUse()) return Label(kUseSlot);
+  const std::string language = platform::SystemLanguage();
+  return TextFor(WeaponUseTable(), language == "Ukrainian" ? "English" : language, 0);
+}
+
+void StoreScr::ShowUseLabels() {
+  if (!isIntervaling) SetText(GetWeaText, WeaponLabel(dwInx));
+  for (size_t i = 0; i < useButtons.size(); ++i) {
+    platform::Button* button = useButtons[i].Get();
+    if (!button) continue;
+    const int32_t weapon = static_cast<int32_t>(i);
+    button->interactable = weapon != WeaponInUse();
+    if (auto* label = button->gameObject()->GetComponentInChildren<platform::Text>(true))
+      label->text = WeaponLabel(weapon);
+  }
 }
 
 // --- start ---
@@ -145,6 +178,7 @@ void StoreScr::OnClickPage(int32_t inx) {
     SetText(MyGoldsMyText, GoldText(Main_Camera::Gold));
     if (GameObject* list = PersonalContentT.Get())
       for (int j = 0; j < list->ChildCount(); ++j) list->Child(j)->SetActive(IsOwned(j));
+    ShowUseLabels();
   } else if (inx == 1) {
     if (TmpWeaponCloneG) TmpWeaponCloneG->SetActive(false);
     SetText(MyGoldsButText, GoldText(Main_Camera::Gold));
@@ -175,7 +209,7 @@ Routine StoreScr::NextWeaponsDisplaying(int32_t inx) {
 
   co_await platform::WaitForSeconds(kDisplayChange);
 
-  SetText(GetWeaText, IsOwned(dwInx) ? Label(kUseSlot) : Label(kGetSlot));
+  SetText(GetWeaText, WeaponLabel(dwInx));
   GameObject* stand = DisplayPosT.Get();
   if (dwInx >= 0 && dwInx < count && stand) {
     GameObject* model = platform::Instantiate(DisplayWeaponGs[dwInx].Get(), stand->Position(),
@@ -198,7 +232,7 @@ void StoreScr::TmpWeaponCloneG_true() {
 
 void StoreScr::OnGetWeapon(bool isOpenRecUI) {
   if (IsOwned(dwInx)) {
-    Prefs::SetInt(saved::kWeaponsInx, dwInx);
+    OnUseWeapon(dwInx);
     return;
   }
   if (DisplayPosT) DisplayPosT->SetActive(!isOpenRecUI);
@@ -206,6 +240,12 @@ void StoreScr::OnGetWeapon(bool isOpenRecUI) {
     sheets->SetActive(isOpenRecUI);
     if (GameObject* sheet = sheets->Child(dwInx)) sheet->SetActive(isOpenRecUI);
   }
+}
+
+void StoreScr::OnUseWeapon(int32_t inx) {
+  if (!IsOwned(inx)) return;
+  Prefs::SetInt(saved::kWeaponsInx, inx);
+  ShowUseLabels();
 }
 
 // A weapon is bought once: the ownership key is written at the payment, so a second press before
@@ -237,7 +277,7 @@ Routine StoreScr::PaySucceed() {
     sheets->SetActive(false);
   }
   if (DisplayPosT) DisplayPosT->SetActive(true);
-  SetText(GetWeaText, Label(kUseSlot));
+  SetText(GetWeaText, WeaponLabel(dwInx));
 }
 
 void StoreScr::MyGoldShowRefresh() {
@@ -275,6 +315,7 @@ void StoreScr::OnIn1A1A() { platform::OpenAddress(ServiceSettings::MakerAppsUrl(
 void StoreScr::translationTexts() {
   for (const auto& label : textGets) SetText(label, Label(kGetSlot));
   for (size_t i = 0; i < texts.size(); ++i) SetText(texts[i], Label(kRateSlot + i));
+  ShowUseLabels();
 }
 
 void StoreScr::translations() {

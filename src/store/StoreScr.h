@@ -8,7 +8,8 @@
 //
 // The store shows one weapon at a time on a display stand (a copy of DisplayWeaponGs[dwInx] under
 // DisplayPosT) with its name and price; an owned weapon's button reads "Use" and chooses it for the
-// next game ("_WeaponsInx"), a weapon not owned opens its purchase sheet, where gold buys it when
+// next game ("_WeaponsInx"), and reads "In use" once it is the stored choice; a weapon not owned
+// opens its purchase sheet, where gold buys it when
 // the balance is above the price; once bought, further presses of pay charge nothing. The Get, Use, Rate, Task and Done texts and the weapon names are
 // chosen once per run from the store's language table.
 #pragma once
@@ -20,6 +21,7 @@
 #include "platform/core/Engine.h"
 
 namespace platform {
+class Button;
 class Text;
 }  // namespace platform
 
@@ -57,6 +59,9 @@ class StoreScr : public platform::Component {
   Handle<GameObject> PersonalContentT;  // page 2's owned list; child i: the row of weapon i
   std::vector<Handle<GameObject>> pageContentGs;  // contents of pages 0, 1, 2
   int32_t previousPageInx = -1;                   // the page shown
+  // The Use buttons of page 2's owned rows, by weapon index: the stored choice's reads "In use"
+  // and does not react, the others read "Use" and choose their weapon.
+  std::vector<Handle<platform::Button>> useButtons;
 
   // --- lifecycle ---
   // The store spends gold, so it takes the stored balance, as the game controller does: a run
@@ -72,6 +77,8 @@ class StoreScr : public platform::Component {
 
   // --- buying and choosing weapons ---
   void OnGetWeapon(bool isOpenRecUI);
+  // A row's Use button: chooses the owned weapon `inx` for the next game.
+  void OnUseWeapon(int32_t inx);
   void OnGoldsPay();
   platform::Routine PaySucceed();
   void MyGoldShowRefresh();
@@ -93,6 +100,12 @@ class StoreScr : public platform::Component {
   // The Get, Use ... text in slot `slot` of translationStrs ("" if the table is short).
   static const std::string& Label(size_t slot);
   static bool IsOwned(int32_t weaponInx);
+  // The weapon the stored "_WeaponsInx" names, or -1 while nothing is stored.
+  static int32_t WeaponInUse();
+  // The weapon button's text for weapon `weaponInx`: Get, Use or In use.
+  static const std::string& WeaponLabel(int32_t weaponInx);
+  // Writes Use / In use on the weapon button (unless the display is changing) and the rows.
+  void ShowUseLabels();
 };
 
 }  // namespace barrage

@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "player/FPSPlayer.h"
 #include "player/FirstPersonController.h"
+#include "weapons/EmptyGunHint.h"
 #include "weapons/NumberFormat.h"
 #include "weapons/WeaponPanel.h"
 
@@ -154,6 +155,7 @@ void GatlinBarrel::bulletAttributesSwitch(bool isFireAtt) {
 void GatlinBarrel::WriteCounters() {
   if (bulletText) bulletText->text = GroupedNumber(bulletCount);
   if (bulletFireText) bulletFireText->text = GroupedNumber(bulletFireAttCount);
+  ShowEmptyHint(UIShowCloneT, bulletCount <= 0 && bulletFireAttCount <= 0);
 }
 
 // --- fire button ---
@@ -186,11 +188,13 @@ void GatlinBarrel::Fireing() {
     --bulletFireAttCount;
     ++fireSpent_;
     if (bulletFireText) bulletFireText->text = GroupedNumber(bulletFireAttCount);
+    ShowEmptyHint(UIShowCloneT, bulletFireAttCount <= 0 && bulletCount <= 0);
   } else if (bulletCount >= 1) {
     if (isFireAttribute) bulletAttributesSwitch(false);
     --bulletCount;
     ++bulletsSpent_;
     if (bulletText) bulletText->text = GroupedNumber(bulletCount);
+    ShowEmptyHint(UIShowCloneT, bulletCount <= 0);
   } else {
     PlayOnce(kEmptyClip);
     FireStop();

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Text.h"
 #include "player/FPSPlayer.h"
+#include "weapons/EmptyGunHint.h"
 #include "weapons/NumberFormat.h"
 #include "weapons/WeaponPanel.h"
 
@@ -85,6 +86,7 @@ void ShotBarrel::AssetsRefresh() {
 
 void ShotBarrel::WriteCounter() {
   if (bulletText) bulletText->text = GroupedNumber(bulletCount);
+  ShowEmptyHint(UIShowCloneT, bulletCount <= 0);
 }
 
 void ShotBarrel::isNextFireReady_true() { isNextFireReady = true; }

@@ -20,7 +20,8 @@ TEST(FlowDumpTest, FieldsInDeclarationOrder) {
   };
   const Case cases[] = {
       {"ResultUI",
-       {"LevelText", "rateG", "objs", "reasonText", "reasonTexts", "timeLeftText", "goldEarnedText"}},
+       {"LevelText", "rateG", "objs", "reasonText", "reasonTexts", "timeLeftText", "goldEarnedText",
+        "captionTexts"}},
       {"StartGame", {"scrBar"}},
       {"Loading", {}},
       {"msgText", {"backText", "showText"}},
@@ -28,7 +29,7 @@ TEST(FlowDumpTest, FieldsInDeclarationOrder) {
       {"Guides", {"GuidesG", "GuideTextG", "guides", "_Guides"}},
       {"Guide", {"selfG", "nextG", "_guides"}},
       {"GuideText", {"OpenSans_Bold"}},
-      {"GameCenterManager", {"msgTextT"}},
+      {"GameCenterManager", {"msgTextT", "LeaderboardUIT", "leaderboardG"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);

@@ -9,6 +9,8 @@
 #include "level/FinishPlane.h"
 #include "level/ResultUI.h"
 #include "platform/ui/Button.h"
+#include "localization/LanguageTables.h"
+#include "platform/services/AppServices.h"
 #include "player/FPSPlayer.h"
 #include "support/GameScene.h"
 
@@ -113,6 +115,43 @@ TEST_F(ResultOutcomeTest, ALossShowsTheClockAndTheGoldToo) {
   const auto* next = game.Get<platform::Button>(std::string(kScreen) + "Next");
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(next->interactable) << "drawn greyed: it does not react after a loss";
+}
+
+// The captions and the reason in the player's language; a language without a table keeps the
+// screen's English, and the screen's English is the table's.
+TEST(ResultOutcomeLanguage, CaptionsAndTheReasonInThePlayersLanguage) {
+  struct Case {
+    const char* language;
+    const char* timeLeft;
+    const char* goldEarned;
+    const char* reason;  // after the hundredth hit
+  };
+  const Case cases[] = {
+      {"German", "Restzeit", "Verdientes Gold", "Du wurdest zu oft getroffen"},
+      {"Japanese", "残り時間", "獲得ゴールド", "攻撃を受けすぎた"},
+      {"Arabic", "الوقت المتبقي", "الذهب المكتسب", "تلقيت إصابات كثيرة"},
+      {"English", "Time left", "Gold earned", "You took too many hits"},
+      {"Klingon", "Time left", "Gold earned", "You took too many hits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    platform::SetLanguageOverride(c.language);
+    GameScene game;
+    game.Load();
+    game.RunUntil(0.5);
+    game.Get<FPSPlayer>("Player")->hiting(100);
+    game.Frame();
+    EXPECT_EQ(game.TextAt(std::string(kScreen) + "TimeLeft/Caption"), c.timeLeft);
+    EXPECT_EQ(game.TextAt(std::string(kScreen) + "GoldEarned/Caption"), c.goldEarned);
+    EXPECT_EQ(game.TextAt(std::string(kScreen) + "Reason"), c.reason);
+    if (std::string(c.language) == "Klingon") {  // the content's own reasons, left as they are
+      const auto* screen = game.Get<ResultUI>("Canvas/ResultUI(Clone)");
+      ASSERT_NE(screen, nullptr);
+      const std::vector<std::string>& english = ResultTable().English();
+      EXPECT_EQ(screen->reasonTexts, std::vector<std::string>(english.begin() + 2, english.end()));
+    }
+  }
+  platform::SetLanguageOverride("");
 }
 
 }  // namespace

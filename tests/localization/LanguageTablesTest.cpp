@@ -1,4 +1,4 @@
-// The language list and the four tables: which column each system-language name picks, that
+// The language list and the tables: which column each system-language name picks, that
 // every column fills every slot, the Cyrillic rule, and the faults a broken table file is
 // refused with.
 #include <gtest/gtest.h>
@@ -31,6 +31,13 @@ const std::vector<TableInfo>& Tables() {
       {"noAds", NoAdsTable,
        {"Getting video...", "Video acquisition failed, You may not be connected to the network!"}},
       {"GuideText", GuideTextTable, {"Please shoot down all boxes"}},
+      {"ResultUI", ResultTable,
+       {"Time left", "Gold earned", "Time ran out", "You fell off the edge",
+        "You took too many hits", "Caught in a rocket blast", "Caught in the UFO's beam",
+        "A nuclear explosion went off"}},
+      {"LeaderboardUI", LeaderboardTable, {"Leaderboard", "No levels won yet", "Level", "Close"}},
+      {"WeaponUse", WeaponUseTable, {"In use"}},
+      {"AmmoEmpty", AmmoEmptyTable, {"Out of ammo: top up here"}},
   };
   return tables;
 }
@@ -280,7 +287,8 @@ TEST(LanguageTableContent, AFileThatIsNotOneOfTheTablesStopsTheLoad) {
   EXPECT_FALSE(content.Load(world));
   EXPECT_EQ(content.Error(), (overlay / "languages" / "Shop.json").string() +
                                  ": $: not one of the game's language tables (StoreScr, "
-                                 "GoldInadequateUI, noAds, GuideText)");
+                                 "GoldInadequateUI, noAds, GuideText, ResultUI, LeaderboardUI, "
+                                 "WeaponUse, AmmoEmpty)");
   std::filesystem::remove_all(overlay);
 }
 

@@ -63,7 +63,11 @@ class TableGlyphs : public ::testing::Test {
         {"StoreScr", &StoreTable()},
         {"GoldInadequateUI", &GoldInadequateTable()},
         {"noAds", &NoAdsTable()},
-        {"GuideText", &GuideTextTable()}};
+        {"GuideText", &GuideTextTable()},
+        {"ResultUI", &ResultTable()},
+        {"LeaderboardUI", &LeaderboardTable()},
+        {"WeaponUse", &WeaponUseTable()},
+        {"AmmoEmpty", &AmmoEmptyTable()}};
     std::vector<Label> out;
     for (const auto& [name, table] : tables) {
       for (std::string_view language : LanguageNames()) {
@@ -96,7 +100,7 @@ class TableGlyphs : public ::testing::Test {
 TEST_F(TableGlyphs, EveryTextHasAGlyphForEveryCharacterFromItsLanguagesFace) {
   const platform::FontSet& fonts = *GameFonts().set;
   const std::vector<Label> labels = Labels();
-  EXPECT_EQ(labels.size(), 34u * (8 + 3 + 2 + 1));
+  EXPECT_EQ(labels.size(), 34u * (8 + 3 + 2 + 1 + 8 + 4 + 1 + 1));
   for (const Label& label : labels) {
     SCOPED_TRACE(label.table + " " + label.language + " slot " + std::to_string(label.slot) +
                  " \"" + label.text + "\"");

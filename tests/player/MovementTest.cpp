@@ -2,12 +2,16 @@
 // of axes, dead band and speed, the jump at the weapon's speed, footsteps, head bob and pushes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/gl/Pictures.h"
+#include "platform/ui/Image.h"
 #include "player/MyJoystick.h"
 #include "player/PlayerScene.h"
 
@@ -67,6 +71,43 @@ TEST(JoystickTest, RangeFollowsTheScreenWidthAndTheAxesSpanMinusOneToOne) {
     EXPECT_FALSE(base->ActiveSelf());
     EXPECT_TRUE(scene.Mover()->m_IsWalking);
   }
+}
+
+// How much of a picture covers the point (u, v) of its square, 0..1 (u right, v up).
+float CoverAt(const platform::gl::Picture& p, float u, float v) {
+  const int x = std::min(p.width - 1, static_cast<int>(u * p.width));
+  const int y = std::min(p.height - 1, static_cast<int>((1 - v) * p.height));
+  return p.rgba[(static_cast<size_t>(y) * p.width + x) * 4 + 3] / 255.0f;
+}
+
+// The joystick a finger brings up is round: a base disc with a rim and a round knob, each drawn
+// from a picture that covers its circle and leaves the corners of its square clear.
+TEST(JoystickTest, TheBaseAndTheKnobAreDrawnRound) {
+  PlayerScene scene;
+  scene.Start();
+  auto* joystick = scene.game.Get<MyJoystick>("Canvas/Joystick");
+  const platform::Vector2 p = JoystickPoint(2208);
+  scene.Down(p.x, p.y);
+  scene.game.Frame();
+  for (GameObject* part : {joystick->JoystickA.Get(), joystick->JoystickB.Get()}) {
+    SCOPED_TRACE(part->Name());
+    ASSERT_TRUE(part->ActiveInHierarchy());
+    const auto* image = part->GetComponent<platform::Image>();
+    ASSERT_NE(image, nullptr);
+    const platform::gl::Picture* picture = platform::gl::FindPicture(image->sprite);
+    ASSERT_NE(picture, nullptr) << "a plain rectangle: \"" << image->sprite << "\"";
+    EXPECT_EQ(picture->width, picture->height);
+    for (const auto& [u, v] : {std::pair{0.02f, 0.02f}, {0.98f, 0.02f}, {0.02f, 0.98f}, {0.98f, 0.98f},
+                               {0.12f, 0.12f}})
+      EXPECT_EQ(CoverAt(*picture, u, v), 0) << "corner " << u << ", " << v;
+    for (const auto& [u, v] : {std::pair{0.5f, 0.5f}, {0.5f, 0.04f}, {0.04f, 0.5f}, {0.8f, 0.8f}})
+      EXPECT_GT(CoverAt(*picture, u, v), 0.2f) << "inside the circle " << u << ", " << v;
+    EXPECT_GT(image->color.a, 0.3f) << "visible over a bright sky";
+  }
+  // The base's rim stands out from its inside.
+  const platform::gl::Picture* base =
+      platform::gl::FindPicture(joystick->JoystickA->GetComponent<platform::Image>()->sprite);
+  EXPECT_GT(CoverAt(*base, 0.5f, 0.03f), CoverAt(*base, 0.5f, 0.3f) + 0.3f);
 }
 
 TEST(JoystickTest, HeldJoystickMovesAtTheWeaponSpeedAndReleaseStopsAtTheNextStep) {

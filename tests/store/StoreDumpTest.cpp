@@ -31,7 +31,7 @@ TEST(StoreDump, FieldsAndStaticsInDeclarationOrder) {
                                       "GoldInadequateUIT", "DisplayWeaponGs", "pageButTs", "texts",
                                       "textGets", "dwInx", "TmpWeaponCloneG", "WeaponPriceInts",
                                       "isIntervaling", "PersonalContentT", "pageContentGs",
-                                      "previousPageInx"}));
+                                      "previousPageInx", "useButtons"}));
   EXPECT_EQ(StaticNames(ClassRegistry::Of<StoreScr>()),
             (std::vector<std::string>{"isOnGameInit", "DisplayWeaponNames", "translationStrs"}));
   EXPECT_EQ(FieldNames(ClassRegistry::Of<BuyingBulletUI>()),

@@ -54,7 +54,7 @@ TEST(StoreScript, TapsThroughTheStoreAndBackToTheGame) {
   EXPECT_EQ((*name)["text"], "Gatling gun");
   const nlohmann::json* button = DumpedObject(store, panel + "/WeaponButton/Label");
   ASSERT_NE(button, nullptr);
-  EXPECT_EQ((*button)["text"], "Use");
+  EXPECT_EQ((*button)["text"], "In use") << "the weapon the game put in hand, chosen again";
   EXPECT_EQ(DumpedObject(store, panel + "/BuyingBulletUI(Clone)"), nullptr);
   EXPECT_EQ(DumpedObject(store, panel + "/GoldInadequateUI(Clone)"), nullptr);
   int clicks = 0;

@@ -10,6 +10,7 @@
 #include "level/FinishPlane.h"
 #include "platform/automation/Paths.h"
 #include "platform/services/AppServices.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -167,6 +168,78 @@ TEST_F(StoreSceneTest, TheSheetClosesWithoutBuyingAndAnOwnedWeaponIsChosenForThe
   game.Frame();
   EXPECT_EQ(Stored(saved::kWeaponsInx), 1);
   EXPECT_FALSE(game.Find(std::string(kPanel) + "/PageWeapons/WeaBuyUI")->ActiveSelf());
+}
+
+// The stored choice of weapon reads "In use", on the display's button and on its owned row; the
+// other owned weapons read "Use" and choose themselves.
+TEST_F(StoreSceneTest, TheChosenWeaponReadsInUseOnTheDisplayAndOnItsRow) {
+  game.Prefs().Set(saved::IsBuyKey("Ion laser cannon"), 1);
+  game.Prefs().Set(saved::kWeaponsInx, 1);  // a game played with the Gatling gun leaves this
+  Open(0, 100);
+  Wait(0.4);
+  const std::string button = std::string(kPanel) + "/WeaponButton";
+  EXPECT_EQ(Shown("WeaponButton/Label"), "Get") << "the shotgun is not owned";
+  Tap(std::string(kPanel) + "/NextWeapon");
+  Wait(0.4);
+  EXPECT_EQ(Shown("WeaponButton/Label"), "In use");
+  Tap(std::string(kPanel) + "/NextWeapon");
+  Wait(0.4);
+  EXPECT_EQ(Shown("WeaponButton/Label"), "Use");
+  Tap(button);
+  game.Frame();
+  EXPECT_EQ(Stored(saved::kWeaponsInx), 2);
+  EXPECT_EQ(Shown("WeaponButton/Label"), "In use") << "at once, on the same press";
+
+  const std::string rows = "PageMine/PersonalContent/Row";
+  const auto useButton = [&](int row) {
+    return game.Get<platform::Button>(std::string(kPanel) + "/" + rows + std::to_string(row) + "/Use");
+  };
+  Tap(std::string(kPanel) + "/Tab2");
+  game.Frame();
+  EXPECT_EQ(Shown(rows + "1/Use/Label"), "Use");
+  EXPECT_EQ(Shown(rows + "2/Use/Label"), "In use");
+  EXPECT_TRUE(useButton(1)->interactable);
+  EXPECT_FALSE(useButton(2)->interactable);
+
+  Tap(std::string(kPanel) + "/" + rows + "1/Use");
+  game.Frame();
+  EXPECT_EQ(Stored(saved::kWeaponsInx), 1);
+  EXPECT_EQ(Shown(rows + "1/Use/Label"), "In use");
+  EXPECT_EQ(Shown(rows + "2/Use/Label"), "Use");
+  EXPECT_FALSE(useButton(1)->interactable);
+  EXPECT_TRUE(useButton(2)->interactable);
+  Tap(std::string(kPanel) + "/" + rows + "1/Use");  // in use: the press does nothing
+  game.Frame();
+  EXPECT_EQ(Stored(saved::kWeaponsInx), 1);
+
+  Tap(std::string(kPanel) + "/Tab0");  // the laser is still on show, no longer the choice
+  Wait(0.4);
+  EXPECT_EQ(Shown("WeaponButton/Label"), "Use");
+}
+
+// A scene of its own for each language: one World at a time.
+TEST(StoreInUse, InThePlayersLanguageAndTheUkrainianStoresEnglish) {
+  struct Case {
+    const char* language;
+    const char* use;
+    const char* inUse;
+  };
+  for (const Case& c : {Case{"Japanese", "使用", "使用中"}, Case{"German", "Use", "Im Einsatz"},
+                        Case{"Ukrainian", "Use", "In use"}}) {
+    SCOPED_TRACE(c.language);
+    test::GameScene scene;
+    platform::SetLanguageOverride(c.language);
+    FinishPlane::OpenStorePageInx = 2;
+    scene.Prefs().Set(saved::IsBuyKey("Gatling gun"), 1);
+    scene.Prefs().Set(saved::IsBuyKey(".800 Shotgun"), 1);
+    scene.Prefs().Set(saved::kWeaponsInx, 0);
+    scene.Load("Store");
+    scene.RunUntil(0.1);
+    platform::SetLanguageOverride("");
+    const std::string rows = std::string(kPanel) + "/PageMine/PersonalContent/Row";
+    EXPECT_EQ(scene.TextAt(rows + "0/Use/Label"), c.inUse);
+    EXPECT_EQ(scene.TextAt(rows + "1/Use/Label"), c.use);
+  }
 }
 
 TEST_F(StoreSceneTest, PagesShowTheirContentsTheBalanceAndOnlyTheOwnedWeapons) {

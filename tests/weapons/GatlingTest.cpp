@@ -15,6 +15,7 @@
 #include "player/PlayerScene.h"
 #include "store/BuyingBulletUI.h"
 #include "targets/WoodenBox.h"
+#include "weapons/EmptyGunHint.h"
 #include "weapons/GatlinBarrel.h"
 
 namespace barrage {
@@ -182,6 +183,47 @@ TEST_F(GatlingTest, EmptyGunPlaysTheEmptySoundEndsTheBurstWritesZerosAndBlinksTh
   scene.game.RunUntil(scene.game.Now() + 0.1);
   EXPECT_EQ(scene.CountSounds("GatlingEmpty"), 2);
   EXPECT_EQ(scene.CountSounds("GatlingSpinDown"), 1) << "no burst was under way this time";
+}
+
+// The last bullet fired, the panel points at its bullets' top-up: the buy button ringed and
+// "Out of ammo: top up here" above it, until bought bullets reach the gun.
+TEST_F(GatlingTest, AnEmptyGunPointsToItsTopUpUntilItHasBulletsAgain) {
+  Start(3, 0);
+  PastLaunch();
+  GameObject* buy = gun->UIShowCloneT->Child(1);
+  GameObject* hint = buy->GetComponentInChildren<EmptyGunHint>(true)->gameObject();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->ActiveInHierarchy()) << "three bullets left";
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.5);  // spin-up, then the three shots
+  ASSERT_EQ(gun->bulletCount, 0);
+  EXPECT_TRUE(hint->ActiveInHierarchy()) << "shown with the last shot";
+  EXPECT_EQ(Text(gun->bulletText), "00");
+  EXPECT_EQ(scene.game.TextAt("Canvas/WeaponsUIShowPos/GatlingPanel(Clone)/BuyBullets/EmptyHint/Label"),
+            "Out of ammo: top up here");
+  scene.PressFire(false);
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  EXPECT_TRUE(hint->ActiveInHierarchy()) << "stays while the gun is empty";
+
+  Main_Camera::Gold = 1000;
+  gun->OnClickBuyBullet();
+  scene.game.Frame();
+  scene.game.Find("Canvas/BuyingBulletUI(Clone)")->GetComponent<BuyingBulletUI>()->OnDefray();
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  EXPECT_EQ(gun->bulletCount, 1000);
+  EXPECT_FALSE(hint->ActiveInHierarchy()) << "gone once bullets are back";
+}
+
+// Fire-attribute bullets left keep the gun from being empty.
+TEST_F(GatlingTest, FireBulletsAloneAreNotAnEmptyGun) {
+  Start(0, 2);
+  PastLaunch();
+  GameObject* hint = gun->UIShowCloneT->GetComponentInChildren<EmptyGunHint>(true)->gameObject();
+  EXPECT_FALSE(hint->ActiveInHierarchy());
+  scene.PressFire(true);
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  EXPECT_EQ(gun->bulletFireAttCount, 0);
+  EXPECT_TRUE(hint->ActiveInHierarchy());
 }
 
 TEST_F(GatlingTest, CountsAreWrittenOnlyWhenABurstEnds) {

@@ -7,8 +7,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Text.h"
+#include "platform/services/AppServices.h"
 #include "player/PlayerScene.h"
+#include "store/BuyingBulletUI.h"
 #include "targets/WoodenBox.h"
+#include "weapons/EmptyGunHint.h"
 #include "weapons/ShotBarrel.h"
 
 namespace barrage {
@@ -153,6 +156,41 @@ TEST_F(ShotgunTest, LastShellThenTheClickAndABlink) {
   EXPECT_TRUE(gun->UIShowCloneT->ActiveSelf());
   EXPECT_FALSE(Tap());
   EXPECT_EQ(scene.CountSounds("ShotgunEmpty"), 2) << "each press clicks";
+}
+
+// The last shell fired (or none from the start), the panel points at the shells' top-up, in the
+// player's language, until bought shells reach the gun.
+TEST_F(ShotgunTest, AnEmptyShotgunPointsToItsTopUp) {
+  Start(1);
+  platform::GameObject* hint = gun->UIShowCloneT->GetComponentInChildren<EmptyGunHint>(true)->gameObject();
+  ASSERT_EQ(hint->Parent()->Name(), "BuyShells");
+  scene.game.RunUntil(1.5);
+  EXPECT_FALSE(hint->ActiveInHierarchy());
+  EXPECT_TRUE(Tap());
+  EXPECT_TRUE(hint->ActiveInHierarchy());
+  EXPECT_EQ(scene.game.TextAt("Canvas/WeaponsUIShowPos/ShotgunPanel(Clone)/BuyShells/EmptyHint/Label"),
+            "Out of ammo: top up here");
+
+  Main_Camera::Gold = 1000;
+  gun->OnClickBuyBullet();
+  scene.game.Frame();
+  scene.game.Find("Canvas/BuyingBulletUI(Clone)")->GetComponent<BuyingBulletUI>()->OnDefray();
+  scene.game.RunUntil(scene.game.Now() + 0.5);
+  EXPECT_GT(gun->bulletCount, 0);
+  EXPECT_FALSE(hint->ActiveInHierarchy());
+}
+
+TEST(ShotgunHint, AnEmptyShotgunSaysSoFromTheStartInThePlayersLanguage) {
+  platform::SetLanguageOverride("German");
+  PlayerScene scene;
+  scene.game.Prefs().Set("_isBuy.800 Shotgun", 1);
+  scene.game.Prefs().Set("_WeaponsInx", 0);
+  scene.game.Prefs().Set("_bulletCount_Shot", 0);
+  scene.Start();
+  platform::SetLanguageOverride("");
+  const std::string hint = "Canvas/WeaponsUIShowPos/ShotgunPanel(Clone)/BuyShells/EmptyHint";
+  EXPECT_TRUE(scene.game.Find(hint)->ActiveInHierarchy());
+  EXPECT_EQ(scene.game.TextAt(hint + "/Label"), "Keine Munition: hier auffüllen");
 }
 
 TEST_F(ShotgunTest, AShotHitsWithPowerFiftyAndForceFiftyThousand) {

@@ -39,6 +39,7 @@ class GameServicesBackend {
   virtual bool ReportProgress(const std::string& id, double progress) = 0;
   virtual bool Increment(const std::string& id, int steps) = 0;
   virtual void ShowAchievements() = 0;
+  virtual std::optional<GameServices::LocalBoard> Local(const std::string&) const { return std::nullopt; }
   // Tries once more to save what is not saved yet; returns the changes still unsaved.
   virtual size_t SaveRemaining() { return 0; }
 };
@@ -103,6 +104,11 @@ class LocalGameServices final : public GameServicesBackend {
       o.lines.push_back(line);
     }
     services::ShowOverlay(std::move(o));
+  }
+  std::optional<GameServices::LocalBoard> Local(const std::string& board) const override {
+    GameServices::LocalBoard out{player_, {}};
+    if (const auto it = boards_.find(board); it != boards_.end()) out.scores = it->second;
+    return out;
   }
   size_t SaveRemaining() override {
     if (unsaved_ > 0 && held_) Save();
@@ -274,6 +280,10 @@ void GameServices::IncrementAchievement(const std::string& achievementId, int st
 void GameServices::ShowAchievements() {
   services::Record("services", "showAchievements");
   State().backend->ShowAchievements();
+}
+
+std::optional<GameServices::LocalBoard> GameServices::LocalLeaderboard(const std::string& leaderboardId) {
+  return State().backend->Local(leaderboardId);
 }
 
 bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err,

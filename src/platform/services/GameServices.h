@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +38,15 @@ struct GameServices {
   static void IncrementAchievement(const std::string& achievementId, int steps, Component* owner,
                                    Done done);
   static void ShowAchievements();
+
+  // What the local profile keeps of one leaderboard, for a screen of the game's own: the player's
+  // name and the scores, best first (at most ten). Nothing for a backend without a local
+  // profile ("none"), whose leaderboard the game cannot show.
+  struct LocalBoard {
+    std::string player;
+    std::vector<int64_t> scores;
+  };
+  static std::optional<LocalBoard> LocalLeaderboard(const std::string& leaderboardId);
 };
 
 }  // namespace platform
