@@ -28,6 +28,8 @@ void TargetMarker::Describe(platform::ClassBuilder<TargetMarker>& c) {
   c.Field("arrowT", &TargetMarker::arrowT)
       .Field("distanceText", &TargetMarker::distanceText)
       .Field("margin", &TargetMarker::margin)
+      .Field("topMargin", &TargetMarker::topMargin)
+      .Field("bottomMargin", &TargetMarker::bottomMargin)
       .State("targetT", &TargetMarker::targetT)
       .State("isShown", &TargetMarker::isShown);
 }
@@ -81,7 +83,11 @@ void TargetMarker::LateUpdate() {
     towards = Vector2{local.x / magnitude, local.y / magnitude};
     if (std::fabs(towards.x) < kSideways) towards.x = towards.x < 0 ? -kSideways : kSideways;
   }
-  const float reachX = centre.x - inset, reachY = centre.y - inset;
+  // The frame it runs along (screen y grows upwards): clear of the HUD's bands.
+  const float top = height - topMargin * width / kReferenceWidth;
+  const float bottom = bottomMargin * width / kReferenceWidth;
+  const float reachX = std::max(centre.x - inset, 1.0f);
+  const float reachY = std::max(towards.y > 0 ? top - centre.y : centre.y - bottom, 1.0f);
   const float scale = std::min(std::fabs(towards.x) > 1e-6f ? reachX / std::fabs(towards.x) : 1e9f,
                                std::fabs(towards.y) > 1e-6f ? reachY / std::fabs(towards.y) : 1e9f);
   const Vector2 edge{centre.x + towards.x * scale, centre.y + towards.y * scale};

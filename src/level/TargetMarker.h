@@ -2,7 +2,10 @@
 // of the screen, turned towards the target, with its distance beside it. While the nearest
 // target is on screen (or the level has none left) the arrow and the distance are hidden.
 //
-// The component sits on the marker's own screen element and moves it every frame; `arrowT` is
+// The marker runs along a frame inside the screen that keeps clear of the HUD: the sides' margin,
+// and wider bands at the top (level, count, clock, weapons) and at the bottom (the fire button and
+// the ammunition panel). The component sits on the marker's own screen element and moves it every
+// frame; `arrowT` is
 // a child whose picture points along its +x, `distanceText` a child label that stays upright.
 #pragma once
 
@@ -21,7 +24,11 @@ class TargetMarker : public platform::Component {
   // --- scene data ---
   platform::Handle<platform::GameObject> arrowT;
   platform::Handle<platform::Text> distanceText;
-  float margin = 110;  // pixels between the marker and the screen's edge, on a 2208-wide screen
+  // Pixels on a 2208-wide screen between the marker and the screen's sides, and between it and
+  // the top and bottom edges: the bands kept clear for the HUD's labels, clock and buttons.
+  float margin = 110;
+  float topMargin = 110;
+  float bottomMargin = 110;
 
   // --- run-time state ---
   platform::Handle<platform::GameObject> targetT;  // the nearest counted target
