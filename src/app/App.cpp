@@ -88,6 +88,8 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   // What left the game is kept for a dump only: --dump, a script (its dump verb), or a page.
   if (options.dump || options.script || kDumpOnRequest) run.events = std::make_unique<platform::EventLog>(world);
   world.SetScreenSize(options.screenWidth, options.screenHeight);
+  const auto& [top, right, bottom, left] = options.safeArea;
+  world.SetSafeAreaInsets({left, bottom, right, top});
   world.Random().Seed(options.seed);
 
   run.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;

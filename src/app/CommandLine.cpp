@@ -25,6 +25,22 @@ bool ParseScreen(const std::string& s, int& w, int& h) {
          w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
+// Four pixel counts "TOP,RIGHT,BOTTOM,LEFT", each 0 to 16384.
+bool ParseInsets(const std::string& s, std::array<int, 4>& out) {
+  const char* at = s.data();
+  const char* const end = s.data() + s.size();
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto [ptr, ec] = std::from_chars(at, end, out[i]);
+    if (ec != std::errc() || out[i] < 0 || out[i] > 16384) return false;
+    at = ptr;
+    if (i + 1 < out.size()) {
+      if (at == end || *at != ',') return false;
+      ++at;
+    }
+  }
+  return at == end;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -32,11 +48,14 @@ std::string UsageText() {
          "               [--content DIR]... [--script FILE] [--until SECONDS] [--dump FILE]\n"
          "               [--ads none|demo|scripted] [--services none|local] [--screenshot-at SECONDS FILE]\n"
          "               [--quality low|medium|high|auto] [--bot [--level N]]\n"
+         "               [--safe-area TOP,RIGHT,BOTTOM,LEFT]\n"
          "\n"
          "  --headless          no window and no sound; game time runs 1/60 s per frame, as fast as it can\n"
          "  --scene NAME        start in this scene (name or list position; default: start screen,\n"
          "                      headless: Gatling)\n"
          "  --screen WxH        screen size in pixels (headless default 2208x1242)\n"
+         "  --safe-area T,R,B,L pixels covered at each edge (a phone's notch, rounded corners): the\n"
+         "                      screens keep their controls inside the rest (default 0,0,0,0)\n"
          "  --data-dir DIR      where saved progress lives (default $XDG_DATA_HOME/barrage or\n"
          "                      ~/.local/share/barrage)\n"
          "  --lang NAME         language name instead of the system's (e.g. German, Japanese)\n"
@@ -115,6 +134,12 @@ bool ParseCommandLine(int argc, const char* const* argv, Options& out, std::stri
         return false;
       }
       out.screenGiven = true;
+    } else if (arg == "--safe-area") {
+      if (!value(s)) return false;
+      if (!ParseInsets(s, out.safeArea)) {
+        error = "--safe-area: '" + platform::Echo(s) + "' is not TOP,RIGHT,BOTTOM,LEFT in pixels";
+        return false;
+      }
     } else if (arg == "--data-dir") {
       if (!value(out.dataDir)) return false;
       if (out.dataDir.empty()) {

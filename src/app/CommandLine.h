@@ -1,6 +1,7 @@
 // The command line of the game: what to run, where saves live, and how tests drive it.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct Options {
   std::optional<std::string> scene;  // name or list position
   int screenWidth = 2208, screenHeight = 1242;
   bool screenGiven = false;
+  // Pixels covered at the screen's top, right, bottom and left edges (a phone's notch ...).
+  std::array<int, 4> safeArea{};
   std::string dataDir;  // empty: the default folder
   std::optional<std::string> language;
   uint64_t seed = 0;

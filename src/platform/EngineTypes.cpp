@@ -35,6 +35,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RowLayout.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
@@ -66,12 +67,14 @@ void RegisterEngineClasses() {
   ClassRegistry::Register<ParticleSystemRenderer>("ParticleSystemRenderer");
   ClassRegistry::Register<RenderSettings>("RenderSettings");
   ClassRegistry::Register<RectTransform>("RectTransform");
+  ClassRegistry::Register<CanvasAnchors>("CanvasAnchors");
   ClassRegistry::Register<Canvas>("Canvas");
   ClassRegistry::Register<Image>("Image");
   ClassRegistry::Register<Text>("Text");
   ClassRegistry::Register<Button>("Button");
   ClassRegistry::Register<EventTrigger>("EventTrigger");
   ClassRegistry::Register<Scrollbar>("Scrollbar");
+  ClassRegistry::Register<RowLayout>("RowLayout");
 }
 
 // Asset folders of content/ (loaded in folder-name order, whatever the order here), and the

@@ -24,6 +24,7 @@ void GameObject::SetLayer(int layer) {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
+  if (screenElement_) ++screenLayoutEpoch_;  // layouts that arrange only shown elements
   RefreshActiveInHierarchy();
 }
 

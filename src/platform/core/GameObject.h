@@ -102,9 +102,9 @@ class GameObject final : public Entity {
   // Grows whenever any object's layer changes.
   static uint64_t LayerEpoch() { return layerEpoch_; }
   // A screen element's place follows from its parent's rectangle and its own transform: marked
-  // objects make ScreenLayoutEpoch grow when their transform or parent changes, and screen code
-  // makes it grow (ScreenLayoutChanged) when anything else a layout reads changes, so the layout
-  // runs again only then.
+  // objects make ScreenLayoutEpoch grow when their transform, parent or active flag changes, and
+  // screen code makes it grow (ScreenLayoutChanged) when anything else a layout reads changes, so
+  // the layout runs again only then.
   void MarkScreenElement();
   static uint64_t ScreenLayoutEpoch() { return screenLayoutEpoch_; }
   static void ScreenLayoutChanged() { ++screenLayoutEpoch_; }

@@ -59,6 +59,21 @@ void World::SetScreenSize(int width, int height) {
   screenHeight_ = std::max(1, height);
 }
 
+namespace {
+// Insets of one axis, each at least 0, together leaving at least one pixel of `size`.
+void FitInsets(int size, int& low, int& high) {
+  low = std::clamp(low, 0, size - 1);
+  high = std::clamp(high, 0, size - 1 - low);
+}
+}  // namespace
+
+SafeAreaInsets World::SafeArea() const {
+  SafeAreaInsets s = safeArea_;
+  FitInsets(screenWidth_, s.left, s.right);
+  FitInsets(screenHeight_, s.bottom, s.top);
+  return s;
+}
+
 // --- objects ---
 
 GameObject* World::CreateObject(const std::string& name, GameObject* parent) {

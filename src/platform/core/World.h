@@ -36,6 +36,13 @@ class PrefsStore;
 class CloneMap;
 struct ClassInfo;
 
+// How far the screen's edges are covered (a phone's notch, rounded corners, home indicator), in
+// pixels from each edge; the screen's layout keeps its controls inside the rest.
+struct SafeAreaInsets {
+  int left = 0, bottom = 0, right = 0, top = 0;
+  bool operator==(const SafeAreaInsets&) const = default;
+};
+
 class World {
  public:
   static constexpr double kFixedStep = 0.02;
@@ -127,6 +134,10 @@ class World {
   // The log of what left the game (automation/EventLog.h), while one is kept.
   void SetEventLog(EventLog* log) { eventLog_ = log; }
   EventLog* EventLogOrNull() const { return eventLog_; }
+  // Negative insets count as 0; insets that leave less than one pixel are cut down to leave it.
+  void SetSafeAreaInsets(SafeAreaInsets insets) { safeArea_ = insets; }
+  // The insets as they apply to the current screen size.
+  SafeAreaInsets SafeArea() const;
 
   // --- systems ---
   template <class S>
@@ -245,6 +256,7 @@ class World {
   std::unique_ptr<PrefsStore> memoryPrefs_;
   int screenWidth_ = 2208, screenHeight_ = 1242;
   EventLog* eventLog_ = nullptr;
+  SafeAreaInsets safeArea_;
 };
 
 template <class S>

@@ -2,9 +2,12 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/World.h"
 #include "platform/ui/Canvas.h"
 
 namespace platform {
@@ -17,10 +20,31 @@ Canvas* DrivingCanvas(const GameObject& o) {
 }
 }  // namespace
 
+namespace {
+// The rectangle of the top canvas above `element`, in the space of `element`'s parent.
+std::optional<Rect> CanvasRectSeenFrom(const GameObject& element) {
+  const GameObject* parent = element.Parent();
+  const GameObject* top = nullptr;
+  for (const GameObject* o = parent; o; o = o->Parent())
+    if (o->GetComponent<Canvas>()) top = o;
+  const RectTransform* rt = top ? top->GetComponent<RectTransform>() : nullptr;
+  if (!rt) return std::nullopt;
+  const Rect r = rt->LocalRect();
+  const Vector3 a = parent->InverseTransformPoint(top->TransformPoint({r.x, r.y, 0}));
+  const Vector3 b = parent->InverseTransformPoint(top->TransformPoint({r.x + r.width, r.y + r.height, 0}));
+  return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+}  // namespace
+
+Rect LayoutRectFor(const GameObject& element, const Rect& parentRect) {
+  if (!element.GetComponent<CanvasAnchors>()) return parentRect;
+  return CanvasRectSeenFrom(element).value_or(parentRect);
+}
+
 Rect ParentRectOf(const GameObject& element) {
   const GameObject* parent = element.Parent();
   const RectTransform* rp = parent ? parent->GetComponent<RectTransform>() : nullptr;
-  return rp ? rp->LocalRect() : Rect{};
+  return LayoutRectFor(element, rp ? rp->LocalRect() : Rect{});
 }
 
 void RectTransform::Attached() { gameObject()->MarkScreenElement(); }
@@ -99,11 +123,33 @@ Rect RectTransform::ScreenRect() const {
   return {minX, minY, maxX - minX, maxY - minY};
 }
 
+Rect RectTransform::DrawnLocalRect() const {
+  Rect r = LocalRect();
+  const GameObject* o = gameObject();
+  if (!o) return r;
+  const World& world = o->GetWorld();
+  const SafeAreaInsets in = world.SafeArea();
+  if (in == SafeAreaInsets{} || !(o->Rotation() == Quaternion::Identity())) return r;
+  const Vector3 scale = o->LossyScale();
+  if (scale.x <= 0 || scale.y <= 0) return r;
+  const Rect safe = SafeScreenRect(world), on = ScreenRect();
+  constexpr float kOnEdge = 0.5f;  // pixels
+  const float left = std::fabs(on.x - safe.x) < kOnEdge ? static_cast<float>(in.left) : 0;
+  const float right = std::fabs(on.x + on.width - (safe.x + safe.width)) < kOnEdge ? static_cast<float>(in.right) : 0;
+  const float bottom = std::fabs(on.y - safe.y) < kOnEdge ? static_cast<float>(in.bottom) : 0;
+  const float top = std::fabs(on.y + on.height - (safe.y + safe.height)) < kOnEdge ? static_cast<float>(in.top) : 0;
+  r.x -= left / scale.x;
+  r.width += (left + right) / scale.x;
+  r.y -= bottom / scale.y;
+  r.height += (bottom + top) / scale.y;
+  return r;
+}
+
 bool RectTransform::ContainsScreenPoint(Vector2 pixel) const {
   const GameObject* o = gameObject();
   if (!o) return false;
   const Vector3 local = o->InverseTransformPoint({pixel.x, pixel.y, o->Position().z});
-  return LocalRect().Contains({local.x, local.y});
+  return DrawnLocalRect().Contains({local.x, local.y});
 }
 
 void RectTransform::Place() {

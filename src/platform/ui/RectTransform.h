@@ -63,7 +63,11 @@ class RectTransform : public Component {
   Rect LocalRectIn(const Rect& parent) const;
   // Screen-pixel bounds of the rectangle after every scale and rotation above it.
   Rect ScreenRect() const;
-  // Whether a screen pixel falls inside the (possibly scaled or turned) rectangle.
+  // The rectangle as images draw it and take presses: the same, except that on a screen with
+  // safe-area insets an unturned element's edge that lies on the safe area's edge reaches on to
+  // the screen's edge (a backdrop or a bar covers a phone's notch too; its children stay inside).
+  Rect DrawnLocalRect() const;
+  // Whether a screen pixel falls inside the (possibly scaled or turned) drawn rectangle.
   bool ContainsScreenPoint(Vector2 pixel) const;
 
   // Recomputes this element's place from its anchors and its parent's rectangle, taking over a
@@ -102,7 +106,20 @@ class RectTransform : public Component {
   Vector2 writtenLocal_;  // the local x, y the last placement wrote
 };
 
-// The rectangle of the parent element in its own space, or a zero rectangle at its origin.
+// Anchors that refer to the canvas: an element with this component is laid out in the rectangle
+// of the canvas it is drawn on (the screen's safe area), seen from its parent, instead of in its
+// parent's rectangle; it stays its parent's child, shown, hidden and removed with it. An arrow on
+// a centred card points at a control in a corner of the screen, whatever the screen's shape.
+class CanvasAnchors : public Component {
+ public:
+  static void Describe(ClassBuilder<CanvasAnchors>&) {}
+};
+
+// The rectangle `element` is laid out in, in its parent's space, given the parent's own
+// rectangle: that rectangle, or the canvas's for an element with CanvasAnchors.
+Rect LayoutRectFor(const GameObject& element, const Rect& parentRect);
+// The same for the parent's rectangle as it stands (a zero rectangle at the parent's origin when
+// the parent is no screen element).
 Rect ParentRectOf(const GameObject& element);
 
 }  // namespace platform

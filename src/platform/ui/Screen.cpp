@@ -26,6 +26,8 @@ std::optional<Rect> ScreenRectOf(const GameObject& element) {
     }
   }
   if (!underCanvas) return std::nullopt;
+  // Rows may move the element when something was shown or hidden since the last layout.
+  if (UiSystem* ui = element.GetWorld().GetSystem<UiSystem>()) ui->Layout();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Place();
   return rt->ScreenRect();
 }

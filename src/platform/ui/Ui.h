@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/PointerEvents.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RowLayout.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"

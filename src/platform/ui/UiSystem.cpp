@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RowLayout.h"
 
 namespace platform {
 
@@ -30,15 +31,19 @@ std::vector<int> HierarchyKey(const GameObject* o) {
 
 // Places `o` inside its parent's rectangle and its children inside its own; an object that is no
 // screen element gives its children a zero rectangle at its origin.
+// Rows on `o` arrange its children before they are placed.
 void PlaceTree(GameObject* o, const Rect& parent) {
   RectTransform* rt = o->GetComponent<RectTransform>();
   const Rect own = rt ? rt->PlaceIn(parent) : Rect{};
-  for (GameObject* child : o->Children()) PlaceTree(child, own);
+  for (const auto& c : o->Components())
+    if (const auto* row = c->As<RowLayout>()) row->Arrange(own);
+  for (GameObject* child : o->Children()) PlaceTree(child, LayoutRectFor(*child, own));
 }
 
 // Topmost first: later siblings are drawn over earlier ones and children over their parent.
 GameObject* TopmostHit(GameObject* o, Vector2 pixel) {
   if (!o->ActiveInHierarchy()) return nullptr;
+  if (const Canvas* nested = o->GetComponent<Canvas>(); nested && !nested->Enabled()) return nullptr;
   const auto& children = o->Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it)
     if (GameObject* hit = TopmostHit(*it, pixel)) return hit;
@@ -122,7 +127,8 @@ std::vector<float> UiSystem::CanvasScales() const {
 bool UiSystem::LayoutStale() const {
   const World& w = GetWorld();
   return laidOutEpoch_ != GameObject::ScreenLayoutEpoch() || laidOutWidth_ != w.ScreenWidth() ||
-         laidOutHeight_ != w.ScreenHeight() || laidOutScales_ != CanvasScales();
+         laidOutHeight_ != w.ScreenHeight() || !(laidOutSafeArea_ == w.SafeArea()) ||
+         laidOutScales_ != CanvasScales();
 }
 
 void UiSystem::Layout() {
@@ -133,11 +139,12 @@ void UiSystem::Layout() {
     c->PlaceOnScreen();
     const RectTransform* rt = c->gameObject()->GetComponent<RectTransform>();
     const Rect rect = rt ? rt->LocalRect() : Rect{};
-    for (GameObject* child : c->gameObject()->Children()) PlaceTree(child, rect);
+    for (GameObject* child : c->gameObject()->Children()) PlaceTree(child, LayoutRectFor(*child, rect));
   }
   laidOutEpoch_ = GameObject::ScreenLayoutEpoch();
   laidOutWidth_ = GetWorld().ScreenWidth();
   laidOutHeight_ = GetWorld().ScreenHeight();
+  laidOutSafeArea_ = GetWorld().SafeArea();
   laidOutScales_ = CanvasScales();
 }
 

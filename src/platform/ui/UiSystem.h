@@ -2,8 +2,8 @@
 //
 // Layout runs in the late phase of every frame, after removals, and before each pointer down is
 // routed, each time only if something it reads changed since it last ran: a screen element's
-// transform, parent or rectangle (GameObject::ScreenLayoutEpoch), the screen's size or a canvas's
-// scale. Routing follows PointerEvents.h: each pointer id has its own press, so several fingers
+// transform, parent, rectangle or active flag (GameObject::ScreenLayoutEpoch), the screen's size or
+// safe area, or a canvas's scale. Routing follows PointerEvents.h: each pointer id has its own press, so several fingers
 // act at once. A second down for an id that is already down first lifts the earlier press (an up
 // without a click). An up or move for an id that is not down does nothing. Switching scenes
 // forgets every press.
@@ -63,6 +63,7 @@ class UiSystem final : public System {
   std::map<int, Press> presses_;
   uint64_t laidOutEpoch_ = 0;  // GameObject::ScreenLayoutEpoch after the last layout
   int laidOutWidth_ = 0, laidOutHeight_ = 0;
+  SafeAreaInsets laidOutSafeArea_;
   std::vector<float> laidOutScales_;
 };
 

@@ -148,6 +148,7 @@ void CanvasBuilder::Build(const World& world, RenderFrame& out) {
 // The outermost disabled button greys everything below it; its tint holds for the whole subtree.
 void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
   if (!o.ActiveInHierarchy()) return;
+  if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
   const Color* tintAbove = disabledTint_;
   if (!disabledTint_)
     if (const Button* button = o.GetComponent<Button>(); button && !button->interactable)
@@ -207,7 +208,7 @@ void CanvasBuilder::Triangle(const UiVertex& a, const UiVertex& b, const UiVerte
 void CanvasBuilder::DrawImage(const GameObject& o, const Image& image, RenderFrame& out) {
   const RectTransform* rt = o.GetComponent<RectTransform>();
   if (!rt || image.color.a <= 0) return;
-  ElementSpace s{&o, rt->LocalRect(), atlas_.Find(image.sprite), Shown(image.color)};
+  ElementSpace s{&o, rt->DrawnLocalRect(), atlas_.Find(image.sprite), Shown(image.color)};
   const Rect& r = s.rect;
   if (r.width <= 0 || r.height <= 0) return;
   auto quad = [&](Point a, Point b, Point ua, Point ub) {  // a: lower-left, b: upper-right
