@@ -10,6 +10,8 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace platform {
 namespace {
@@ -64,6 +66,37 @@ Json DumpComponent(const Component& c, const DumpContext& ctx, Json& object) {
   return entry;
 }
 
+// Whether `lo .. lo + size` meets `0 .. extent` (a zero-sized span counts at its point).
+bool MeetsSpan(float lo, float size, float extent) {
+  return size > 0 ? lo < extent && lo + size > 0 : lo >= 0 && lo <= extent;
+}
+
+// The canvas whose drawing draws `o`, or nullptr: the top canvas above it, when every canvas on the
+// way is enabled.
+const Canvas* DrawingCanvas(const GameObject& o) {
+  const Canvas* top = nullptr;
+  for (const GameObject* p = &o; p; p = p->Parent())
+    if (const Canvas* c = p->GetComponent<Canvas>()) {
+      if (!c->Enabled()) return nullptr;
+      top = c;
+    }
+  return top;
+}
+
+// A screen element's place in pixels and whether it is drawn this frame: shown in the hierarchy,
+// under canvases that are enabled, and not wholly off the screen.
+void DumpScreenPlace(const World& world, const GameObject& o, Json& entry) {
+  const RectTransform* rt = o.GetComponent<RectTransform>();
+  if (!rt) return;
+  const Canvas* canvas = DrawingCanvas(o);
+  if (!canvas && !o.GetComponentInParent<Canvas>()) return;
+  const Rect r = rt->ScreenRect();
+  entry["screenRect"] = Json::array({r.x, r.y, r.width, r.height});
+  entry["visible"] = canvas && o.ActiveInHierarchy() && canvas->gameObject()->ActiveInHierarchy() &&
+                     MeetsSpan(r.x, r.width, static_cast<float>(world.ScreenWidth())) &&
+                     MeetsSpan(r.y, r.height, static_cast<float>(world.ScreenHeight()));
+}
+
 void DumpObject(const World& world, const GameObject& o, const DumpContext& ctx, Json& out) {
   Json entry = Json::object();
   entry["path"] = PathOf(&o);
@@ -76,6 +109,7 @@ void DumpObject(const World& world, const GameObject& o, const DumpContext& ctx,
   const Vector3 e = o.EulerAngles();
   entry["euler"] = Json::array({WrapAngle(e.x), WrapAngle(e.y), WrapAngle(e.z)});
   entry["scale"] = Vec(o.LossyScale());
+  DumpScreenPlace(world, o, entry);
   Json components = Json::array();
   for (const auto& c : o.Components())
     components.push_back(DumpComponent(*c, ctx, entry));
@@ -93,6 +127,9 @@ Json DumpWorld(World& world) {
   dump["frame"] = world.FrameCount();
   dump["scene"] = world.SceneName();
   dump["gameTime"] = world.GameTime();
+  dump["screen"] = Json::array({world.ScreenWidth(), world.ScreenHeight()});
+  const Rect safe = SafeScreenRect(world);
+  dump["safeArea"] = Json::array({safe.x, safe.y, safe.width, safe.height});
 
   Json prefs = Json::object();
   for (const auto& [key, value] : world.Prefs().Entries()) prefs[key] = value;
