@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -208,6 +209,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   bool focused = true;
   Uint64 frameStart = SDL_GetPerformanceCounter();
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+  const Uint64 runStart = frameStart;
+  const bool trace = SDL_getenv("BARRAGE_FRAME_TRACE") != nullptr;
 
   for (;;) {
     bool closed = false;
@@ -252,6 +255,10 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       shotTaken = true;
     }
     if (wanted) SDL_GL_SwapWindow(s.window);
+    if (trace)
+      std::fprintf(stderr, "frame %lld real %.3f game %.3f scene %s\n", static_cast<long long>(world.FrameCount()),
+                   static_cast<double>(SDL_GetPerformanceCounter() - runStart) / ticks, world.GameTime(),
+                   world.SceneName().c_str());
 
     if (const std::optional<RunResult> result = end.After(shotTaken)) return *result;
   }
