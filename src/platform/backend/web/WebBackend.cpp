@@ -46,6 +46,22 @@ EM_JS(void, JsExited, (int status, const char* error), {
 EM_JS(void, JsUserGesture, (), { if (Module["barrageUserGesture"]) Module["barrageUserGesture"](); });
 EM_JS(void, JsAudioFocus, (int focused), { if (Module["barrageAudioFocus"]) Module["barrageAudioFocus"](!!focused); });
 EM_JS(double, JsDevicePixelRatio, (), { return window.devicePixelRatio || 1; });
+// How far the phone's notch, rounded corners and home indicator cover each edge (0 left, 1 bottom,
+// 2 right, 3 top), in CSS pixels, as the page's safe-area-inset-* environment values give them.
+EM_JS(double, JsSafeAreaInset, (int edge), {
+  var probe = document.getElementById("safe-area-probe");
+  if (!probe) {
+    probe = document.createElement("div");
+    probe.id = "safe-area-probe";
+    probe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;left:0;top:0;" +
+      "padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) " +
+      "env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)";
+    document.body.appendChild(probe);
+  }
+  var style = getComputedStyle(probe);
+  var name = ["paddingLeft", "paddingBottom", "paddingRight", "paddingTop"][edge];
+  return parseFloat(style[name]) || 0;
+});
 // clang-format on
 
 void* LoadGlFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
@@ -72,6 +88,7 @@ struct PageRun {
   bool shotTaken = false;
   bool firstFrameTold = false;
   bool focused = true;
+  SafeAreaInsets pageInsets;  // the page's safe-area insets as last read, in screen pixels
   bool mouseDown = false;
   std::map<long, int> fingers;  // a touch's identifier -> its pointer id
   GamepadHold walk{20, false, {}}, look{21, false, {}}, fire{22, false, {}};
@@ -266,7 +283,22 @@ void PollGamepads(PageRun& r, double seconds) {
   }
 }
 
-// --- sizes: the canvas drawn at its CSS size times the capped device pixel ratio ---
+// --- sizes: the canvas fills the page, drawn at its CSS size times the capped device pixel ratio;
+// the safe area's insets come from the page (a phone's notch ...), so backdrops reach the screen's
+// edges while the controls stay clear of them. A command line's --safe-area stands until the page
+// gives insets of its own. ---
+
+SafeAreaInsets PageInsets(double ratio) {
+  auto edge = [ratio](int i) { return std::max(0, static_cast<int>(std::lround(JsSafeAreaInset(i) * ratio))); };
+  return {edge(0), edge(1), edge(2), edge(3)};
+}
+
+void SyncInsets(PageRun& r, double ratio) {
+  const SafeAreaInsets insets = PageInsets(ratio);
+  if (insets == r.pageInsets) return;
+  r.pageInsets = insets;
+  r.world->SetSafeAreaInsets(insets);
+}
 
 void SyncSize(PageRun& r) {
   double w = 0, h = 0;
@@ -276,6 +308,7 @@ void SyncSize(PageRun& r) {
   const double ratio = std::clamp(JsDevicePixelRatio(), 1.0, WebBackend::kMaxPixelRatio);
   const int pw = std::max(1, static_cast<int>(std::lround(r.cssWidth * ratio)));
   const int ph = std::max(1, static_cast<int>(std::lround(r.cssHeight * ratio)));
+  SyncInsets(r, ratio);
   if (pw == r.world->ScreenWidth() && ph == r.world->ScreenHeight()) return;
   emscripten_set_canvas_element_size(kCanvas, pw, ph);
   r.world->SetScreenSize(pw, ph);
