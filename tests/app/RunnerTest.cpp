@@ -58,6 +58,9 @@ TEST_F(RunnerTest, HelpAndBadOptions) {
       {{"--speed"}, "barrage: unknown option '--speed' (see --help)\n"},
       {{"--until", "soon"}, "barrage: --until: 'soon' is not a number of seconds\n"},
       {{"--screen", "100"}, "barrage: --screen: '100' is not WIDTHxHEIGHT in pixels\n"},
+      {{"--safe-area", "0,44,0"}, "barrage: --safe-area: '0,44,0' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
+      {{"--safe-area", "0,44,0,-1"}, "barrage: --safe-area: '0,44,0,-1' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
+      {{"--safe-area", "0,44,0,1,"}, "barrage: --safe-area: '0,44,0,1,' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
       {{"--ads", "loud"}, "barrage: --ads: 'loud' is not one of none demo scripted\n"},
       {{"--quality", "ultra"}, "barrage: --quality: 'ultra' is not one of low medium high auto\n"},
       {{"--seed"}, "barrage: --seed needs a value\n"},
@@ -113,6 +116,20 @@ TEST_F(RunnerTest, UntilAndDumpWriteTheState) {
   EXPECT_EQ(j["scene"], "Start");
   EXPECT_EQ(j["objects"][0]["path"], "StartRoot");
   EXPECT_TRUE(fs::exists(dir / "data" / "store.log")) << "saves live in --data-dir";
+}
+
+TEST_F(RunnerTest, TheScreenAndItsSafeAreaReachTheDump) {
+  const std::string dump = (dir / "safe.json").string();
+  const Outcome r = RunGame(With(Base(), {"--until", "0.5", "--dump", dump, "--screen", "2340x1080", "--safe-area",
+                                          "0,132,63,132"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(dump);
+  const nlohmann::json j = nlohmann::json::parse(in);
+  EXPECT_EQ(j["screen"], nlohmann::json::array({2340, 1080}));
+  EXPECT_EQ(j["safeArea"], nlohmann::json::array({132, 63, 2076, 1017}));
+  EXPECT_EQ(j["objects"][0]["path"], "StartRoot");
+  EXPECT_EQ(j["objects"][0]["screenRect"], nlohmann::json::array({132, 63, 2076, 1017})) << "its canvas fills the safe area";
+  EXPECT_EQ(j["objects"][0]["visible"], true);
 }
 
 }  // namespace

@@ -134,10 +134,15 @@ Rect RectTransform::DrawnLocalRect() const {
   if (scale.x <= 0 || scale.y <= 0) return r;
   const Rect safe = SafeScreenRect(world), on = ScreenRect();
   constexpr float kOnEdge = 0.5f;  // pixels
-  const float left = std::fabs(on.x - safe.x) < kOnEdge ? static_cast<float>(in.left) : 0;
-  const float right = std::fabs(on.x + on.width - (safe.x + safe.width)) < kOnEdge ? static_cast<float>(in.right) : 0;
-  const float bottom = std::fabs(on.y - safe.y) < kOnEdge ? static_cast<float>(in.bottom) : 0;
-  const float top = std::fabs(on.y + on.height - (safe.y + safe.height)) < kOnEdge ? static_cast<float>(in.top) : 0;
+  auto near = [](float a, float b) { return std::fabs(a - b) < kOnEdge; };
+  // Edges reach on only for an element that spans the safe area's whole width or height.
+  const bool onLeft = near(on.x, safe.x), onRight = near(on.x + on.width, safe.x + safe.width);
+  const bool onBottom = near(on.y, safe.y), onTop = near(on.y + on.height, safe.y + safe.height);
+  const bool spans = (onLeft && onRight) || (onBottom && onTop);
+  const float left = spans && onLeft ? static_cast<float>(in.left) : 0;
+  const float right = spans && onRight ? static_cast<float>(in.right) : 0;
+  const float bottom = spans && onBottom ? static_cast<float>(in.bottom) : 0;
+  const float top = spans && onTop ? static_cast<float>(in.top) : 0;
   r.x -= left / scale.x;
   r.width += (left + right) / scale.x;
   r.y -= bottom / scale.y;

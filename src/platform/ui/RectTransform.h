@@ -64,8 +64,9 @@ class RectTransform : public Component {
   // Screen-pixel bounds of the rectangle after every scale and rotation above it.
   Rect ScreenRect() const;
   // The rectangle as images draw it and take presses: the same, except that on a screen with
-  // safe-area insets an unturned element's edge that lies on the safe area's edge reaches on to
-  // the screen's edge (a backdrop or a bar covers a phone's notch too; its children stay inside).
+  // safe-area insets an unturned element that spans the safe area's whole width or height (a
+  // backdrop, a bar across the top, a side panel) reaches on over the insets at the edges it lies on, so it
+  // covers a phone's notch too; smaller elements, the controls among them, stay inside.
   Rect DrawnLocalRect() const;
   // Whether a screen pixel falls inside the (possibly scaled or turned) drawn rectangle.
   bool ContainsScreenPoint(Vector2 pixel) const;
