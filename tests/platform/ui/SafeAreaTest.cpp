@@ -122,11 +122,11 @@ TEST(CanvasTest, ExpandAndShrinkFitTheReferenceBothWays) {
 TEST(CanvasTest, TheMatchModeIsReadByName) {
   World world;
   const std::string error = uitest::BuildFromJson(world, R"([{"name": "UI", "components": [
-      {"type": "RectTransform"}, {"type": "Canvas", "screenMatchMode": "Sideways"}]}])");
+      {"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Sideways"}}]}])");
   EXPECT_NE(error.find("screen match mode"), std::string::npos) << error;
   EXPECT_NE(error.find("Sideways"), std::string::npos) << error;
   const std::string good = uitest::BuildFromJson(world, R"([{"name": "UI", "components": [
-      {"type": "RectTransform"}, {"type": "Canvas", "screenMatchMode": "Expand"}]}])");
+      {"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand"}}]}])");
   EXPECT_EQ(good, "");
   EXPECT_EQ(FindPath(world, "UI")->GetComponent<Canvas>()->screenMatchMode, ScreenMatchMode::Expand);
 }
