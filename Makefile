@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build game play test test-shuffled bench clean asan-configure asan asan-test \
-  web web-node web-serve web-deps web-configure web-tools fuzz fuzz-check soak
+  web web-node web-serve web-deps web-configure web-tools fuzz fuzz-check soak install package
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,17 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@bash scripts/run-shuffled.sh $(BUILD_DIR) $(JOBS) $(SHUFFLE_SEEDS)
 	@$(MAKE) --no-print-directory fuzz-check
+
+# The game, its content, menu entry, icon and AppStream metadata under PREFIX (default /usr/local),
+# and a .deb of the same in build/ (build/barrage_VERSION_ARCH.deb).
+PREFIX ?= /usr/local
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target barrage barrage_icons
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target barrage barrage_icons
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Every test program run whole with its tests shuffled, once per seed (`make test` runs this
 # after ctest): it finds a test that leaves state behind for the next one.

@@ -73,17 +73,36 @@ std::string ResourceStore::NameOf(const GameObject* templateRoot) {
 
 // --- files ---
 
+namespace {
+// The first of `folder` beside the program, one folder up, or in the installed game's share
+// folder (PREFIX/bin/barrage -> PREFIX/share/barrage/FOLDER) that holds `marker`, or "".
+std::string FolderNearProgram(const char* argv0, const std::string& folder, const std::string& marker) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = fs::absolute(argv0, ec);
+  const fs::path bin = exe.parent_path();
+  for (const fs::path& candidate :
+       {bin / folder, bin.parent_path() / folder, bin.parent_path() / "share" / "barrage" / folder}) {
+    if (fs::is_regular_file(candidate / marker, ec)) return candidate.string();
+  }
+  return "";
+}
+}  // namespace
+
 std::string Content::DefaultRoot(const char* argv0) {
 #ifdef __EMSCRIPTEN__
   return web::ContentDir();
 #endif
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec && argv0) exe = fs::absolute(argv0, ec);
-  for (const fs::path& candidate : {exe.parent_path() / "content", exe.parent_path().parent_path() / "content"}) {
-    if (fs::is_regular_file(candidate / "settings.json", ec)) return candidate.string();
-  }
-  return BARRAGE_SOURCE_CONTENT_DIR;
+  const std::string found = FolderNearProgram(argv0, "content", "settings.json");
+  return found.empty() ? BARRAGE_SOURCE_CONTENT_DIR : found;
+}
+
+std::string Content::DefaultFontDir() {
+#ifdef __EMSCRIPTEN__
+  return web::FontDir();
+#endif
+  const std::string found = FolderNearProgram(nullptr, "fonts", "OpenSans-Regular.ttf");
+  return found.empty() ? BARRAGE_FONT_DIR : found;
 }
 
 std::optional<std::string> Content::Resolve(const std::string& relative) const {

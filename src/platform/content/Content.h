@@ -47,8 +47,12 @@ class Content {
   const Json& Settings() const { return settings_; }
   std::vector<std::string> SceneNames() const;
 
-  // The folder the built-in content is found in: beside the binary, else the source tree.
+  // The folder the built-in content is found in: beside the binary, one folder up, or in the
+  // installed game's PREFIX/share/barrage, else the source tree.
   static std::string DefaultRoot(const char* argv0);
+  // The game's font folder: "fonts" beside the program or in the installed game's share folder
+  // (as for DefaultRoot), else the one this build wrote.
+  static std::string DefaultFontDir();
 
   // The file a relative path resolves to after overlays, or nullopt.
   std::optional<std::string> Resolve(const std::string& relative) const;

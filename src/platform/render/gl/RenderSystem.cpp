@@ -1,15 +1,12 @@
 // The render system: the frame built and drawn in the late phase.
 #include "platform/render/gl/RenderSystem.h"
 
+#include "platform/content/Content.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/text/FontSet.h"
 #include "platform/text/GlyphAtlas.h"
 #include "platform/text/Typesetter.h"
-
-#ifdef __EMSCRIPTEN__
-#include "platform/backend/web/WebHost.h"
-#endif
 
 namespace platform::gl {
 
@@ -59,11 +56,7 @@ void RenderSystem::MeasureFrame() {
 void RenderSystem::LoadFonts() {
   fontsTried_ = true;
   std::string error;
-#ifdef __EMSCRIPTEN__
-  fonts_ = FontSet::Load(web::FontDir(), error);
-#else
-  fonts_ = FontSet::Load(BARRAGE_FONT_DIR, error);
-#endif
+  fonts_ = FontSet::Load(Content::DefaultFontDir(), error);
   if (!fonts_) {
     LogOnce("renderer", "labels are not drawn: " + error);
     return;
