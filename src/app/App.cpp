@@ -111,6 +111,7 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
       !platform::SelectGameServicesBackend(services, dataDir, serviceError, run.store.IsPersistent()))
     return BadInput(serviceError);
   if (options.language) platform::SetLanguageOverride(*options.language);
+  platform::ClearQuitRequest();
   platform::QualityChoice quality = platform::QualityChoice::Auto;
   if (options.quality) platform::ParseQualityChoice(*options.quality, quality);
   platform::SetQualityChoice(quality);

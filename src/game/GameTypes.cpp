@@ -24,6 +24,7 @@
 #include "level/TargetMarker.h"
 #include "level/TargetsLeft.h"
 #include "level/msgText.h"
+#include "level/PauseMenu.h"
 #include "localization/LanguageTables.h"
 #include "player/DragingPanl.h"
 #include "player/FPSPlayer.h"
@@ -131,6 +132,7 @@ void RegisterLevelClasses() {
   ClassRegistry::Register<HitMarker>("HitMarker");
   ClassRegistry::Register<Loading>("Loading");
   ClassRegistry::Register<msgText>("msgText");
+  ClassRegistry::Register<PauseMenu>("PauseMenu");
   ClassRegistry::Register<ResultUI>("ResultUI");
   ClassRegistry::Register<StartGame>("StartGame");
   ClassRegistry::Register<TargetMarker>("TargetMarker");
@@ -179,6 +181,8 @@ void RegisterControlScheme() {
   scheme.weaponInHandKey = saved::kWeaponsInx;
   scheme.nextButton = "//ResultUI(Clone)/Next";
   scheme.helpTemplate = "ControlsHelp";
+  scheme.backButtons = {"//PauseMenu/Menu/Settings/Back", "//PauseMenu/Menu/Controls/Back",
+                        "//PauseMenu/Menu/Main/Resume", "//PauseMenu/PauseButton"};
   platform::SetControlScheme(std::move(scheme));
 }
 

@@ -74,11 +74,17 @@ LanguageTable& AmmoEmpty() {
   return table;
 }
 
+LanguageTable& Pause() {
+  static LanguageTable table("PauseMenu", {"Paused", "Resume", "Settings", "Controls",
+                                           "Quit to start screen", "Quit game", "Back"});
+  return table;
+}
+
 // Every table, in the order of the content's error message.
-const std::array<LanguageTable*, 8>& Tables() {
-  static const std::array<LanguageTable*, 8> tables = {
+const std::array<LanguageTable*, 9>& Tables() {
+  static const std::array<LanguageTable*, 9> tables = {
       &Store(), &GoldInadequate(), &NoAds(), &GuideText(),
-      &Result(), &Leaderboard(), &WeaponUse(), &AmmoEmpty()};
+      &Result(), &Leaderboard(), &WeaponUse(), &AmmoEmpty(), &Pause()};
   return tables;
 }
 
@@ -182,6 +188,7 @@ bool LanguageTable::Load(const platform::Json& file, platform::LoadContext& ctx)
 const LanguageTable& StoreTable() { return Store(); }
 const LanguageTable& GoldInadequateTable() { return GoldInadequate(); }
 const LanguageTable& NoAdsTable() { return NoAds(); }
+const LanguageTable& PauseMenuTable() { return Pause(); }
 const LanguageTable& GuideTextTable() { return GuideText(); }
 const LanguageTable& ResultTable() { return Result(); }
 const LanguageTable& LeaderboardTable() { return Leaderboard(); }

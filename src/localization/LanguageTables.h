@@ -1,8 +1,8 @@
 // The language list and the language tables of the translated screens: the weapon store
 // (StoreScr), the gold shortage dialog (GoldInadequateUI), the video-availability panel (noAds),
 // the tutorial's closing hint (GuideText), and the texts of the result screen's run summary
-// (ResultUI), the leaderboard screen (LeaderboardUI), the store's "In use" (WeaponUse) and the
-// empty gun's pointer to its top-up (AmmoEmpty).
+// (ResultUI), the leaderboard screen (LeaderboardUI), the store's "In use" (WeaponUse), the
+// empty gun's pointer to its top-up (AmmoEmpty) and the pause menu (PauseMenu).
 //
 //   const std::vector<std::string>* column = barrage::StoreTable().Column(systemLanguage);
 //   if (column && systemLanguage != "English") { ...replace the screen's texts with *column... }
@@ -68,6 +68,9 @@ const LanguageTable& ResultTable();
 const LanguageTable& LeaderboardTable();  // title, "No levels won yet", "Level", "Close"
 const LanguageTable& WeaponUseTable();    // "In use"
 const LanguageTable& AmmoEmptyTable();    // "Out of ammo: top up here"
+
+// Paused, Resume, Settings, Controls, Quit to start screen, Quit game, Back
+const LanguageTable& PauseMenuTable();
 
 // Slot `slot` of `table` in `language`, the English text where the language has no column.
 const std::string& TextFor(const LanguageTable& table, std::string_view language, size_t slot);

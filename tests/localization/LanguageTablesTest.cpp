@@ -288,7 +288,7 @@ TEST(LanguageTableContent, AFileThatIsNotOneOfTheTablesStopsTheLoad) {
   EXPECT_EQ(content.Error(), (overlay / "languages" / "Shop.json").string() +
                                  ": $: not one of the game's language tables (StoreScr, "
                                  "GoldInadequateUI, noAds, GuideText, ResultUI, LeaderboardUI, "
-                                 "WeaponUse, AmmoEmpty)");
+                                 "WeaponUse, AmmoEmpty, PauseMenu)");
   std::filesystem::remove_all(overlay);
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/automation/Script.h"
 #include "platform/core/TimeEpsilon.h"
+#include "platform/services/AppServices.h"
 
 namespace platform {
 namespace {
@@ -28,6 +29,7 @@ std::optional<RunResult> RunEnd::After(bool shotTaken) const {
   const ScriptRunner* script = settings_.script;
   if (script && script->Failed()) return RunResult{3, script->Error()};
   if (script && script->QuitRequested()) return RunResult{};
+  if (QuitRequested()) return RunResult{};  // the game's own Quit
   // A window stays open once the bot is done, for the player watching; other runs end.
   if (endsByItself_ && settings_.finished && settings_.finished()) return RunResult{};
   if (settings_.until) return std::nullopt;

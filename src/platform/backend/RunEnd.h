@@ -1,7 +1,8 @@
 // When a run ends: one rule for the headless loop, the desktop window and the browser page.
 //
 //   - `--until T`: the frames with time <= T run, then the run ends;
-//   - a failed script event ends it with status 3, the script's `quit` with 0;
+//   - a failed script event ends it with status 3, the script's `quit` with 0, and so does the
+//     game's own Quit (RequestQuit, AppServices.h);
 //   - a run that ends by itself (headless, offscreen: nobody closes its window) and has no
 //     `--until` ends once the script has run its last event, or after 10 s with no script;
 //     a capturing run waiting for `--screenshot-at` waits for that instead;

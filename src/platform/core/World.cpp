@@ -338,7 +338,8 @@ void World::RunFrameAt(double clockTime) {
   const double clockDelta = frame_ > 0 ? clockTime - clockTime_ : 0.0;
   clockTime_ = clockTime;
   const bool inFocus = focused_;
-  deltaTime_ = inFocus ? clockDelta : 0.0;
+  const bool running = inFocus && !paused_;
+  deltaTime_ = running ? clockDelta : 0.0;
   gameTime_ += deltaTime_;
   for (auto& hook : frameHooks_) hook(*this);
   std::vector<InputEvent> input;
@@ -351,15 +352,17 @@ void World::RunFrameAt(double clockTime) {
     for (auto& s : systems_) s->HandleInput(e);
   }
 
-  if (inFocus) {
+  if (running) {
     RunFixedPhase();
     RunPendingStarts();
     for (auto& s : systems_) s->BeforeUpdate();
     RunUpdates(updateList_, &Component::Update);
     RunTimedPhase();
     RunUpdates(lateList_, &Component::LateUpdate);
-    for (auto& s : systems_) s->LatePhase();
   }
+  // Paused, the screen is still laid out and drawn (the sound mixes the frame's zero time).
+  if (inFocus)
+    for (auto& s : systems_) s->LatePhase();
 
   FlushRemovals();
   for (auto& s : systems_) s->AfterRemovals();
@@ -548,6 +551,7 @@ void World::ClearScene() {
 
 bool World::LoadSceneNow(const std::string& name) {
   ClearScene();
+  paused_ = false;
   sceneName_ = name;
   if (!sceneLoader_) return false;
   return sceneLoader_(*this, name);

@@ -12,6 +12,11 @@
 //   6. removals that fell due, then a requested scene switch
 // Out of focus, the game's time stands still: steps 2 to 5 are skipped. A frame is in focus or
 // not as it begins; a focus change among its input events takes effect from the next frame.
+// Paused (the game's pause menu), the game's time stands still too, but the screen lives on:
+// input still reaches the systems (the menu's buttons click) and the systems' late phase still
+// lays out and draws the screen, while no fixed step, update, timed call, routine or late update
+// runs and the sound mixes nothing. A pause asked for among a frame's input takes effect from the
+// next frame; loading a scene ends it.
 #pragma once
 
 #include <functional>
@@ -118,6 +123,8 @@ class World {
   int64_t FrameCount() const { return frame_; }
   bool Focused() const { return focused_; }
   void SetFocused(bool focused);
+  bool Paused() const { return paused_; }
+  void SetPaused(bool paused) { paused_ = paused; }
 
   // --- input ---
   void QueueInput(const InputEvent& e) { inputQueue_.push_back(e); }
@@ -240,6 +247,7 @@ class World {
   int64_t fixedSteps_ = 0;
   bool inFixedPhase_ = false;
   bool focused_ = true;
+  bool paused_ = false;
 
   std::vector<InputEvent> inputQueue_;
   std::vector<std::function<void(World&)>> frameHooks_;

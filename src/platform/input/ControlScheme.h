@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,9 @@ struct ControlScheme {
   std::string weaponInHandKey;  // stored key: index of the weapon in hand, where stepping starts
   std::string nextButton;       // PATH of the result screen's next-level button
   std::string helpTemplate;     // template shown by the controls-help key
+  // PATHs of the step-back controls (a page's Back, Resume, the pause button): Escape and the
+  // gamepad's Start tap the first of them that is shown.
+  std::vector<std::string> backButtons;
 };
 
 // Replaces the scheme; call it at program start, before any World exists.

@@ -50,7 +50,9 @@ std::string Lower(std::string s) {
 
 struct AppState {
   std::string languageOverride;
+  std::string languageChoice;
   bool launching = false;
+  bool quitRequested = false;
   int sleepTimeout = Screen::SystemSetting;
 };
 
@@ -109,10 +111,29 @@ std::string LanguageFromEnvironment() {
 
 void SetLanguageOverride(std::string name) { App().languageOverride = std::move(name); }
 
+void SetLanguageChoice(std::string name) { App().languageChoice = std::move(name); }
+
 std::string SystemLanguage() {
   const std::string& o = App().languageOverride;
-  return o.empty() ? LanguageFromEnvironment() : o;
+  if (!o.empty()) return o;
+  const std::string& chosen = App().languageChoice;
+  return chosen.empty() ? LanguageFromEnvironment() : chosen;
 }
+
+bool CanQuit() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
+void RequestQuit() {
+  if (CanQuit()) App().quitRequested = true;
+}
+
+bool QuitRequested() { return App().quitRequested; }
+void ClearQuitRequest() { App().quitRequested = false; }
 
 void SetAddressLaunching(bool enabled) { App().launching = enabled; }
 bool AddressLaunching() { return App().launching; }

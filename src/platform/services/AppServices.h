@@ -30,7 +30,18 @@ std::string LanguageFromEnvironment();
 
 // "--lang": replaces the system language for the rest of the run; an empty text clears it.
 void SetLanguageOverride(std::string name);
+// The player's own choice (the game's settings): answers in place of the locale's language
+// unless "--lang" was given; an empty text goes back to the locale's.
+void SetLanguageChoice(std::string name);
 std::string SystemLanguage();
+
+// Ending the game from inside it (a "Quit game" button): only where a program may end itself,
+// the desktop build; a page in a browser cannot (CanQuit false, RequestQuit does nothing). The
+// frame loops end the run after the frame that asked, as a script's `quit` does.
+bool CanQuit();
+void RequestQuit();
+bool QuitRequested();
+void ClearQuitRequest();
 
 // The addresses the game hands to the system: "http://HOST..." and "https://HOST..." pages and
 // "market://..." app-store pages (the schemes of the store addresses in the content settings),

@@ -166,7 +166,9 @@ void DesktopControls::HandlePadButton(const DesktopGamepads::ButtonChange& chang
       if (change.down) StepRows(1);
       break;
     case SDL_CONTROLLER_BUTTON_START:
-      if (change.down) TapNext();
+      // The next level on the result screen; anywhere else, what Escape does (pause, back, resume).
+      if (change.down && !TapNext())
+        if (auto* keys = world_.GetSystem<DesktopKeys>()) keys->StepBack();
       break;
     case SDL_CONTROLLER_BUTTON_BACK:
       if (auto* keys = world_.GetSystem<DesktopKeys>(); keys && change.down) keys->ToggleHelp();
@@ -319,8 +321,10 @@ void DesktopControls::StepRows(int step) {
   }
 }
 
-void DesktopControls::TapNext() {
-  if (const auto at = PressPoint(Find(CurrentControlScheme().nextButton))) Tap(*at);
+bool DesktopControls::TapNext() {
+  const auto at = PressPoint(Find(CurrentControlScheme().nextButton));
+  if (at) Tap(*at);
+  return at.has_value();
 }
 
 void DesktopControls::Queue(InputEvent::Kind kind, int pointerId, Vector2 at) {

@@ -28,7 +28,8 @@
 // the joystick's reach (as the game's scheme tells it), so the joystick publishes the stick as its axes; the
 // right stick drags the aiming panel at a rate per second; the right trigger holds the fire
 // button; A is Space (jump); the shoulder buttons step through the shown weapon rows from the one
-// in hand; Start taps the next-level button; Back toggles the controls help.
+// in hand; Start taps the next-level button, or else does what Escape does (pause, step back,
+// resume); Back toggles the controls help.
 //
 // The backend gives every SDL event to HandleEvent before translating it (a consumed event is not
 // translated), and calls Frame once per frame before the world runs it.
@@ -134,7 +135,7 @@ class DesktopControls {
 
   void TapRow(int index);
   void StepRows(int step);
-  void TapNext();
+  bool TapNext();
 
   // The element at a PATH, or null.
   GameObject* Find(const std::string& path) const;

@@ -57,6 +57,21 @@ void DesktopKeys::HandleInput(const InputEvent& e) {
   }
   if (key == "return" || key == "keypad enter") Tap(scheme.nextButton);
   if (key == "f1") ToggleHelp();
+  if (key == "escape") StepBack();
+}
+
+bool DesktopKeys::Shown(const std::string& path) const {
+  World& world = GetWorld();
+  return DesktopPressPoint(world, world.FindPath(path)).has_value();
+}
+
+bool DesktopKeys::StepBack() {
+  for (const std::string& path : CurrentControlScheme().backButtons) {
+    if (!Shown(path)) continue;
+    Tap(path);
+    return true;
+  }
+  return false;
 }
 
 void DesktopKeys::OnFocusChanged(bool focused) {

@@ -2,7 +2,9 @@
 // alike, on the controls the game names (ControlScheme.h): 1, 2, 3 ... (or the keypad's) tap the
 // weapon row of that index when it is shown; Return (or the keypad's Enter) taps the result
 // screen's next-level button when it is shown; F1 shows or hides the controls help, a copy of the
-// help template, kept up across scene switches until F1 again.
+// help template, kept up across scene switches until F1 again. Escape taps the first shown of
+// the scheme's step-back controls (a page's Back, a Resume, a pause button), so Escape pauses,
+// steps back through a menu and resumes.
 //
 // The taps go through the screen's pointer routing in the input phase of the frame the key went
 // down in, on a pointer id of their own, at a point where a finger would reach the control. A key
@@ -39,6 +41,11 @@ class DesktopKeys final : public System {
   void AfterRemovals() override { KeepHelp(); }
 
   void ToggleHelp();
+  // Taps the first shown of the scheme's back buttons (Escape, the gamepad's Start); false when
+  // none is.
+  bool StepBack();
+  // Whether a finger would reach the element at PATH now.
+  bool Shown(const std::string& path) const;
   bool HelpShown() const { return help_.Get() != nullptr; }
 
  private:

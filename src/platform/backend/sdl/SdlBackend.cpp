@@ -23,6 +23,7 @@
 #include "platform/core/World.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/RenderSystem.h"
+#include "platform/services/AppServices.h"
 
 namespace platform {
 namespace {
