@@ -266,6 +266,9 @@ TEST(GatlingLaunchTest, TopUpRaisesLowCountsInMemoryDuringTheFirstFiveSeconds) {
       s.game.World().SetFocused(false);
       s.game.RunUntil(s.game.Now() + c.pausedFor);
       s.game.World().SetFocused(true);
+      // Losing focus paused the level; the player resumes it from the pause menu.
+      ASSERT_TRUE(s.game.World().Paused());
+      platform::SendMessage(s.game.World().FindPath("PauseMenu"), "Resume");
     }
     if (c.refreshAt > 0) {
       s.game.RunUntil(c.refreshAt + c.pausedFor);

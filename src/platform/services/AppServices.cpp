@@ -122,7 +122,7 @@ std::string SystemLanguage() {
 
 bool CanQuit() {
 #ifdef __EMSCRIPTEN__
-  return false;
+  return web::RunsInNode();  // a page stays until the player closes it
 #else
   return true;
 #endif

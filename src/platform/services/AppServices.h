@@ -36,7 +36,8 @@ void SetLanguageChoice(std::string name);
 std::string SystemLanguage();
 
 // Ending the game from inside it (a "Quit game" button): only where a program may end itself,
-// the desktop build; a page in a browser cannot (CanQuit false, RequestQuit does nothing). The
+// the desktop build and the node program; a page in a browser cannot (CanQuit false, RequestQuit
+// does nothing), so there the pause menu's dump shows its Quit game button hidden. The
 // frame loops end the run after the frame that asked, as a script's `quit` does.
 bool CanQuit();
 void RequestQuit();

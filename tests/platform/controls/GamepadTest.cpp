@@ -134,6 +134,23 @@ TEST(GamepadTest, TheTriggerHoldsTheFireButtonWithSomeSlackBeforeLettingGo) {
   }
 }
 
+// Start takes the next level on the result screen; in play it pauses, and on the pause menu it
+// resumes.
+TEST(GamepadTest, StartPausesAndResumesInPlay) {
+  ControlsScene s;
+  s.Start();
+  auto start = [&] {
+    s.Push(PadButton(SDL_CONTROLLER_BUTTON_START, true));
+    s.Push(PadButton(SDL_CONTROLLER_BUTTON_START, false));
+    s.Frame();
+  };
+  start();
+  EXPECT_TRUE(s.game.World().Paused());
+  EXPECT_TRUE(s.game.Find("PauseMenu/Menu/Main")->ActiveInHierarchy());
+  start();
+  EXPECT_FALSE(s.game.World().Paused());
+}
+
 TEST(GamepadTest, AJumpsAndSharesTheJumpKeyWithSpace) {
   ControlsScene s;
   s.Start();

@@ -244,9 +244,17 @@ TEST(KeyboardTest, F1ShowsTheHelpOverTheGameWithoutTakingPresses) {
   GameObject* help = FindPath(s.game.World(), "ControlsHelp(Clone)");
   ASSERT_NE(help, nullptr);
   EXPECT_TRUE(help->ActiveInHierarchy());
-  // The game goes on under it: the mouse still captures, the fire button still fires.
+  // The game goes on under it: the mouse still captures, Escape frees it (and pauses, and
+  // Escape again resumes), the fire button still fires.
   s.CaptureMouse();
   EXPECT_FALSE(s.Push(Key(true, SDLK_ESCAPE)));
+  EXPECT_FALSE(s.controls.MouseCaptured());
+  s.Push(Key(false, SDLK_ESCAPE));
+  s.Frame();
+  EXPECT_TRUE(s.game.World().Paused());
+  Tap(s, SDLK_ESCAPE);
+  s.Frame();
+  EXPECT_FALSE(s.game.World().Paused());
   EXPECT_FALSE(s.ClickAt("//FireButton", true));
   s.Seconds(1.0);
   EXPECT_LT(s.Controller()->BarrelG->GetComponent<barrage::GatlinBarrel>()->bulletCount,
