@@ -9,6 +9,7 @@
 
 #include "app/FrameTimes.h"
 #include "app/bot/Bot.h"
+#include "level/GameSettings.h"
 #include "platform/automation/Dump.h"
 #include "platform/automation/EventLog.h"
 #include "platform/automation/Script.h"
@@ -112,9 +113,11 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
     return BadInput(serviceError);
   if (options.language) platform::SetLanguageOverride(*options.language);
   platform::ClearQuitRequest();
+  // The player's stored settings, then what the command line says on top (--lang, --quality).
+  barrage::settings::ApplyAll();
   platform::QualityChoice quality = platform::QualityChoice::Auto;
-  if (options.quality) platform::ParseQualityChoice(*options.quality, quality);
-  platform::SetQualityChoice(quality);
+  if (options.quality && platform::ParseQualityChoice(*options.quality, quality))
+    platform::SetQualityChoice(quality);
   platform::SetAddressLaunching(!options.headless);
 
   std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};

@@ -25,6 +25,8 @@
 #include "level/TargetsLeft.h"
 #include "level/msgText.h"
 #include "level/PauseMenu.h"
+#include "level/SaveNotice.h"
+#include "level/SettingsUI.h"
 #include "localization/LanguageTables.h"
 #include "player/DragingPanl.h"
 #include "player/FPSPlayer.h"
@@ -133,6 +135,8 @@ void RegisterLevelClasses() {
   ClassRegistry::Register<Loading>("Loading");
   ClassRegistry::Register<msgText>("msgText");
   ClassRegistry::Register<PauseMenu>("PauseMenu");
+  ClassRegistry::Register<SaveNotice>("SaveNotice");
+  ClassRegistry::Register<SettingsUI>("SettingsUI");
   ClassRegistry::Register<ResultUI>("ResultUI");
   ClassRegistry::Register<StartGame>("StartGame");
   ClassRegistry::Register<TargetMarker>("TargetMarker");

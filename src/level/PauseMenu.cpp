@@ -29,13 +29,20 @@ void PauseMenu::Describe(platform::ClassBuilder<PauseMenu>& c) {
       .Operation("ShowControls", &PauseMenu::ShowControls)
       .Operation("ShowMain", &PauseMenu::ShowMain)
       .Operation("QuitToStart", &PauseMenu::QuitToStart)
-      .Operation("QuitGame", &PauseMenu::QuitGame);
+      .Operation("QuitGame", &PauseMenu::QuitGame)
+      .Operation("SettingsChanged", &PauseMenu::SettingsChanged);
 }
 
 void PauseMenu::Start() {
   if (GameObject* menu = Menu.Get()) menu->SetActive(false);
   if (GameObject* quit = QuitGameButton.Get()) quit->SetActive(platform::CanQuit());
+  touchControls_.ApplySettings(GetWorld());
   Update();
+}
+
+void PauseMenu::SettingsChanged() {
+  touchControls_.ApplySettings(GetWorld());
+  Translate();
 }
 
 // The pause button is there while the level is in play and the menu is not.
@@ -86,8 +93,7 @@ void PauseMenu::QuitToStart() {
 void PauseMenu::QuitGame() { platform::RequestQuit(); }
 
 void PauseMenu::Translate() {
-  const std::vector<std::string>* column = PauseMenuTable().Column(platform::SystemLanguage());
-  if (!column) column = &PauseMenuTable().English();
+  const std::vector<std::string>* column = &TextsOf(PauseMenuTable());
   for (size_t i = 0; i < texts.size(); ++i) {
     const size_t slot = i < slots.size() ? static_cast<size_t>(slots[i]) : i;
     platform::Text* label = texts[i].Get();

@@ -8,11 +8,14 @@
 // Only a level in play pauses (FinishPlane::isRuning): once a level is decided the pause button
 // hides. The pages are children of `Menu`: `Main` (the choices), `Settings` and `Controls`, each
 // with a `Back` button to the choices. The menu's texts are chosen each time it opens, from the
-// PauseMenu language table in the language the game speaks.
+// PauseMenu language table in the language the game speaks. The menu also lays out the scene's
+// touch controls as the player's settings want them (TouchControlsLayout), when the level starts
+// and after every change on the settings page.
 #pragma once
 
 #include <vector>
 
+#include "level/TouchControlsLayout.h"
 #include "platform/core/Engine.h"
 
 namespace platform {
@@ -52,12 +55,16 @@ class PauseMenu : public platform::Component {
   void ShowMain();
   void QuitToStart();
   void QuitGame();
+  // A setting changed on the settings page: the touch controls and the menu's texts follow.
+  void SettingsChanged();
 
   static void Describe(platform::ClassBuilder<PauseMenu>& c);
 
  private:
   void ShowPage(GameObject* page);
   void Translate();
+
+  TouchControlsLayout touchControls_;
 };
 
 }  // namespace barrage

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/content/AssetLoaders.h"
+#include "platform/services/AppServices.h"
 
 namespace barrage {
 
@@ -80,11 +81,30 @@ LanguageTable& Pause() {
   return table;
 }
 
+LanguageTable& SettingsTexts() {
+  static LanguageTable table(
+      "Settings", {"Mouse look", "Touch look", "Gamepad look", "Invert vertical look",
+                   "Master volume", "Music volume", "Effects volume", "Language",
+                   "Left-handed controls", "Controls opacity", "Controls size", "Quality",
+                   "Reset to defaults", "System default", "On", "Off", "Auto", "Low", "Medium",
+                   "High"});
+  return table;
+}
+
+LanguageTable& SaveNotice() {
+  static LanguageTable table(
+      "SaveNotice",
+      {"Another copy of the game is using the save folder: progress here is not saved.",
+       "The save folder cannot be written: progress is not saved."});
+  return table;
+}
+
 // Every table, in the order of the content's error message.
-const std::array<LanguageTable*, 9>& Tables() {
-  static const std::array<LanguageTable*, 9> tables = {
+const std::array<LanguageTable*, 11>& Tables() {
+  static const std::array<LanguageTable*, 11> tables = {
       &Store(), &GoldInadequate(), &NoAds(), &GuideText(),
-      &Result(), &Leaderboard(), &WeaponUse(), &AmmoEmpty(), &Pause()};
+      &Result(), &Leaderboard(), &WeaponUse(), &AmmoEmpty(), &Pause(),
+      &SettingsTexts(), &SaveNotice()};
   return tables;
 }
 
@@ -189,6 +209,8 @@ const LanguageTable& StoreTable() { return Store(); }
 const LanguageTable& GoldInadequateTable() { return GoldInadequate(); }
 const LanguageTable& NoAdsTable() { return NoAds(); }
 const LanguageTable& PauseMenuTable() { return Pause(); }
+const LanguageTable& SettingsTable() { return SettingsTexts(); }
+const LanguageTable& SaveNoticeTable() { return SaveNotice(); }
 const LanguageTable& GuideTextTable() { return GuideText(); }
 const LanguageTable& ResultTable() { return Result(); }
 const LanguageTable& LeaderboardTable() { return Leaderboard(); }
@@ -200,6 +222,11 @@ const std::string& TextFor(const LanguageTable& table, std::string_view language
   if (!column || slot >= column->size()) column = &table.English();
   static const std::string none;
   return slot < column->size() ? (*column)[slot] : none;
+}
+
+const std::vector<std::string>& TextsOf(const LanguageTable& table) {
+  const std::vector<std::string>* column = table.Column(platform::SystemLanguage());
+  return column ? *column : table.English();
 }
 
 }  // namespace barrage

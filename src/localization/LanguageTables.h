@@ -2,7 +2,8 @@
 // (StoreScr), the gold shortage dialog (GoldInadequateUI), the video-availability panel (noAds),
 // the tutorial's closing hint (GuideText), and the texts of the result screen's run summary
 // (ResultUI), the leaderboard screen (LeaderboardUI), the store's "In use" (WeaponUse), the
-// empty gun's pointer to its top-up (AmmoEmpty) and the pause menu (PauseMenu).
+// empty gun's pointer to its top-up (AmmoEmpty), the pause menu (PauseMenu), the settings page
+// (Settings) and the notices about the save folder (SaveNotice).
 //
 //   const std::vector<std::string>* column = barrage::StoreTable().Column(systemLanguage);
 //   if (column && systemLanguage != "English") { ...replace the screen's texts with *column... }
@@ -71,6 +72,14 @@ const LanguageTable& AmmoEmptyTable();    // "Out of ammo: top up here"
 
 // Paused, Resume, Settings, Controls, Quit to start screen, Quit game, Back
 const LanguageTable& PauseMenuTable();
+// The settings' names (Mouse look ... Quality, in the order of GameSettings.h), Reset to
+// defaults, System default, On, Off, Auto, Low, Medium, High
+const LanguageTable& SettingsTable();
+// The save folder in use by another copy of the game; the save folder not writable
+const LanguageTable& SaveNoticeTable();
+// The table's texts for the language the game speaks (SystemLanguage), English when the table
+// has no column for it.
+const std::vector<std::string>& TextsOf(const LanguageTable& table);
 
 // Slot `slot` of `table` in `language`, the English text where the language has no column.
 const std::string& TextFor(const LanguageTable& table, std::string_view language, size_t slot);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/input/Input.h"
 #include "player/FPSPlayer.h"
 
 namespace barrage {
@@ -28,9 +29,12 @@ void DragingPanl::Start() {
 
 void DragingPanl::OnPointerDown(const platform::PointerEventData& e) { tmpVec = e.position; }
 
+// The player's touch look share scales every drag; inverted look turns a drag up into a look down.
 void DragingPanl::OnDrag(const platform::PointerEventData& e) {
-  moveX += (e.position.y - tmpVec.y) * speedY;
-  moveY += (e.position.x - tmpVec.x) * speedX;
+  const float share = platform::LookSettings::touch;
+  const float up = platform::LookSettings::invertVertical ? -1.0f : 1.0f;
+  moveX += (e.position.y - tmpVec.y) * speedY * share * up;
+  moveY += (e.position.x - tmpVec.x) * speedX * share;
   moveX = std::clamp(moveX, kLowestLook, kHighestLook);
   tmpVec = e.position;
   if (fp) fp->DragingPanlEvent(moveX, moveY + kHeadingOffset);

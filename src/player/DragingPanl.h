@@ -1,6 +1,7 @@
 // The aiming panel: a drag over it turns the view. Dragging up looks up, dragging right turns
 // right; the vertical angle stays within -80..90 degrees. While the laser fires the panel turns
-// the view at a fifth of its speed.
+// the view at a fifth of its speed. The player's look settings (LookSettings: the touch share and
+// inverted vertical look) apply on top.
 #pragma once
 
 #include "platform/core/Engine.h"

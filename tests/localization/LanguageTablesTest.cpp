@@ -38,6 +38,16 @@ const std::vector<TableInfo>& Tables() {
       {"LeaderboardUI", LeaderboardTable, {"Leaderboard", "No levels won yet", "Level", "Close"}},
       {"WeaponUse", WeaponUseTable, {"In use"}},
       {"AmmoEmpty", AmmoEmptyTable, {"Out of ammo: top up here"}},
+      {"PauseMenu", PauseMenuTable,
+       {"Paused", "Resume", "Settings", "Controls", "Quit to start screen", "Quit game", "Back"}},
+      {"Settings", SettingsTable,
+       {"Mouse look", "Touch look", "Gamepad look", "Invert vertical look", "Master volume",
+        "Music volume", "Effects volume", "Language", "Left-handed controls", "Controls opacity",
+        "Controls size", "Quality", "Reset to defaults", "System default", "On", "Off", "Auto",
+        "Low", "Medium", "High"}},
+      {"SaveNotice", SaveNoticeTable,
+       {"Another copy of the game is using the save folder: progress here is not saved.",
+        "The save folder cannot be written: progress is not saved."}},
   };
   return tables;
 }
@@ -288,7 +298,7 @@ TEST(LanguageTableContent, AFileThatIsNotOneOfTheTablesStopsTheLoad) {
   EXPECT_EQ(content.Error(), (overlay / "languages" / "Shop.json").string() +
                                  ": $: not one of the game's language tables (StoreScr, "
                                  "GoldInadequateUI, noAds, GuideText, ResultUI, LeaderboardUI, "
-                                 "WeaponUse, AmmoEmpty, PauseMenu)");
+                                 "WeaponUse, AmmoEmpty, PauseMenu, Settings, SaveNotice)");
   std::filesystem::remove_all(overlay);
 }
 

@@ -6,6 +6,7 @@
 #include "level/FinishPlane.h"
 #include "platform/automation/EventLog.h"
 #include "platform/automation/Paths.h"
+#include "level/GameSettings.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Services.h"
@@ -28,11 +29,14 @@ GameScene::GameScene(uint64_t seed) {
 
 GameScene::~GameScene() {
   eventLog_.reset();
+  barrage::settings::ApplyDefaults();
   world_.reset();
   platform::ClassRegistry::ResetStatics();
 }
 
+// As a run of the game does, the stored settings apply before the first scene.
 void GameScene::Load(const std::string& scene) {
+  barrage::settings::ApplyAll();
   ASSERT_TRUE(world_->LoadSceneNow(scene)) << content_->Error();
 }
 

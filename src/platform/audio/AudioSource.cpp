@@ -84,6 +84,7 @@ void AudioSource::Describe(ClassBuilder<AudioSource>& c) {
       .Field("spatialBlend", &AudioSource::spatialBlend)
       .Field("minDistance", &AudioSource::minDistance)
       .Field("maxDistance", &AudioSource::maxDistance)
+      .Field("music", &AudioSource::music)
       .State("isPlaying", &AudioSource::playing_)
       .Operation("Play", &AudioSource::Play)
       .Operation("Stop", &AudioSource::Stop);
@@ -128,9 +129,10 @@ void AudioSystem::SyncSources(bool heard) {
       }
       if (listener) gain = h->DistanceGain((h->gameObject()->Position() - listener->Position()).Magnitude());
     }
-    mixer_.SetGroup(h->group_, h->volume * gain, h->pitch, h->mute);
+    const float share = h->music ? SoundSettings::music : SoundSettings::effects;
+    mixer_.SetGroup(h->group_, h->volume * gain * share, h->pitch, h->mute);
   }
-  mixer_.SetMasterVolume(AudioListener::volume);
+  mixer_.SetMasterVolume(AudioListener::volume * SoundSettings::master);
 }
 
 bool AudioSystem::Mixing() const {

@@ -9,7 +9,8 @@
 // Sound advances with game time: each frame's late phase mixes that frame's time of every playing
 // source, so headless runs hear exactly what a window would, and a game out of focus is silent.
 // A source on an inactive object or switched off does not play (and stops when switched off).
-// Content fields: clip, volume (1), pitch (1), loop (false), mute (false), playOnAwake (false).
+// Content fields: clip, volume (1), pitch (1), loop (false), mute (false), playOnAwake (false),
+// music (false).
 // Run-time state in the dump: isPlaying.
 #pragma once
 
@@ -30,6 +31,15 @@ struct AudioListener {
   static inline float volume = 1.0f;
 };
 
+// The player's volume settings, 0..1 each, on top of everything above: `master` over all sound,
+// `music` over the sources marked as music, `effects` over every other source. Set by the
+// game's settings; they outlive Worlds, as the player's choice does.
+struct SoundSettings {
+  static inline float master = 1.0f;
+  static inline float music = 1.0f;
+  static inline float effects = 1.0f;
+};
+
 class AudioSource : public Component {
  public:
   const AudioClip* clip = nullptr;
@@ -44,6 +54,8 @@ class AudioSource : public Component {
   float spatialBlend = 0;
   float minDistance = 5;
   float maxDistance = 500;
+  // The source plays music: the player's music volume applies to it instead of the effects'.
+  bool music = false;
 
   // The share of the source's volume heard at `distance` from the listener.
   float DistanceGain(float distance) const;

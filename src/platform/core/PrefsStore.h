@@ -12,9 +12,15 @@
 
 namespace platform {
 
+// Why changes are not reaching the device: the save folder is held by another running copy of
+// the game, or it cannot be written (cannot be made, read-only, full disk).
+enum class SaveTrouble { None, InUse, NotWritable };
+
 class PrefsStore {
  public:
   virtual ~PrefsStore() = default;
+  // The first trouble the saves met since they were opened; None for a store in memory by design.
+  virtual SaveTrouble Trouble() const { return SaveTrouble::None; }
   virtual bool Has(const std::string& key) const = 0;
   virtual int32_t Get(const std::string& key) const = 0;  // absent = 0
   virtual void Set(const std::string& key, int32_t value) = 0;

@@ -175,8 +175,18 @@ void VirtualButton::Remove() {
 
 // --- the system ---
 
+namespace {
+InputDevice& DefaultDevice() {
+  static InputDevice device = InputDevice::Touch;
+  return device;
+}
+constexpr int kLayerPointers = 1000;  // the desktop layer's ids, for pointers and keys alike
+}  // namespace
+
+void InputSystem::SetDefaultDevice(InputDevice device) { DefaultDevice() = device; }
+
 InputSystem::InputSystem(World& world)
-    : System(world), registry_(std::make_shared<VirtualInputRegistry>()) {}
+    : System(world), lastDevice_(DefaultDevice()), registry_(std::make_shared<VirtualInputRegistry>()) {}
 
 std::string InputSystem::FoldKey(const std::string& key) {
   std::string out = key;
@@ -185,6 +195,10 @@ std::string InputSystem::FoldKey(const std::string& key) {
 }
 
 void InputSystem::HandleInput(const InputEvent& e) {
+  const bool fromLayer = e.pointerId >= kLayerPointers;
+  if (e.kind == InputEvent::Kind::PointerDown && !fromLayer)
+    lastDevice_ = e.pointerId == 0 ? InputDevice::MouseAndKeys : InputDevice::Touch;
+  if (e.kind == InputEvent::Kind::KeyDown && !fromLayer) lastDevice_ = InputDevice::MouseAndKeys;
   if (e.kind != InputEvent::Kind::KeyDown && e.kind != InputEvent::Kind::KeyUp) return;
   const std::string key = FoldKey(e.key);
   if (key.empty()) return;

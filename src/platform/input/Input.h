@@ -28,6 +28,24 @@
 
 namespace platform {
 
+// The player's look settings: how far a drag turns the view, as a share of the game's own turn
+// per pixel (1 = as authored), for fingers on the aiming panel, the captured mouse and the
+// gamepad's right stick; and whether looking up and down is inverted. Set by the game's
+// settings; they outlive Worlds, as the player's choice does. The aiming panel applies `touch`
+// and `invertVertical` to every drag; the desktop layer scales its mouse and stick drags by their
+// share over the touch share, so each device ends at its own.
+struct LookSettings {
+  static inline float touch = 1.0f;
+  static inline float mouse = 1.0f;
+  static inline float gamepad = 1.0f;
+  static inline bool invertVertical = false;
+  // The desktop layer's factor for a device's drags (mouse or gamepad share over touch's).
+  static float OverTouch(float share) { return touch > 0 ? share / touch : share; }
+};
+
+// The kind of device the player used last: what the help and the tutorial speak of.
+enum class InputDevice { Touch, MouseAndKeys, Gamepad };
+
 class Input {
  public:
   // The axis value in -1..1: a virtual axis of that name if one exists, else the keyboard axis.
@@ -144,6 +162,14 @@ class InputSystem final : public System {
   // The keys of a keyboard button name ("Jump" -> space), empty when not one.
   static const std::set<std::string>& KeysOfButton(const std::string& name);
 
+  // The device of the latest key, pointer down, mouse motion or pad use: a key or the mouse's
+  // pointer (id 0) is the mouse and keys, a finger (ids 1 to 999) touch; the desktop layer's
+  // own pointers (1000 on) say nothing of themselves, the layer sets the device it used. A new
+  // World starts at the platform's usual device (SetDefaultDevice).
+  InputDevice LastDevice() const { return lastDevice_; }
+  void SetLastDevice(InputDevice device) { lastDevice_ = device; }
+  static void SetDefaultDevice(InputDevice device);
+
   VirtualInputRegistry& Registry() { return *registry_; }
   const std::shared_ptr<VirtualInputRegistry>& SharedRegistry() const { return registry_; }
 
@@ -156,6 +182,7 @@ class InputSystem final : public System {
   const KeyState* Find(const std::string& folded) const;
 
   std::map<std::string, KeyState> keys_;
+  InputDevice lastDevice_;
   std::shared_ptr<VirtualInputRegistry> registry_;
 };
 

@@ -46,6 +46,7 @@ KeyValueStore::~KeyValueStore() {
 
 bool KeyValueStore::Open(const std::string& dir) {
   Close();
+  trouble_ = SaveTrouble::None;
   dir_ = dir.empty() ? std::string(".") : dir;
   logPath_ = dir_ + "/" + kLogName;
   std::string error;
@@ -114,6 +115,7 @@ bool KeyValueStore::PrepareFolder(std::string& error) {
   lock_ = PosixFile::OpenLockFile(lockPath, error);
   if (!lock_.IsOpen()) return false;
   if (!lock_.TryLock(error)) {
+    trouble_ = SaveTrouble::InUse;
     error = "folder " + dir_ + ": " + error;
     return false;
   }
@@ -188,6 +190,7 @@ bool KeyValueStore::ReplaceLog(const std::string& image, std::string& error) {
 }
 
 void KeyValueStore::UseMemoryOnly(const std::string& reason) {
+  if (trouble_ == SaveTrouble::None) trouble_ = SaveTrouble::NotWritable;
   Report(reason + "; progress is kept in memory only and will not be saved");
   log_.Close();
   lock_.Close();
@@ -274,6 +277,11 @@ std::string KeyValueStore::LogPath() const {
   return logPath_;
 }
 
+SaveTrouble KeyValueStore::Trouble() const {
+  const std::lock_guard lock(mutex_);
+  return trouble_;
+}
+
 uint64_t KeyValueStore::CompactionCount() const {
   const std::lock_guard lock(mutex_);
   return compactions_;
@@ -293,6 +301,7 @@ void KeyValueStore::AppendLocked(kvlog::Op op, const std::string& key, int32_t v
     log_.Truncate(logBytes_, ignored);  // drop a partly written record
     logIncomplete_ = true;
     ++unsaved_;
+    if (trouble_ == SaveTrouble::None) trouble_ = SaveTrouble::NotWritable;
     ReportOnce(writeFailureReported_, logPath_ + ": cannot save a change (" + error +
                                           "); it is kept in memory and saved once writing works");
   } else {

@@ -72,6 +72,9 @@ class KeyValueStore final : public PrefsStore {
   // run by the main loop once a frame. Elsewhere it does nothing.
   void RunRound();
   bool IsPersistent() const;  // false while working in memory only
+  // In use by another copy (the lock is held), or not writable (the folder unusable, a write
+  // that failed): the first such trouble since Open.
+  SaveTrouble Trouble() const override;
   std::string LogPath() const;
   uint64_t CompactionCount() const;  // rewrites of the log since Open
 
@@ -125,6 +128,7 @@ class KeyValueStore final : public PrefsStore {
   bool stopping_ = false;
   bool roundsOnMainLoop_ = false;  // owning thread only
   bool writeFailureReported_ = false;
+  SaveTrouble trouble_ = SaveTrouble::None;
   bool syncFailureReported_ = false;
   bool compactFailureReported_ = false;
 };

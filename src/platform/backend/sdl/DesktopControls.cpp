@@ -13,6 +13,7 @@
 #include "platform/core/World.h"
 #include "platform/core/FloatMath.h"
 #include "platform/input/ControlScheme.h"
+#include "platform/input/Input.h"
 
 namespace platform {
 
@@ -77,6 +78,7 @@ void DesktopControls::SetSizes(int windowWidth, int windowHeight, int drawableWi
 bool DesktopControls::HandleEvent(const SDL_Event& e) {
   std::vector<DesktopGamepads::ButtonChange> changes;
   if (pads_.Handle(e, changes)) {
+    if (!changes.empty()) UsedDevice(InputDevice::Gamepad);
     for (const auto& change : changes) HandlePadButton(change);
     return true;
   }
@@ -106,8 +108,10 @@ bool DesktopControls::HandleMouse(const SDL_Event& e) {
       return true;
     case SDL_MOUSEMOTION:
       if (!captured_ || e.motion.which == SDL_TOUCH_MOUSEID) return false;
-      MoveAim({static_cast<float>(e.motion.xrel) * scaleX_,
-               -static_cast<float>(e.motion.yrel) * scaleY_});
+      UsedDevice(InputDevice::MouseAndKeys);
+      MoveAim(Vector2{static_cast<float>(e.motion.xrel) * scaleX_,
+                      -static_cast<float>(e.motion.yrel) * scaleY_} *
+              LookSettings::OverTouch(LookSettings::mouse));
       return true;
     default:
       break;
@@ -199,6 +203,7 @@ void DesktopControls::SetSpace(bool fromPad, bool down) {
   InputEvent k;
   k.kind = after ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
   k.key = "Space";
+  k.pointerId = kTapPointer;  // the layer's own: the keyboard layer leaves the device as it is
   world_.QueueInput(k);
 }
 
@@ -222,8 +227,11 @@ void DesktopControls::Frame(double dt) {
 
   padAim_ = Shape(pads_.RightStick(), tuning_.stickDeadZone, tuning_.aimCurve);
   padAiming_ = padAim_.Magnitude() > 0;
+  if (padAiming_ || padMove_.Magnitude() > 0) UsedDevice(InputDevice::Gamepad);
   UpdateAim();
-  if (padAiming_ && aim_.down) MoveAim(padAim_ * (tuning_.padAimRate * static_cast<float>(dt)));
+  if (padAiming_ && aim_.down)
+    MoveAim(padAim_ * (tuning_.padAimRate * static_cast<float>(dt) *
+                       LookSettings::OverTouch(LookSettings::gamepad)));
 
   const float trigger = pads_.RightTrigger();
   if (trigger >= tuning_.triggerPress) padFiring_ = true;
@@ -360,6 +368,10 @@ void DesktopControls::ForgetIfGone(Press& p) {
 void DesktopControls::Tap(Vector2 at) {
   Queue(InputEvent::Kind::PointerDown, kTapPointer, at);
   Queue(InputEvent::Kind::PointerUp, kTapPointer, at);
+}
+
+void DesktopControls::UsedDevice(InputDevice device) {
+  if (auto* input = world_.GetSystem<InputSystem>()) input->SetLastDevice(device);
 }
 
 // --- finding the controls ---

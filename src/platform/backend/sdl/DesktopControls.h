@@ -12,7 +12,8 @@
 // Mouse look. A left click that lands on the aiming panel itself captures the mouse (relative
 // mode). While captured, mouse motion is one continuous drag of the aiming panel, starting at its
 // centre, pixel for pixel (motion in window units is scaled to drawable pixels, as the pointer
-// is), so the view turns with the game's own sensitivity and clamps. The left button presses
+// is) times the player's mouse look share over the touch share (LookSettings), so the view turns
+// with the game's own sensitivity and clamps at the player's mouse setting. The left button presses
 // and releases the fire button; the wheel steps through the shown weapon rows. Esc, focus loss,
 // or the panel going away or being covered (a result screen, a dialog, another scene) releases
 // the mouse. Free, the mouse is the ordinary pointer 0 everywhere, and fingers work as on a phone
@@ -47,6 +48,7 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Math.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 
 namespace platform {
 
@@ -132,6 +134,9 @@ class DesktopControls {
   void UpdateFire();
   void UpdateMove();
   void SetSpace(bool fromPad, bool down);
+
+  // Tells the keyboard layer which device the player is using (the help and tutorial speak of it).
+  void UsedDevice(InputDevice device);
 
   void TapRow(int index);
   void StepRows(int step);

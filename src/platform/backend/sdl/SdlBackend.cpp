@@ -21,6 +21,7 @@
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/RenderSystem.h"
 #include "platform/services/AppServices.h"
@@ -197,6 +198,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   OpenAudio(world, s);
 
   SdlInput input;
+  // A window on a desktop is played with the mouse and keys until a finger or a pad says else.
+  if (auto* keys = world.GetSystem<InputSystem>(); keys && !offscreen) keys->SetLastDevice(InputDevice::MouseAndKeys);
   // Mouse look, shortcuts and pads: they see each event first and press the screen's controls.
   const std::unique_ptr<DesktopWindow> desktopWindow = MakeSdlDesktopWindow(s.window);
   DesktopControls controls(world, desktopWindow.get());
