@@ -12,6 +12,7 @@
 #include "effects/TranslucentPanelEffect.h"
 #include "level/ComBoScript.h"
 #include "level/ArmourBar.h"
+#include "level/DeviceHint.h"
 #include "level/FinishPlane.h"
 #include "level/FinishedScreen.h"
 #include "level/Guide.h"
@@ -127,6 +128,7 @@ void RegisterLevelClasses() {
   ClassRegistry::Register<ArmourBar>("ArmourBar");
   ClassRegistry::Register<ComBoScript>("ComBoScript");
   ClassRegistry::Register<FinishedScreen>("FinishedScreen");
+  ClassRegistry::Register<DeviceHint>("DeviceHint");
   ClassRegistry::Register<FinishPlane>("FinishPlane");
   ClassRegistry::Register<Guide>("Guide");
   ClassRegistry::Register<Guides>("Guides");
