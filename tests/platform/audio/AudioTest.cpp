@@ -288,6 +288,48 @@ TEST_F(AudioSourceTest, AClipAtHalfVolumeAndThenAtMasterVolumeZero) {
   EXPECT_TRUE(source->isPlaying());  // silenced, not stopped
 }
 
+// The player's volumes: master over everything, music over the sources marked as music, effects
+// over the rest, on top of the source's own volume.
+TEST_F(AudioSourceTest, ThePlayersVolumesScaleMusicAndEffectsApart) {
+  source->loop = true;
+  source->volume = 0.5f;
+  source->Play();
+  struct Case {
+    bool music;
+    float master, musicShare, effects, peak;
+  };
+  for (const Case& c : {Case{false, 1, 1, 1, 0.5f}, Case{false, 1, 0, 0.5f, 0.25f},
+                        Case{true, 1, 0.5f, 0, 0.25f}, Case{true, 0.5f, 0.5f, 1, 0.125f},
+                        Case{false, 0, 1, 1, 0}}) {
+    source->music = c.music;
+    SoundSettings::master = c.master;
+    SoundSettings::music = c.musicShare;
+    SoundSettings::effects = c.effects;
+    Frames(6);
+    EXPECT_NEAR(audio->LastLevel().peak, c.peak, 5e-3f)
+        << (c.music ? "music" : "effects") << " master " << c.master;
+  }
+  SoundSettings::master = SoundSettings::music = SoundSettings::effects = 1;
+}
+
+// A paused world mixes nothing and its clips wait where they were.
+TEST_F(AudioSourceTest, APausedWorldIsSilentAndItsClipsWait) {
+  source->Play();
+  Frames(3);
+  const float at = source->time();
+  world.SetPaused(true);
+  Frames(2);  // the frame that paused, then a paused one
+  const float paused = source->time();
+  Frames(30);
+  EXPECT_EQ(audio->LastLevel().peak, 0.0f);
+  EXPECT_EQ(source->time(), paused);
+  EXPECT_GT(paused, at - 1e-6f);
+  world.SetPaused(false);
+  Frames(3);
+  EXPECT_GT(source->time(), paused);
+  EXPECT_GT(audio->LastLevel().peak, 0.0f);
+}
+
 // A spatial source fades with its distance from the camera: full up to minDistance, then as
 // minDistance / distance, never fainter than at maxDistance; a flat one is heard the same anywhere.
 TEST_F(AudioSourceTest, ASpatialSourceFadesWithItsDistanceFromTheCamera) {
