@@ -135,7 +135,7 @@ TEST(GamepadTest, TheTriggerHoldsTheFireButtonWithSomeSlackBeforeLettingGo) {
 }
 
 // Start takes the next level on the result screen; in play it pauses, and on the pause menu it
-// resumes.
+// resumes. Any pad use makes the gamepad the device the help and the tutorial speak of.
 TEST(GamepadTest, StartPausesAndResumesInPlay) {
   ControlsScene s;
   s.Start();
@@ -147,6 +147,7 @@ TEST(GamepadTest, StartPausesAndResumesInPlay) {
   start();
   EXPECT_TRUE(s.game.World().Paused());
   EXPECT_TRUE(s.game.Find("PauseMenu/Menu/Main")->ActiveInHierarchy());
+  EXPECT_EQ(s.game.World().GetSystem<InputSystem>()->LastDevice(), InputDevice::Gamepad);
   start();
   EXPECT_FALSE(s.game.World().Paused());
 }
