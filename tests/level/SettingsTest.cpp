@@ -192,13 +192,14 @@ TEST_F(SettingsPage, LeftHandedMirrorsTheJoystickAndTheFireButton) {
   const auto* joystick = game.Find("//Joystick")->GetComponent<platform::RectTransform>();
   ASSERT_TRUE(fireBefore);
   Tap("PauseMenu/Menu/Settings/LeftHanded/Raise");
-  Tap("PauseMenu/Menu/Settings/ControlsSize/Raise");
   game.Frame();
   const auto fireAfter = platform::ScreenCenterOf(*game.Find("//FireButton"));
   ASSERT_TRUE(fireAfter);
   const float width = static_cast<float>(game.World().ScreenWidth());
   EXPECT_NEAR(fireAfter->x, width - fireBefore->x, 1.0f);
-  EXPECT_NEAR(fireAfter->y - fireBefore->y, 0.0f, 40.0f);  // grown by a tenth about its corner
+  EXPECT_NEAR(fireAfter->y, fireBefore->y, 0.5f);
+  Tap("PauseMenu/Menu/Settings/ControlsSize/Raise");  // a tenth larger
+  game.Frame();
   EXPECT_EQ(joystick->AnchorMin(), platform::Vector2(0.6f, 0.0f));
   EXPECT_EQ(joystick->AnchorMax(), platform::Vector2(1.0f, 0.6f));
   const auto* fire = game.Find("//FireButton")->GetComponent<platform::RectTransform>();
