@@ -26,8 +26,8 @@ void TouchControlsLayout::Take(GameObject* object, bool mirrors, bool sizes) {
 
 void TouchControlsLayout::Capture(platform::World& world) {
   if (captured_) return;
-  GameObject* joystick = world.FindPath(kJoystick);
-  GameObject* fire = world.FindPath(kFireButton);
+  GameObject* joystick = world.FindByName(kJoystick);
+  GameObject* fire = world.FindByName(kFireButton);
   if (!joystick || !fire) return;
   captured_ = true;
   Take(joystick, true, false);

@@ -16,8 +16,8 @@ namespace barrage {
 
 class TouchControlsLayout {
  public:
-  static constexpr const char* kJoystick = "//Joystick";
-  static constexpr const char* kFireButton = "//FireButton";
+  static constexpr const char* kJoystick = "Joystick";
+  static constexpr const char* kFireButton = "FireButton";
 
   // From the stored settings (GameSettings.h): hand, opacity and size.
   void ApplySettings(platform::World& world);

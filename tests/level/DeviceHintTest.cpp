@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/automation/Paths.h"
 #include "platform/input/Input.h"
 #include "support/GameScene.h"
 
@@ -60,8 +61,8 @@ TEST_F(DeviceHints, TheFirstCardSpeaksOfTheDeviceLastUsed) {
 
 TEST_F(DeviceHints, TheControlsPageOfThePauseMenuShowsTheSheetOfTheDevice) {
   Input()->SetLastDevice(platform::InputDevice::Gamepad);
-  platform::SendMessage(game.World().FindPath("PauseMenu"), "Pause");
-  platform::SendMessage(game.World().FindPath("PauseMenu"), "ShowControls");
+  platform::SendMessage(platform::FindPath(game.World(), "PauseMenu"), "Pause");
+  platform::SendMessage(platform::FindPath(game.World(), "PauseMenu"), "ShowControls");
   const std::string sheet = game.TextAt("PauseMenu/Menu/Controls/Sheet");
   EXPECT_EQ(sheet.rfind("Gamepad\n", 0), 0u) << sheet;
   EXPECT_NE(sheet.find("Start   next level, or pause"), std::string::npos);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/automation/Paths.h"
 #include "level/FinishPlane.h"
 #include "level/PauseMenu.h"
 #include "platform/services/AppServices.h"
@@ -86,7 +87,7 @@ class PauseScene : public ::testing::Test {
 
   void Tap(const std::string& path) {
     auto* ui = game.World().GetSystem<platform::UiSystem>();
-    GameObject* element = game.World().FindPath(path);
+    GameObject* element = platform::FindPath(game.World(), path);
     ASSERT_NE(element, nullptr) << path;
     ASSERT_TRUE(element->ActiveInHierarchy()) << path;
     const auto centre = platform::ScreenCenterOf(*element);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/automation/Paths.h"
 #include "level/GameSettings.h"
 #include "level/PauseMenu.h"
 #include "level/SettingsUI.h"
@@ -78,7 +79,7 @@ TEST(StoredSettings, AStoredValueOutOfRangeAppliesTheDefaultAndTheGameStarts) {
   EXPECT_EQ(platform::LookSettings::touch, 1.0f);
   EXPECT_EQ(platform::SoundSettings::master, 1.0f);
   EXPECT_EQ(platform::GetQualityChoice(), platform::QualityChoice::Auto);
-  EXPECT_TRUE(game.World().FindPath("PauseMenu/PauseButton")->ActiveInHierarchy());
+  EXPECT_TRUE(platform::FindPath(game.World(), "PauseMenu/PauseButton")->ActiveInHierarchy());
 }
 
 struct StepCase {
@@ -142,7 +143,7 @@ class SettingsPage : public ::testing::Test {
   }
   void Tap(const std::string& path) {
     auto* ui = game.World().GetSystem<platform::UiSystem>();
-    GameObject* element = game.World().FindPath(path);
+    GameObject* element = platform::FindPath(game.World(), path);
     ASSERT_NE(element, nullptr) << path;
     const auto centre = platform::ScreenCenterOf(*element);
     ASSERT_TRUE(centre) << path;

@@ -268,7 +268,7 @@ TEST(GatlingLaunchTest, TopUpRaisesLowCountsInMemoryDuringTheFirstFiveSeconds) {
       s.game.World().SetFocused(true);
       // Losing focus paused the level; the player resumes it from the pause menu.
       ASSERT_TRUE(s.game.World().Paused());
-      platform::SendMessage(s.game.World().FindPath("PauseMenu"), "Resume");
+      platform::SendMessage(platform::FindPath(s.game.World(), "PauseMenu"), "Resume");
     }
     if (c.refreshAt > 0) {
       s.game.RunUntil(c.refreshAt + c.pausedFor);

@@ -62,7 +62,7 @@ void DesktopKeys::HandleInput(const InputEvent& e) {
 
 bool DesktopKeys::Shown(const std::string& path) const {
   World& world = GetWorld();
-  return DesktopPressPoint(world, world.FindPath(path)).has_value();
+  return DesktopPressPoint(world, FindPath(world, path)).has_value();
 }
 
 bool DesktopKeys::StepBack() {
