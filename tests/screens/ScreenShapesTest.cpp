@@ -15,6 +15,8 @@
 #include "core/Main_Camera.h"
 #include "level/FinishPlane.h"
 #include "level/Guide.h"
+#include "level/PauseMenu.h"
+#include "core/SavedProgress.h"
 #include "platform/automation/Dump.h"
 #include "platform/backend/sdl/DesktopKeys.h"
 #include "platform/core/Asset.h"
@@ -93,6 +95,15 @@ void Store(GameScene& game, int page) {
   FinishPlane::OpenStorePageInx = page;
   game.Load("Store");
   game.RunUntil(1.0);  // the weapon on show has come in
+}
+
+// The level paused, its menu showing its choices.
+PauseMenu* Paused(GameScene& game) {
+  Level(game);
+  PauseMenu* menu = game.Get<PauseMenu>("//PauseMenu");
+  menu->Pause();
+  game.Frame();
+  return menu;
 }
 
 StoreScr* StoreOf(GameScene& game) { return game.Get<StoreScr>("StoreRoot"); }
@@ -232,7 +243,40 @@ std::vector<ScreenCase> Screens() {
          g.RunUntil(g.Now() + 0.2);
        },
        {rechargeCards}},
-      // The pause menu and the settings screen join here.
+      {"the pause menu", [](GameScene& g) { Paused(g)->Pause(); g.Frame(); }, {}},
+      {"the settings page",
+       [](GameScene& g) {
+         Paused(g)->ShowSettings();
+         g.Frame();
+       },
+       {}},
+      {"the controls page",
+       [](GameScene& g) {
+         Paused(g)->ShowControls();
+         g.Frame();
+       },
+       {}},
+      {"the leaderboard over a result",
+       [](GameScene& g) {
+         Result(g, true);
+         g.Get<GameCenterManager>("LevelController")->ShowLeaderboard();
+         g.RunFrames(2);
+       },
+       {}},
+      {"the leaderboard over the store",
+       [](GameScene& g) {
+         Store(g, 0);
+         g.Get<GameCenterManager>("StoreRoot")->ShowLeaderboard();
+         g.RunFrames(2);
+       },
+       {}},
+      {"the campaign finished",
+       [](GameScene& g) {
+         g.Prefs().Set(saved::kLv, 11);
+         Result(g, true);
+       },
+       {resultButtons, resultMore}},
+      {"a level with cars", [](GameScene& g) { g.Prefs().Set(saved::kLv, 4); Level(g); }, {}},
   };
 }
 
@@ -282,7 +326,9 @@ std::string FontFileOf(const std::string& name) {
 // The screens laid out to keep every rule on every shape so far; the others still break some
 // (LayoutRules.h names how) and are checked by the disabled test below until they are fixed:
 // run it with --gtest_also_run_disabled_tests.
-const std::set<std::string> kFitting = {"a level won", "a level lost", "a level won after rating", "the start screen"};
+const std::set<std::string> kFitting = {"a level won",         "a level lost",
+                                        "a level won after rating", "the start screen",
+                                        "the campaign finished",   "the leaderboard over a result"};
 
 void CheckScreens(bool fitting, const test::LayoutRules& base, const platform::Typesetter* typesetter) {
   for (const ScreenCase& screen : Screens()) {
