@@ -1,6 +1,7 @@
 // The game's own lights and surfaces on a real (offscreen, software) GL context, drawn from the
 // real game scene: the Gatling gun's muzzle light flashes on the gun and the ground just below it
-// without flooding the ground around the player.
+// without flooding the ground around the player; the wrecks a car or a helicopter leaves are lit
+// by the sun like any other surface.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ class GameLightingTest : public testing::Test {
   static int Brightness(std::array<int, 3> c) { return c[0] + c[1] + c[2]; }
 
   test::PlayerScene scene;
-  std::unique_ptr<platform::Material> groundMaterial;
+  std::unique_ptr<platform::Material> groundMaterial, pieceMaterial;
   platform::gl::FrameBuilder builder;
   platform::gl::RenderFrame frame;
 };
@@ -96,6 +97,44 @@ TEST_F(GameLightingTest, TheMuzzleLightFlashesWithoutFloodingTheGround) {
   const auto flashed = At(flash, below);
   EXPECT_LT(*std::max_element(flashed.begin(), flashed.end()), 250) << "no channel burnt out";
   EXPECT_LE(aroundFlash, aroundDark + 3) << "the ground further out stays as it was";
+}
+
+// A wreck's surfaces under the level's sun: a face turned to it is clearly brighter than with the
+// sun out, so the flying pieces read as shaded metal and not as black slabs; the embers glow
+// without outshining the sunlight.
+TEST_F(GameLightingTest, WrecksAreShadedByTheSun) {
+  OffscreenContext ctx(kWidth, kHeight, platform::gl::Flavor::Desktop33);
+  ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
+  ctx.Renderer()->SetQuality(platform::SettingsOf(platform::QualityTier::High));
+  scene.Start(kWidth, kHeight);
+  scene.game.Find("Canvas")->SetActive(false);
+  platform::GameObject* sunObject = scene.game.Find("DirectionalLight");
+  ASSERT_NE(sunObject, nullptr);
+  // From above and behind the player, so the face towards the camera is the face towards the sun.
+  sunObject->SetRotation(platform::Quaternion::LookRotation({0.2f, -0.6f, 1}));
+  platform::Light* sun = sunObject->GetComponent<platform::Light>();
+  platform::GameObject* piece = scene.game.World().CreateObject("Piece");
+  piece->SetPosition({0, test::kEyeHeight, 4});
+  piece->SetLocalScale({1.5f, 1.5f, 0.2f});
+  piece->AddComponent<platform::MeshFilter>()->mesh = platform::Assets<platform::Mesh>::Find("box");
+  auto* renderer = piece->AddComponent<platform::MeshRenderer>();
+  const Vector3 face{0, test::kEyeHeight, 4 - 0.1f};
+  for (const char* name : {"CarWreck", "CarCharred", "WreckCharred"}) {
+    SCOPED_TRACE(name);
+    const platform::Material* material = platform::Assets<platform::Material>::Find(name);
+    ASSERT_NE(material, nullptr);
+    pieceMaterial = std::make_unique<platform::Material>(*material);
+    renderer->materials = {pieceMaterial.get()};
+    sun->intensity = 0;
+    const auto unlit = At(Draw(*ctx.Renderer()), face);
+    sun->intensity = 1;
+    const auto lit = At(Draw(*ctx.Renderer()), face);
+    SCOPED_TRACE(Show(unlit) + " -> " + Show(lit));
+    // Sunlit, the game's other surfaces come out between 270 and 560 here, the old charred metal
+    // at 110.
+    EXPECT_GE(Brightness(lit), 200) << "a lit wreck face is not near-black";
+    EXPECT_GE(Brightness(lit), 2 * Brightness(unlit)) << "the sun, not the embers, lights it";
+  }
 }
 
 }  // namespace
