@@ -10,6 +10,15 @@
 //                    "frame ms (median): X" is the figure to compare (on the software rasteriser,
 //                    run it as taskset -c 0-3 build/bench/render)
 //
+//   --level N        ModelsN instead of the heaviest level (taskset -c 0-3 build/bench/render --level 3)
+//   --tier high      that tier's drawn frames alone (low, medium, high), no Auto run
+//   --frames N       drawn frames per tier, 24 unless told
+//   --shots DIR      each tier's last drawn frame written as DIR/high.png, DIR/low.png, ... (and
+//                    DIR/auto.png), to look at what the figures buy
+//
+// Each tier's line gives the wall milliseconds per frame and the CPU milliseconds of all threads
+// (the rasteriser's included), which the machine's other work sways less.
+//
 // The sun casts shadows (switched on here whatever the scene says), so every frame includes the
 // shadow map's pass.
 //
@@ -18,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +40,7 @@
 #include "game/GameTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/automation/Paths.h"
+#include "platform/backend/sdl/PngFile.h"
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Light.h"
@@ -64,6 +75,45 @@ void PressFire(World& world) {
     world.GetSystem<UiSystem>()->PointerDown(1, *centre);
 }
 
+// What the command line asks beyond the benchmark library's own flags.
+struct BenchOptions {
+  int level = -1;                     // --level N: ModelsN instead of the heaviest level
+  std::optional<QualityTier> tier;    // --tier low|medium|high: that tier's drawn frames alone
+  int frames = 24;                    // --frames N: drawn frames per tier (after the warm-up)
+  std::string shots;                  // --shots DIR: each tier's last frame as DIR/TIER.png
+};
+
+BenchOptions& Options() {
+  static BenchOptions options;
+  return options;
+}
+
+// Takes this bench's own flags out of argv; false (with a message) for a bad value.
+bool TakeOptions(int& argc, char** argv) {
+  for (int i = 1; i < argc;) {
+    const std::string flag = argv[i];
+    if ((flag != "--level" && flag != "--tier" && flag != "--frames" && flag != "--shots") || i + 1 >= argc) {
+      ++i;
+      continue;
+    }
+    const std::string value = argv[i + 1];
+    QualityChoice choice = QualityChoice::Auto;
+    if (flag == "--level") Options().level = std::atoi(value.c_str());
+    if (flag == "--shots") Options().shots = value;
+    if (flag == "--frames") Options().frames = std::max(1, std::atoi(value.c_str()));
+    if (flag == "--tier") {
+      if (!ParseQualityChoice(value, choice) || choice == QualityChoice::Auto) {
+        std::fprintf(stderr, "--tier: low, medium or high, not '%s'\n", value.c_str());
+        return false;
+      }
+      Options().tier = static_cast<QualityTier>(static_cast<int>(choice));
+    }
+    for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+    argc -= 2;
+  }
+  return true;
+}
+
 // The game scene with the heaviest level placed, three seconds of play in, firing for two.
 struct HeaviestLevel {
   World world;
@@ -86,7 +136,7 @@ struct HeaviestLevel {
     int best = -1, bestParts = -1;
     for (int lv = 0; lv < ResourceStore::Count(); ++lv) {
       const GameObject* level = ResourceStore::Load("Models" + std::to_string(lv));
-      if (!level) continue;
+      if (!level || (Options().level >= 0 && lv != Options().level)) continue;
       const int parts = DrawnParts(*level);
       if (parts > bestParts) best = lv, bestParts = parts;
     }
@@ -208,6 +258,15 @@ struct OffscreenGl {
   }
 };
 
+// CPU milliseconds used so far by every thread of the process: less swayed by the machine's other
+// work than wall time.
+double ProcessCpuMillis() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 double MillisSince(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
@@ -216,6 +275,7 @@ double MillisSince(std::chrono::steady_clock::time_point t) {
 // the game runs one frame of 1/60 s (not timed), then the frame is built, drawn and read back.
 struct DrawnRun {
   std::vector<double> millis;
+  std::vector<double> cpuMillis;         // CPU time of every thread (the rasteriser's too) per frame
   QualityTier tier = QualityTier::High;  // the tier at the end
   int steps = 0;                         // Auto's steps down
   float scale = 1;                       // Auto's share of Low's resolution at the end
@@ -238,6 +298,7 @@ DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optiona
     renderer.SetQuality(q);
     world.RunFrameAt(world.ClockTime() + 1.0 / 60.0);
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMillis();
     builder.Build(world, kDrawWidth, kDrawHeight, frame);
     renderer.Draw(frame, builder.Textures(), builder.Canvas().Atlas(), builder.Canvas().Glyphs());
     benchmark::DoNotOptimize(renderer.ReadPixels(kDrawWidth, kDrawHeight).data());
@@ -245,12 +306,24 @@ DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optiona
     // Auto hears the time from one drawn frame to the next, as in the game.
     if (!fixed) automatic.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count());
     last = std::chrono::steady_clock::now();
-    if (i >= kWarmUpFrames) run.millis.push_back(ms);
+    if (i >= kWarmUpFrames) {
+      run.millis.push_back(ms);
+      run.cpuMillis.push_back(ProcessCpuMillis() - cpuStart);
+    }
   }
   run.tier = fixed ? *fixed : automatic.Tier();
   run.steps = automatic.Steps();
   run.scale = fixed ? 1.0f : automatic.Scale();
   return run;
+}
+
+// The frame last drawn, as --shots asks.
+void SaveShot(gl::GlRenderer& renderer, const char* name) {
+  if (Options().shots.empty()) return;
+  const std::string file = Options().shots + "/" + name + ".png";
+  std::string error;
+  if (!WritePng(file, kDrawWidth, kDrawHeight, renderer.ReadPixels(kDrawWidth, kDrawHeight), error))
+    std::printf("--shots: %s\n", error.c_str());
 }
 
 double MedianOf(std::vector<double> v) {
@@ -283,12 +356,20 @@ void DrawnFrames() {
               kDrawHeight);
   double high = 0;
   for (const QualityTier tier : {QualityTier::High, QualityTier::Medium, QualityTier::Low}) {
-    const DrawnRun run = DrawFrames(level, *renderer, tier, kDrawnFrames);
+    if (Options().tier && tier != *Options().tier) continue;
+    const DrawnRun run = DrawFrames(level, *renderer, tier, Options().frames);
     const double median = MedianOf(run.millis);
     if (tier == QualityTier::High) high = median;
-    std::printf("%-6s frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f = %.1f fps (%d samples)\n",
-                NameOf(tier), kDrawnFrames, *std::min_element(run.millis.begin(), run.millis.end()), median,
-                *std::max_element(run.millis.begin(), run.millis.end()), 1000 / median, renderer->Samples());
+    SaveShot(*renderer, NameOf(tier));
+    std::printf("%-6s frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f = %.1f fps (%d samples), "
+                "cpu ms of all threads (median): %.1f\n",
+                NameOf(tier), static_cast<int>(run.millis.size()), *std::min_element(run.millis.begin(), run.millis.end()),
+                median, *std::max_element(run.millis.begin(), run.millis.end()), 1000 / median, renderer->Samples(),
+                MedianOf(run.cpuMillis));
+  }
+  if (Options().tier) {
+    if (*Options().tier == QualityTier::High) std::printf("frame ms (median): %.1f\n", high);
+    return;
   }
   {
     const DrawnRun run = DrawFrames(level, *renderer, QualityTier::Low, kDrawnFrames, 2);
@@ -298,6 +379,7 @@ void DrawnFrames() {
   }
   // Auto: long enough for a step down from High to Low and a settled second after it.
   const DrawnRun autoRun = DrawFrames(level, *renderer, std::nullopt, 4 * AutoQuality::kWindow + 3 * AutoQuality::kSkippedFrames);
+  SaveShot(*renderer, "auto");
   const std::vector<double> settled(autoRun.millis.end() - AutoQuality::kWindow, autoRun.millis.end());
   const double autoMedian = MedianOf(settled);
   std::printf("auto   started at %s, settled at %s (scene at %.2f of its resolution) after %d steps: frame ms (median "
@@ -312,6 +394,7 @@ void DrawnFrames() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!TakeOptions(argc, argv)) return 2;
   platform::RegisterEngineTypes();
   barrage::RegisterGameTypes();
   benchmark::Initialize(&argc, argv);

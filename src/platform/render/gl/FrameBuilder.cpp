@@ -300,15 +300,17 @@ bool FrameBuilder::Visible(const Vector3& c, float radius) const {
 // --- mesh batches ---
 
 void FrameBuilder::BuildMeshBatches(RenderFrame& out) {
-  // Opaque: by surface and mesh. Blended: groups of one surface and mesh drawn far to near, each
-  // group sorted far to near inside (instancing keeps a group in one call).
+  // Opaque: groups of one surface and mesh, the group with the nearest member first and each
+  // sorted near to far inside, so the depth test turns away the pixels of what lies behind before
+  // they are shaded. Blended: groups drawn far to near, each sorted far to near inside
+  // (instancing keeps a group in one call).
   std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
     if (a.key != b.key) return a.key < b.key;
     return a.surface.blend != Blend::Opaque ? a.depth > b.depth : a.depth < b.depth;
   });
   struct Group {
     size_t first, count;
-    float farthest;
+    float lead;  // the depth of the member drawn first: the nearest opaque, the farthest blended
     Blend blend;
   };
   std::vector<Group> groups;
@@ -320,7 +322,8 @@ void FrameBuilder::BuildMeshBatches(RenderFrame& out) {
   }
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
     if (a.blend != b.blend) return a.blend < b.blend;
-    return a.blend == Blend::Alpha && a.farthest > b.farthest;
+    if (a.blend == Blend::Opaque) return a.lead < b.lead;
+    return a.blend == Blend::Alpha && a.lead > b.lead;
   });
   out.instances.reserve(items_.size());
   for (const Group& g : groups) {

@@ -122,7 +122,7 @@ layout(location = 0) out vec4 fragColor;
 
 // How much of the sun reaches this point: 1 in the open, down to 1 - strength in full shadow.
 // The point is looked up a little off the surface along its normal, further where the sun
-// grazes it, so a surface never shadows itself; nine filtered taps soften the edge; towards the
+// grazes it, so a surface never shadows itself; four filtered taps soften the edge; towards the
 // rim of the mapped area the shadow fades out instead of ending at a line.
 float SunVisibility(vec3 n, float sunFacing) {
   if (uShadowOn == 0) return 1.0;
@@ -131,11 +131,13 @@ float SunVisibility(vec3 n, float sunFacing) {
   vec2 rim = abs(c.xy - 0.5) * 2.0;
   float reach = max(rim.x, rim.y);
   if (reach >= 1.0 || c.z >= 1.0) return 1.0;
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(c.xy + vec2(float(x), float(y)) * (1.25 * uShadowParams.w), c.z - uShadowParams.z));
-  float shade = (1.0 - lit / 9.0) * uShadowParams.y;
+  // Four filtered taps a texel off each way: each compares the four texels around it and blends
+  // them, so the edge is softened over about four texels (as wide as nine taps 1.25 apart were).
+  float d = uShadowParams.w;
+  float z = c.z - uShadowParams.z;
+  float lit = texture(uShadowMap, vec3(c.xy + vec2(-d, -d), z)) + texture(uShadowMap, vec3(c.xy + vec2(d, -d), z)) +
+              texture(uShadowMap, vec3(c.xy + vec2(-d, d), z)) + texture(uShadowMap, vec3(c.xy + vec2(d, d), z));
+  float shade = (1.0 - lit * 0.25) * uShadowParams.y;
   return 1.0 - shade * (1.0 - smoothstep(0.8, 1.0, reach));
 }
 
@@ -182,6 +184,7 @@ void main() {
     vec3 d = uPointPositionRange[i].xyz - vWorld;
     float dist = length(d);
     float range = uPointPositionRange[i].w;
+    if (dist >= range) continue;  // out of reach: it adds nothing, and whole blocks of pixels skip it
     float fall = clamp(1.0 - (dist * dist) / (range * range), 0.0, 1.0);
     fall *= fall;
     vec3 l = d / max(dist, 1e-4);
