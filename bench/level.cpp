@@ -18,6 +18,10 @@
 // printed against the single level's.
 //
 // Run it pinned to one core: taskset -c N build/bench/level
+// For a profile of one run: build/bench/level --play LEVEL [idle] [COPIES] plays it in this process
+// (firing unless "idle") and prints its median, e.g. under
+// valgrind --tool=callgrind --instr-atstart=no build/bench/level --play 10 (which then counts the
+// measured frames only).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +30,13 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include "RawBullet.h"
 #include "game/GameTypes.h"
@@ -94,11 +105,13 @@ std::vector<double> PlayLevel(const Run& run) {
   }
   std::vector<double> costs;
   costs.reserve(kMeasuredFrames);
+  CALLGRIND_START_INSTRUMENTATION;
   for (int i = 0; i < kMeasuredFrames; ++i) {
     const double start = ThreadCpuMicros();
     next();
     costs.push_back(ThreadCpuMicros() - start);
   }
+  CALLGRIND_STOP_INSTRUMENTATION;
   return costs;
 }
 
@@ -163,9 +176,21 @@ void StepReference(std::vector<double>& out) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::RegisterEngineTypes();
   barrage::RegisterGameTypes();
+  if (argc >= 3 && std::strcmp(argv[1], "--play") == 0) {
+    Run run{std::atoi(argv[2]), true, 1};
+    for (int i = 3; i < argc; ++i) {
+      if (std::strcmp(argv[i], "idle") == 0) run.firing = false;
+      else run.copies = std::max(1, std::atoi(argv[i]));
+    }
+    const std::vector<double> costs = PlayLevel(run);
+    if (costs.empty()) return 1;
+    std::printf("Models%d %s x%d: median %.1f us, p99 %.1f us\n", run.level, run.firing ? "firing" : "idle",
+                run.copies, Median(costs), Percentile(costs, 99));
+    return 0;
+  }
   const int levels = CountLevels();
   if (levels == 0) {
     std::fprintf(stderr, "level bench: the content has no levels\n");

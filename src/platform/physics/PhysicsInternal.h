@@ -3,7 +3,9 @@
 //
 // Ownership: the system's Impl owns every record; a record owns its Bullet objects and shapes.
 // Components point at their record (rec_) while they are in the simulation; the record points back.
-// Every Bullet collision object's user pointer is the ObjRec that says what it is.
+// Every Bullet collision object's user pointer is the ObjRec that says what it is; one that stands
+// for a single collider at that collider's own frame also carries the collider's QueryRec index as
+// its user index 2.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -52,15 +54,31 @@ struct ObjRec {
   bool moved = false;               // a static collider whose transform has moved
 };
 
-// The shape of one collider at its current scale, in its own frame.
+// The shape of one collider at its current scale, in its own frame (32 bytes: half a QueryRec).
 struct ShapeDims {
-  Collider::Shape kind = Collider::Shape::Box;
   btVector3 half{0.5, 0.5, 0.5};  // box half extents
   btScalar radius = 0.5;          // sphere, capsule, controller
   btScalar halfSegment = 0.5;     // capsule/controller: half the length of the straight part
-  int axis = 1;                   // capsule axis 0..2 (controller: 1)
+  Collider::Shape kind = Collider::Shape::Box;
+  int8_t axis = 1;                // capsule axis 0..2 (controller: 1)
   bool triangles = false;         // mesh used as triangles (static/kinematic)
 };
+
+// What a ray, sphere overlap or sweep reads of one collider, packed into one cache line. The
+// records sit side by side in Impl::queryRecs (index ColliderRec::query), so a broadphase
+// candidate costs its Bullet object's transform and this line instead of the object, collider
+// and body records. Kept by Impl::RefreshQuery whenever the collider is measured or its layer
+// changes.
+struct alignas(64) QueryRec {
+  ShapeDims dims;
+  ColliderRec* rec = nullptr;
+  Collider* collider = nullptr;
+  uint64_t order = 0;   // creation order: overlaps list colliders in it
+  uint8_t layer = 0;
+  bool trigger = false;
+  bool usable = false;  // it has a shape (a mesh collider without a mesh has none)
+};
+static_assert(sizeof(QueryRec) == 64, "one query record is one cache line");
 
 struct ColliderRec {
   Collider* collider = nullptr;
@@ -87,6 +105,7 @@ struct ColliderRec {
   ObjRec obj;
   uint64_t version = 0;                        // object's TransformVersion last synced
   size_t ownIndex = SIZE_MAX;                  // index in Impl::owned (Static, Controller)
+  int query = -1;                              // index in Impl::queryRecs, while registered
 
   // Controller only: colliders of dynamic bodies its last Move touched.
   std::vector<Handle<Collider>> touched;
@@ -175,8 +194,10 @@ struct Impl : SteppedWorld::Hook {
   uint64_t syncedLayerEpoch = 0;
   bool structureDirty = false;
   bool aabbsStale = false;  // bodies moved in the last step; queries refresh their bounds first
+  std::vector<QueryRec> queryRecs;       // by ColliderRec::query
+  std::vector<int> freeQueryRecs;
   // A sphere overlap's finds by creation order, kept from query to query so that none allocates.
-  std::vector<std::pair<uint64_t, ColliderRec*>> overlapFound;
+  std::vector<std::pair<uint64_t, Collider*>> overlapFound;
 
   // contacts
   double stepDt = 0;
@@ -216,8 +237,15 @@ struct Impl : SteppedWorld::Hook {
 
   // --- queries (PhysicsQueries.cpp) ---
   void PrepareQuery();
+  int AllocQuery(ColliderRec* rec);
+  void FreeQuery(ColliderRec* rec);
+  void RefreshQuery(const ColliderRec* rec);
   ColliderRec* ColliderAt(const btCollisionObject* co, int childIndex) const;
   bool Passes(const ColliderRec* rec, int32_t mask, QueryTriggers triggers) const;
+  static bool Passes(const QueryRec& q, int32_t mask, QueryTriggers triggers) {
+    return q.usable && ((static_cast<uint32_t>(mask) >> q.layer) & 1u) &&
+           !(triggers == QueryTriggers::Ignore && q.trigger);
+  }
   btScalar QueryLimit(const btVector3& origin, btScalar maxDistance) const;
 };
 

@@ -33,6 +33,25 @@ void ForEachCollider(const btCollisionObject* co, F&& f) {
     for (ColliderRec* p : o->body->shapeParts) f(p);
 }
 
+// Every collider a broadphase candidate stands for, as its query record with its world frame. A
+// Bullet object of one collider at its own frame names the record in its user index 2, so nothing
+// but the object's transform and that record is read; a compound body goes through its parts.
+template <class F>
+void ForEachCandidate(const Impl& m, const btBroadphaseProxy* proxy, F&& f) {
+  const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  if (const int q = co->getUserIndex2(); q >= 0) {
+    f(m.queryRecs[static_cast<size_t>(q)], co->getWorldTransform());
+    return;
+  }
+  ForEachCollider(co, [&](ColliderRec* rec) { f(m.queryRecs[static_cast<size_t>(rec->query)], WorldOf(rec)); });
+}
+
+// The Bullet shape the geometry needs (meshes and hulls only; the primitives are solved from the
+// record's dimensions).
+const btCollisionShape* ShapeOf(const QueryRec& q) {
+  return q.dims.kind == Collider::Shape::Mesh ? q.rec->shape.get() : nullptr;
+}
+
 void FillHit(RaycastHit& hit, ColliderRec* rec, const btVector3& point, const btVector3& normal, btScalar distance) {
   hit.point = FromBt(point);
   hit.normal = FromBt(normal);
@@ -43,8 +62,8 @@ void FillHit(RaycastHit& hit, ColliderRec* rec, const btVector3& point, const bt
 }
 
 // Whether a sphere at p overlaps the collider (for a triangle mesh: reaches across its surface).
-bool StartsInside(const ColliderRec* rec, const btTransform& t, const btVector3& p, btScalar radius) {
-  return geom::Distance(rec->dims, rec->shape.get(), t, p, radius) < radius;
+bool StartsInside(const QueryRec& q, const btTransform& t, const btVector3& p, btScalar radius) {
+  return geom::Distance(q.dims, ShapeOf(q), t, p, radius) < radius;
 }
 
 }  // namespace
@@ -62,6 +81,39 @@ bool Impl::Passes(const ColliderRec* rec, int32_t mask, QueryTriggers triggers) 
   if (!rec || !rec->shape) return false;
   if (!((static_cast<uint32_t>(mask) >> rec->layer) & 1u)) return false;
   return !(triggers == QueryTriggers::Ignore && rec->trigger);
+}
+
+int Impl::AllocQuery(ColliderRec* rec) {
+  int slot;
+  if (freeQueryRecs.empty()) {
+    slot = static_cast<int>(queryRecs.size());
+    queryRecs.emplace_back();
+  } else {
+    slot = freeQueryRecs.back();
+    freeQueryRecs.pop_back();
+  }
+  rec->query = slot;
+  RefreshQuery(rec);
+  return slot;
+}
+
+void Impl::FreeQuery(ColliderRec* rec) {
+  if (rec->query < 0) return;
+  queryRecs[static_cast<size_t>(rec->query)] = QueryRec{};
+  freeQueryRecs.push_back(rec->query);
+  rec->query = -1;
+}
+
+void Impl::RefreshQuery(const ColliderRec* rec) {
+  if (rec->query < 0) return;
+  QueryRec& q = queryRecs[static_cast<size_t>(rec->query)];
+  q.dims = rec->dims;
+  q.rec = const_cast<ColliderRec*>(rec);
+  q.collider = rec->collider;
+  q.order = rec->order;
+  q.layer = static_cast<uint8_t>(rec->layer);
+  q.trigger = rec->trigger;
+  q.usable = rec->shape != nullptr;
 }
 
 void Impl::PrepareQuery() {
@@ -109,19 +161,18 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
     btVector3 normal{0, 0, 0};
     bool localNormal = false;
     bool process(const btBroadphaseProxy* proxy) override {
-      phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
-        if (!impl->Passes(rec, mask, triggers)) return;
-        const btTransform t = phys::WorldOf(rec);
+      phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
+        if (!phys::Impl::Passes(q, mask, triggers)) return;
         btScalar at = 0;
         btVector3 n;
         // The normal is turned into the world only for the hit that is kept.
-        if (!phys::geom::RayShape(rec->dims, rec->shape.get(), t, o, d, std::min(maxT, best), at, n, false)) return;
+        if (!phys::geom::RayShape(q.dims, phys::ShapeOf(q), t, o, d, std::min(maxT, best), at, n, false)) return;
         if (at >= best) return;
-        if (!rec->dims.triangles && phys::geom::Distance(rec->dims, rec->shape.get(), t, o, 0) < 0) return;
+        if (!q.dims.triangles && phys::geom::Distance(q.dims, phys::ShapeOf(q), t, o, 0) < 0) return;
         best = at;
-        hitRec = rec;
+        hitRec = q.rec;
         normal = n;
-        localNormal = rec->dims.kind != Collider::Shape::Mesh;
+        localNormal = q.dims.kind != Collider::Shape::Mesh;
       });
       return true;
     }
@@ -158,12 +209,11 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
     btScalar r;
     int32_t mask;
     QueryTriggers triggers;
-    std::vector<std::pair<uint64_t, ColliderRec*>>* found;
+    std::vector<std::pair<uint64_t, Collider*>>* found;
     bool process(const btBroadphaseProxy* proxy) override {
-      phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
-        if (!impl->Passes(rec, mask, triggers)) return;
-        if (phys::geom::Distance(rec->dims, rec->shape.get(), phys::WorldOf(rec), c, r) <= r)
-          found->emplace_back(rec->order, rec);
+      phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
+        if (!phys::Impl::Passes(q, mask, triggers)) return;
+        if (phys::geom::Distance(q.dims, phys::ShapeOf(q), t, c, r) <= r) found->emplace_back(q.order, q.collider);
       });
       return true;
     }
@@ -183,7 +233,7 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   out.reserve(found.size());
-  for (const auto& [order, rec] : found) out.push_back(rec->collider);
+  for (const auto& [order, collider] : found) out.push_back(collider);
   return out;
 }
 
@@ -211,8 +261,8 @@ bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector
     // capsule, for a ground check from its centre).
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       bool wanted = false;
-      phys::ForEachCollider(static_cast<const btCollisionObject*>(proxy->m_clientObject), [&](ColliderRec* rec) {
-        wanted = wanted || (impl->Passes(rec, mask, triggers) && !phys::StartsInside(rec, phys::WorldOf(rec), o, radius));
+      phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
+        wanted = wanted || (phys::Impl::Passes(q, mask, triggers) && !phys::StartsInside(q, t, o, radius));
       });
       return wanted;
     }
@@ -220,7 +270,8 @@ bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
       ColliderRec* rec = impl->ColliderAt(r.m_hitCollisionObject, child);
       if (!impl->Passes(rec, mask, triggers) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-      if (phys::StartsInside(rec, phys::WorldOf(rec), o, radius)) return m_closestHitFraction;
+      if (phys::StartsInside(impl->queryRecs[static_cast<size_t>(rec->query)], phys::WorldOf(rec), o, radius))
+        return m_closestHitFraction;
       m_closestHitFraction = r.m_hitFraction;
       hitRec = rec;
       point = r.m_hitPointLocal;

@@ -25,13 +25,17 @@ constexpr btScalar kSleepAngular = btScalar(0.1);
 
 const ObjRec* ObjOf(const btCollisionObject* co) { return static_cast<const ObjRec*>(co->getUserPointer()); }
 
-// Names what a Bullet object stands for to the user pointer, and, for a solid object of one
-// collider, that collider's creation order to the user index: the contact walk reads it without
-// leaving the Bullet object.
+// Names what a Bullet object stands for to the user pointer; for a solid object of one collider,
+// that collider's creation order to the user index: the contact walk reads it without leaving the
+// Bullet object; and for an object of one collider whose frame is the object's own, the
+// collider's query record to the user index 2, which queries read instead of the records.
 void Tag(btCollisionObject* co, ObjRec* obj) {
   co->setUserPointer(obj);
-  const bool fast = obj->collider && !obj->trigger && !obj->ghost && obj->collider->order <= 0x7fffffffu;
-  co->setUserIndex(fast ? static_cast<int>(obj->collider->order) : -1);
+  const ColliderRec* one = obj->ghost ? nullptr : obj->collider;
+  const bool fast = one && !obj->trigger && one->order <= 0x7fffffffu;
+  co->setUserIndex(fast ? static_cast<int>(one->order) : -1);
+  const bool ownFrame = one && (one->own ? one->own.get() == co : one->atBodyFrame);
+  co->setUserIndex2(ownFrame ? one->query : -1);
 }
 
 bool SameOrBelow(const GameObject* o, const GameObject* root) { return o == root || o->IsChildOf(root); }
@@ -232,6 +236,7 @@ void PhysicsSystem::Register(Collider* c) {
   rec->object = c->gameObject();
   rec->order = c->CreationOrder();
   rec->system = this;
+  m.AllocQuery(rec);
   c->rec_ = rec;
   m.colliderRecs[c] = std::move(owned);
   m.QueueCollider(rec);
@@ -255,12 +260,14 @@ void PhysicsSystem::Unregister(Collider* c) {
     b->shapeParts.clear();
     b->obj.collider = nullptr;
     b->obj.ghost = true;
+    b->body->setUserIndex2(-1);
     b->parts.erase(std::find(b->parts.begin(), b->parts.end(), rec));
     m.MarkDirty(b);
   }
   m.DestroyOwn(rec);
   if (rec->pending) m.pendingColliders.erase(std::find(m.pendingColliders.begin(), m.pendingColliders.end(), rec));
   m.ForgetPairs(rec->order);
+  m.FreeQuery(rec);
   c->rec_ = nullptr;
   m.colliderRecs.erase(c);
 }
@@ -335,7 +342,7 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
       break;
     case Collider::Shape::Capsule: {
       const auto* cap = static_cast<const CapsuleCollider*>(c);
-      d.axis = static_cast<int>(cap->Direction());
+      d.axis = static_cast<int8_t>(cap->Direction());
       const float across = d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
       d.radius = cap->Radius() * across;
       const btScalar height = std::max(cap->Height() * s[d.axis], 2 * d.radius);
@@ -388,6 +395,7 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
   const GameObject* reference = forBody ? rec->body->object : o;
   rec->frameInObject = PoseOf(reference).inverse() * world;
   rec->world = world;
+  RefreshQuery(rec);
 }
 
 void Impl::DestroyOwn(ColliderRec* rec) {
@@ -616,7 +624,10 @@ void Impl::Refilter(btCollisionObject* co) {
 
 void Impl::Sync() {
   if (GameObject::LayerEpoch() != syncedLayerEpoch) {
-    for (auto& [collider, rec] : colliderRecs) rec->layer = rec->object->Layer();
+    for (auto& [collider, rec] : colliderRecs) {
+      rec->layer = rec->object->Layer();
+      RefreshQuery(rec.get());
+    }
     syncedLayerEpoch = GameObject::LayerEpoch();
   }
   if (structureDirty) SyncStructure();

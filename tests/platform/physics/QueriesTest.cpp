@@ -201,6 +201,49 @@ TEST_F(PhysicsTest, OverlapSphereListsCollidersInCreationOrderOnce) {
   EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 2.2f)), (std::vector<std::string>{"c", "a", "b"}));
 }
 
+// Queries read what they need of each collider from a record kept beside it; every change made
+// after a first query must reach the next one.
+TEST_F(PhysicsTest, QueriesSeeEveryChangeMadeAfterAnEarlierQuery) {
+  GameObject* wall = Box("wall", {0, 0, 5}, {2, 2, 1});
+  GameObject* back = Box("back", {0, 0, 20}, {2, 2, 1});
+  GameObject* mover = Box("mover", {0, 6, 10}, {2, 2, 1});
+  Body(mover, 1, false);
+  RaycastHit hit;
+  auto firstHit = [&](QueryTriggers triggers = QueryTriggers::Collide) {
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kWeaponMask, triggers) ? hit.gameObject->Name()
+                                                                                   : std::string("nothing");
+  };
+  ASSERT_EQ(firstHit(), "wall");
+  wall->SetLayer(4);  // a layer the weapon mask passes
+  EXPECT_EQ(firstHit(), "back");
+  wall->SetLayer(0);
+  wall->GetComponent<BoxCollider>()->SetTrigger(true);
+  EXPECT_EQ(firstHit(QueryTriggers::Ignore), "back");
+  EXPECT_EQ(firstHit(), "wall");
+  wall->GetComponent<BoxCollider>()->SetTrigger(false);
+  wall->GetComponent<BoxCollider>()->SetSize({2, 2, 6});
+  EXPECT_EQ(firstHit(), "wall");
+  EXPECT_NEAR(hit.distance, 2, 1e-4f);
+  // A body's collider set off its centre: the ray meets it where the offset puts it.
+  mover->GetComponent<BoxCollider>()->SetCenter({0, -6, 0});
+  Steps(1);
+  EXPECT_EQ(firstHit(), "wall");
+  world.Destroy(wall);
+  Steps(1);
+  EXPECT_EQ(firstHit(), "mover");
+  EXPECT_NEAR(hit.distance, 9.5f, 1e-4f);
+  // A collider made after one was removed is found with its own size and layer.
+  GameObject* late = Box("late", {0, 0, 3}, {4, 4, 2}, 10);
+  EXPECT_EQ(firstHit(), "mover");
+  late->SetLayer(0);
+  EXPECT_EQ(firstHit(), "late");
+  EXPECT_NEAR(hit.distance, 2, 1e-4f);
+  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 11.2f}, 1)), (std::vector<std::string>{"mover"}));
+  world.Destroy(back);
+  Steps(1);
+  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 15}, 6)), (std::vector<std::string>{"mover"}));
+}
+
 TEST_F(PhysicsTest, SphereCastFindsTheGroundAndIgnoresWhatItStartsIn) {
   Ground();
   GameObject* player = world.CreateObject("player");
