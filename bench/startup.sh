@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Start-up of the game in a window: from the process's start to the end of a run that draws the
-# start screen's first frame and stops (--until 0), so the figure holds the first frame and the
-# run's own ending too. Needs a display: $DISPLAY, or Xvfb, started here on a free display number
+# Start-up of the game in a window: from the moment this script launches the program to its
+# first frame of the start screen on screen (the game's BARRAGE_FRAME_TRACE line "start
+# first-frame-wall-us"), and the whole run to its exit as well (--until 0: the first frame, then
+# the run's own ending). Needs a display: $DISPLAY, or Xvfb, started here on a free display number
 # and stopped again; without either the measurement is skipped with a message.
 #
 #   bench/startup.sh [BINARY] [RUNS]      default build/barrage, 9 runs
 #   taskset -c 0-3 bench/startup.sh       as the figures in the README are taken
 #
-# Prints each run's milliseconds and "start-up ms (median): X".
+# Prints each run's milliseconds (to the first frame, to the exit, and the steps of the start the
+# game traced), then "start-up ms (median): X" (to the first frame) and "whole run ms (median): Y".
 set -euo pipefail
 
 binary=${1:-build/barrage}
@@ -36,17 +38,25 @@ fi
 
 data=$(mktemp -d)
 trap 'cleanup; rm -rf "$data"' EXIT
-times=()
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+firsts=()
+wholes=()
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)
-  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$binary" --data-dir "$data" --until 0 >/dev/null 2>&1 || {
+  BARRAGE_FRAME_TRACE=1 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$binary" --data-dir "$data" --until 0 \
+    >/dev/null 2>"$data/trace" || {
     echo "startup: the game failed to start in a window"
     exit 1
   }
   end=$(date +%s%N)
-  ms=$(( (end - start) / 1000000 ))
-  times+=("$ms")
-  echo "$ms ms"
+  whole=$(( (end - start) / 1000000 ))
+  shown=$(awk '$1 == "start" && $2 == "first-frame-wall-us" {print $3; exit}' "$data/trace")
+  [ -n "$shown" ] || { echo "startup: the game printed no first frame (a build without the start trace?)"; exit 1; }
+  first=$(( (shown - start / 1000) / 1000 ))
+  firsts+=("$first")
+  wholes+=("$whole")
+  steps=$(awk '$1 == "start" && $2 != "first-frame-wall-us" {printf "%s %s  ", $2, $3}' "$data/trace")
+  echo "$first ms to the first frame, $whole ms to the exit (steps: $steps)"
 done
-median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}')
-echo "start-up ms (median): $median"
+echo "whole run ms (median): $(median "${wholes[@]}")"
+echo "start-up ms (median): $(median "${firsts[@]}")"

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/FrameTimes.h"
 #include "app/bot/Bot.h"
@@ -16,6 +17,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/content/Content.h"
 #include "platform/core/Log.h"
+#include "platform/core/StartTrace.h"
 #include "platform/core/World.h"
 #include "platform/render/Quality.h"
 #include "platform/services/AppServices.h"
@@ -82,6 +84,26 @@ struct GameRun {
   std::unique_ptr<bot::Bot> player;  // --bot
 };
 
+// Reads the content from the built-in folder and every --content folder and builds each scene once
+// to check it. An exit status for bad content, nullopt when it is all sound.
+std::optional<int> LoadContent(GameRun& run, const Options& options, const char* argv0) {
+  std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};
+  for (const std::string& dir : options.contentDirs) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec))
+      return BadInput("--content: '" + platform::Echo(dir) + "' is not a folder");
+    roots.push_back(dir);
+  }
+  run.content = std::make_unique<platform::Content>(roots);
+  platform::Content& content = *run.content;
+  if (!content.Load(run.world)) return BadInput(content.Error());
+  platform::TraceStartStep("content");
+  for (const std::string& scene : content.SceneNames())
+    if (!content.CheckScene(run.world, scene)) return BadInput(content.Error());
+  platform::TraceStartStep("scenes-checked");
+  return std::nullopt;
+}
+
 // Opens the saves, loads the content, the script and the first scene. An exit status when the
 // run cannot start (bad input), nullopt when it is ready for its first frame.
 std::optional<int> Prepare(GameRun& run, const Options& options, const char* argv0) {
@@ -120,24 +142,21 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
     platform::SetQualityChoice(quality);
   platform::SetAddressLaunching(!options.headless);
 
-  std::vector<std::string> roots = {platform::Content::DefaultRoot(argv0)};
-  for (const std::string& dir : options.contentDirs) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec))
-      return BadInput("--content: '" + platform::Echo(dir) + "' is not a folder");
-    roots.push_back(dir);
-  }
-  run.content = std::make_unique<platform::Content>(roots);
-  platform::Content& content = *run.content;
-  if (!content.Load(world)) return BadInput(content.Error());
-  for (const std::string& scene : content.SceneNames())
-    if (!content.CheckScene(world, scene)) return BadInput(content.Error());
-
-  // A window run takes its `screenshot` lines through the window backend.
+  // A window run opens its window while the content loads: on a software rasteriser each is a good
+  // part of the start. The window's thread touches no part of the world until both are done.
   if (!options.headless) {
     run.backend = platform::MakeWindowBackend();
     if (!run.backend) return BadInput("this build has no window backend; run it with --headless");
   }
+  std::optional<int> loaded;
+  if (run.backend && run.backend->CanOpenAhead()) {
+    std::thread loader([&] { loaded = LoadContent(run, options, argv0); });
+    run.backend->OpenAhead(world.ScreenWidth(), world.ScreenHeight());
+    loader.join();
+  } else {
+    loaded = LoadContent(run, options, argv0);
+  }
+  if (loaded) return *loaded;
   run.hooks = MakeScriptHooks(ads == "scripted");
   if (run.backend)
     run.hooks.screenshot = [window = run.backend.get()](platform::World& w, const std::string& file, std::string& error) {
@@ -161,9 +180,11 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
       options.scene ? *options.scene : (options.headless ? "Gatling" : (world.SceneList().empty() ? "" : "0"));
   if (!ResolveScene(world, wanted, scene))
     return BadInput("--scene: no scene at list position " + platform::Echo(wanted));
+  platform::Content& content = *run.content;
   if (!content.Resolve("scenes/" + scene + ".json"))
     return BadInput("--scene: no scene named '" + platform::Echo(scene) + "'");
   if (!world.LoadSceneNow(scene)) return BadInput(content.Error());
+  platform::TraceStartStep("scene");
 
   run.settings.until = options.until;
   run.settings.script = run.runner.get();

@@ -6,8 +6,10 @@
 #include "game/GameTypes.h"
 #include "platform/EngineTypes.h"
 #include "platform/core/Log.h"
+#include "platform/core/StartTrace.h"
 
 int main(int argc, char** argv) {
+  platform::StartTraceBegin();
   platform::RegisterEngineTypes();
   barrage::RegisterGameTypes();
   barrage::Options options;

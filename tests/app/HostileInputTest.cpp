@@ -90,10 +90,17 @@ TEST(HostileContent, EndsWithOneLineAndStatusTwo) {
   for (const ContentCase& c : cases) {
     const ScratchFolder folder("hostile-content");
     const std::string file = folder.Write("mod/" + c.file, c.text);
-    const Outcome r = RunGame({"--headless", "--content", folder.Path("mod"), "--data-dir",
-                               folder.Path("data"), "--until", "0"});
+    const std::vector<std::string> args = {"--content", folder.Path("mod"), "--data-dir", folder.Path("data"),
+                                           "--until", "0"};
+    std::vector<std::string> headless = args;
+    headless.insert(headless.begin(), "--headless");
+    const Outcome r = RunGame(headless);
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_EQ(r.err, "barrage: " + file + ": " + c.fault + "\n") << c.what;
+    // A window run loads the content while its window opens: the same line, and the window goes.
+    const Outcome windowed = RunGame(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+    EXPECT_EQ(windowed.status, 2) << c.what << " (window)";
+    EXPECT_EQ(windowed.err, "barrage: " + file + ": " + c.fault + "\n") << c.what << " (window)";
   }
 }
 

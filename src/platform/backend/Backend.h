@@ -38,6 +38,13 @@ class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
   virtual RunResult Run(World& world, const RunSettings& settings) = 0;
+  // Whether OpenAhead does anything: then the game loads its content on another thread while
+  // this one opens the window.
+  virtual bool CanOpenAhead() const { return false; }
+  // Opens the window for a screen of `width` x `height` pixels (with its GL context and
+  // renderer) before Run, on the thread that will call Run; Run then uses it. It touches no
+  // world. When it fails, Run tries again and reports why.
+  virtual void OpenAhead(int /*width*/, int /*height*/) {}
   // Runs and then calls `finished` with the result; the exit status it returns is the run's.
   // A desktop window does it all here; a browser page returns at once and finishes in a later
   // frame, so everything the run uses must outlive this call.

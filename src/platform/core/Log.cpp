@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <mutex>
 #include <set>
 
 namespace platform {
@@ -73,7 +74,10 @@ std::string Echo(std::string_view text, size_t limit) {
 }
 
 void LogOnce(const std::string& where, const std::string& message) {
+  // A window opens on one thread while the content loads on another: either may report.
+  static std::mutex guard;
   static std::set<std::string> seen;
+  const std::lock_guard<std::mutex> lock(guard);
   if (!seen.insert(where + '\n' + message).second) return;
   const std::string line = Echo(where + ": " + message, std::numeric_limits<size_t>::max());
   std::fprintf(stderr, "barrage: %s\n", line.c_str());

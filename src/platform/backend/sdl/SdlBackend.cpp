@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "platform/backend/sdl/PngFile.h"
 #include "platform/backend/sdl/SdlInput.h"
 #include "platform/core/Log.h"
+#include "platform/core/StartTrace.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -27,6 +29,27 @@
 #include "platform/services/AppServices.h"
 
 namespace platform {
+
+// Everything SDL hands out for one run, given back in reverse order.
+struct SdlSession {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  SDL_AudioDeviceID audio = 0;
+  AudioSystem* audioSystem = nullptr;
+  gl::RenderSystem* renderSystem = nullptr;
+  std::unique_ptr<gl::GlRenderer> renderer;
+
+  ~SdlSession() {
+    if (audio) SDL_CloseAudioDevice(audio);
+    if (audioSystem) audioSystem->AttachDevice(false);
+    if (renderSystem) renderSystem->Attach(nullptr);
+    renderer.reset();  // needs the context
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
 namespace {
 
 
@@ -41,25 +64,6 @@ void FeedAudio(void* user, Uint8* stream, int len) {
   for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
-// Everything SDL hands out for one run, given back in reverse order.
-struct Session {
-  SDL_Window* window = nullptr;
-  SDL_GLContext context = nullptr;
-  SDL_AudioDeviceID audio = 0;
-  AudioSystem* audioSystem = nullptr;
-  gl::RenderSystem* renderSystem = nullptr;
-  std::unique_ptr<gl::GlRenderer> renderer;
-
-  ~Session() {
-    if (audio) SDL_CloseAudioDevice(audio);
-    if (audioSystem) audioSystem->AttachDevice(false);
-    if (renderSystem) renderSystem->Attach(nullptr);
-    renderer.reset();  // needs the context
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
-  }
-};
 
 bool IsOffscreenDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -68,9 +72,9 @@ bool IsOffscreenDriver() {
 
 // The window's size: the world's screen on an offscreen driver; on a display, the same shape
 // shrunk to fit nine tenths of the usable area.
-void WindowSize(const World& world, bool offscreen, int& w, int& h) {
-  w = world.ScreenWidth();
-  h = world.ScreenHeight();
+void WindowSize(int screenWidth, int screenHeight, bool offscreen, int& w, int& h) {
+  w = screenWidth;
+  h = screenHeight;
   SDL_Rect usable;
   if (offscreen || SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
   const double fit = std::min({1.0, 0.9 * usable.w / w, 0.9 * usable.h / h});
@@ -79,7 +83,7 @@ void WindowSize(const World& world, bool offscreen, int& w, int& h) {
 }
 
 // An OpenGL 3.3 core context, else OpenGL ES 3.0.
-bool MakeContext(Session& s, gl::Flavor& flavor, std::string& error) {
+bool MakeContext(SdlSession& s, gl::Flavor& flavor, std::string& error) {
   struct Attempt {
     int profile, major, minor;
     gl::Flavor flavor;
@@ -100,7 +104,8 @@ bool MakeContext(Session& s, gl::Flavor& flavor, std::string& error) {
   return false;
 }
 
-bool OpenWindow(World& world, Session& s, bool offscreen, std::string& error) {
+// The window, its context and the renderer, for a screen of `width` x `height` pixels.
+bool OpenWindow(int width, int height, SdlSession& s, bool offscreen, std::string& error) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -108,31 +113,46 @@ bool OpenWindow(World& world, Session& s, bool offscreen, std::string& error) {
     error = std::string("cannot start SDL's video: ") + SDL_GetError();
     return false;
   }
+  TraceStartStep("video");
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   int w = 0, h = 0;
-  WindowSize(world, offscreen, w, h);
+  WindowSize(width, height, offscreen, w, h);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   s.window = SDL_CreateWindow("Barrage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!s.window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+  TraceStartStep("window");
   gl::Flavor flavor = gl::Flavor::Desktop33;
   if (!MakeContext(s, flavor, error)) return false;
+  TraceStartStep("context");
   SDL_GL_MakeCurrent(s.window, s.context);
   SDL_GL_SetSwapInterval(offscreen ? 0 : 1);
   s.renderer = gl::GlRenderer::Create(LoadGlFunction, flavor, error);
+  TraceStartStep("renderer");
   if (!s.renderer) {
     error = "the renderer cannot start: " + error;
     return false;
   }
-  s.renderSystem = world.GetSystem<gl::RenderSystem>();
-  if (s.renderSystem) s.renderSystem->Attach(s.renderer.get());
   return true;
 }
 
-void OpenAudio(World& world, Session& s) {
+// The world's render system draws with the session's renderer from now on.
+void AttachRenderer(World& world, SdlSession& s) {
+  s.renderSystem = world.GetSystem<gl::RenderSystem>();
+  if (s.renderSystem) s.renderSystem->Attach(s.renderer.get());
+  TraceStartStep("fonts");
+}
+
+// SDL_VIDEODRIVER asks for a driver without a display.
+bool OffscreenHint() {
+  const char* d = SDL_getenv("SDL_VIDEODRIVER");
+  return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
+}
+
+void OpenAudio(World& world, SdlSession& s) {
   s.audioSystem = world.GetSystem<AudioSystem>();
   if (!s.audioSystem) return;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -156,7 +176,7 @@ void OpenAudio(World& world, Session& s) {
 }
 
 // Keeps the world's screen and the input's scale equal to the drawable's size.
-void SyncSizes(World& world, const Session& s, SdlInput& input, DesktopControls& controls) {
+void SyncSizes(World& world, const SdlSession& s, SdlInput& input, DesktopControls& controls) {
   int ww = 0, wh = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(s.window, &ww, &wh);
   SDL_GL_GetDrawableSize(s.window, &dw, &dh);
@@ -166,9 +186,19 @@ void SyncSizes(World& world, const Session& s, SdlInput& input, DesktopControls&
   if (s.renderSystem && ww > 0) s.renderSystem->SetPixelsPerPoint(static_cast<float>(dw) / static_cast<float>(ww));
 }
 
-bool WriteScreen(const Session& s, const World& world, const std::string& file, std::string& error) {
+bool WriteScreen(const SdlSession& s, const World& world, const std::string& file, std::string& error) {
   const int w = world.ScreenWidth(), h = world.ScreenHeight();
   return WritePng(file, w, h, s.renderer->ReadPixels(w, h), error);
+}
+
+// The first frame on screen: the start's last step, with the wall clock for a script that
+// measures from the program's launch.
+void TraceFirstFrame() {
+  if (!StartTraceOn()) return;
+  TraceStartStep("first-frame");
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::fprintf(stderr, "start first-frame-wall-us %lld\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }
 
 bool FolderExists(const std::string& file) {
@@ -184,18 +214,22 @@ bool FolderExists(const std::string& file) {
 RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   if (settings.screenshotAt && !FolderExists(settings.screenshotFile))
     return {2, "--screenshot-at: no folder for '" + settings.screenshotFile + "'"};
-  Session s;
   std::string error;
-  const bool offscreenHint = [] {
-    const char* d = SDL_getenv("SDL_VIDEODRIVER");
-    return d && (std::strcmp(d, "offscreen") == 0 || std::strcmp(d, "dummy") == 0);
-  }();
-  if (!OpenWindow(world, s, offscreenHint, error)) return {2, error + " (run with --headless to play without one)"};
+  const bool offscreenHint = OffscreenHint();
+  std::unique_ptr<SdlSession> session = std::move(ahead_);
+  if (!session) {
+    session = std::make_unique<SdlSession>();
+    if (!OpenWindow(world.ScreenWidth(), world.ScreenHeight(), *session, offscreenHint, error))
+      return {2, error + " (run with --headless to play without one)"};
+  }
+  SdlSession& s = *session;
+  AttachRenderer(world, s);
   const bool offscreen = IsOffscreenDriver();
   if (offscreen && !offscreenHint)
     LogError(std::string("no display: the game runs on SDL's ") + SDL_GetCurrentVideoDriver() +
              " driver, unseen, and ends as a headless run does");
   OpenAudio(world, s);
+  TraceStartStep("audio");
 
   SdlInput input;
   // A window on a desktop is played with the mouse and keys until a finger or a pad says else.
@@ -215,6 +249,7 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   const Uint64 runStart = frameStart;
   const bool trace = SDL_getenv("BARRAGE_FRAME_TRACE") != nullptr;
+  bool firstShown = false;
 
   for (;;) {
     bool closed = false;
@@ -259,6 +294,10 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       shotTaken = true;
     }
     if (wanted) SDL_GL_SwapWindow(s.window);
+    if (wanted && !firstShown) {
+      firstShown = true;
+      TraceFirstFrame();
+    }
     if (trace)
       std::fprintf(stderr, "frame %lld real %.3f game %.3f scene %s\n", static_cast<long long>(world.FrameCount()),
                    static_cast<double>(SDL_GetPerformanceCounter() - runStart) / ticks, world.GameTime(),
@@ -267,6 +306,15 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
     if (const std::optional<RunResult> result = end.After(shotTaken)) return *result;
   }
   return {};
+}
+
+SdlBackend::SdlBackend() = default;
+SdlBackend::~SdlBackend() = default;
+
+void SdlBackend::OpenAhead(int width, int height) {
+  auto session = std::make_unique<SdlSession>();
+  std::string error;
+  if (OpenWindow(width, height, *session, OffscreenHint(), error)) ahead_ = std::move(session);
 }
 
 // --- screenshots ---

@@ -12,6 +12,7 @@
 // the fixed 1/60 s clock.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,22 @@
 
 namespace platform {
 
+struct SdlSession;
+
 class SdlBackend final : public WindowBackend {
  public:
+  SdlBackend();
+  ~SdlBackend() override;
   RunResult Run(World& world, const RunSettings& settings) override;
+  bool CanOpenAhead() const override { return true; }
+  void OpenAhead(int width, int height) override;
   // The `screenshot FILE` verb: the picture of the frame this is asked in, written after it is
   // drawn. Fails at once when the file's folder does not exist.
   bool RequestScreenshot(World& world, const std::string& file, std::string& error) override;
 
  private:
   std::vector<std::string> pendingShots_;
+  std::unique_ptr<SdlSession> ahead_;  // the window OpenAhead opened, until Run takes it
 };
 
 }  // namespace platform
