@@ -137,7 +137,7 @@ Reduced ReduceQuarterTurns(double x) {
 // sin(x + y) for |x| <= pi/4 + a little, |y| tiny against x.
 double SinKernel(double x, double y) {
   const double z = x * x;
-  double p = -kInverseFactorial[17];
+  double p = kSignedInverseFactorial[17];
   for (int n = 15; n >= 3; n -= 2) p = p * z + kSignedInverseFactorial[n];
   return x + (x * z * p + y);
 }
@@ -145,7 +145,7 @@ double SinKernel(double x, double y) {
 // cos(x + y) on the same range.
 double CosKernel(double x, double y) {
   const double z = x * x;
-  double q = kInverseFactorial[18];
+  double q = kSignedInverseFactorial[18];
   for (int n = 16; n >= 4; n -= 2) q = q * z + kSignedInverseFactorial[n];
   const double hz = 0.5 * z;
   const double w = 1.0 - hz;

@@ -78,10 +78,12 @@ std::vector<OneArgument> OneArgumentFunctions() {
     return a;
   };
   const std::vector<double> angles = join(Uniform(-100, 100, 200000, 1), Logarithmic(-30, 20, 40000, 2));
+  // The sine and cosine series end in +x^17/17! and -x^18/18!: with either sign wrong the double
+  // functions stray past 1.4 ulp and the tangent past 3.
   return {
-      {"sin", Sin, Sin, "sin", "sinl", angles, 1, 2},
-      {"cos", Cos, Cos, "cos", "cosl", angles, 1, 2},
-      {"tan", Tan, Tan, "tan", "tanl", angles, 1, 4},
+      {"sin", Sin, Sin, "sin", "sinl", angles, 1, 1},
+      {"cos", Cos, Cos, "cos", "cosl", angles, 1, 1},
+      {"tan", Tan, Tan, "tan", "tanl", angles, 1, 3},
       {"asin", Asin, Asin, "asin", "asinl", join(Uniform(-1, 1, 100000, 3), Logarithmic(-30, 0, 20000, 4)), 1, 4},
       {"acos", Acos, Acos, "acos", "acosl", join(Uniform(-1, 1, 100000, 5), Logarithmic(-30, 0, 20000, 6)), 1, 4},
       {"atan", Atan, Atan, "atan", "atanl", Logarithmic(-30, 30, 100000, 7), 1, 4},
