@@ -21,7 +21,7 @@
 // For a profile of one run: build/bench/level --play LEVEL [idle] [COPIES] plays it in this process
 // (firing unless "idle") and prints its median, e.g. under
 // valgrind --tool=callgrind --instr-atstart=no build/bench/level --play 10 (which then counts the
-// measured frames only).
+// last two thirds of the measured frames only: the typical frame, after a level's piles settled).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,8 +105,8 @@ std::vector<double> PlayLevel(const Run& run) {
   }
   std::vector<double> costs;
   costs.reserve(kMeasuredFrames);
-  CALLGRIND_START_INSTRUMENTATION;
   for (int i = 0; i < kMeasuredFrames; ++i) {
+    if (i == kMeasuredFrames / 3) CALLGRIND_START_INSTRUMENTATION;
     const double start = ThreadCpuMicros();
     next();
     costs.push_back(ThreadCpuMicros() - start);

@@ -224,7 +224,8 @@ struct Impl : SteppedWorld::Hook {
   bool anyMoves = false;  // some dynamic body was moved by its transform since the last step
   void BeginMoves(btScalar dt);
   void EndMoves(btScalar dt);
-  void WriteBack();
+  // Puts the step's poses on the bodies' objects; true when none of those objects has children.
+  bool WriteBack();
   void ApplyDrag(btScalar dt);
   void Refilter(btCollisionObject* co);
   // Wakes the dynamic bodies near an object about to leave or change (they may rest on it).

@@ -66,6 +66,23 @@ bool StartsInside(const QueryRec& q, const btTransform& t, const btVector3& p, b
   return geom::Distance(q.dims, ShapeOf(q), t, p, radius) < radius;
 }
 
+// Whether the sphere (c, r) reaches the collider: geom::Distance(...) <= r. A box far enough inside
+// or outside the sphere is decided from its squared distance alone, which cannot come out another
+// way; what lies near the surface goes to the exact distance.
+bool Reaches(const QueryRec& q, const btTransform& t, const btVector3& c, btScalar r) {
+  if (q.dims.kind == Collider::Shape::Box && r > btScalar(1e-6) && r < btScalar(1e12)) {
+    const btVector3 lp = t.invXform(c);
+    const btVector3& h = q.dims.half;
+    const btVector3 outside(std::max(std::fabs(lp.x()) - h.x(), btScalar(0)),
+                            std::max(std::fabs(lp.y()) - h.y(), btScalar(0)),
+                            std::max(std::fabs(lp.z()) - h.z(), btScalar(0)));
+    const btScalar d2 = outside.length2(), r2 = r * r;
+    if (d2 < r2 * btScalar(0.9999)) return true;
+    if (d2 > r2 * btScalar(1.0001)) return false;
+  }
+  return geom::Distance(q.dims, ShapeOf(q), t, c, r) <= r;
+}
+
 }  // namespace
 
 ColliderRec* Impl::ColliderAt(const btCollisionObject* co, int childIndex) const {
@@ -213,7 +230,7 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
     bool process(const btBroadphaseProxy* proxy) override {
       phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
         if (!phys::Impl::Passes(q, mask, triggers)) return;
-        if (phys::geom::Distance(q.dims, phys::ShapeOf(q), t, c, r) <= r) found->emplace_back(q.order, q.collider);
+        if (phys::Reaches(q, t, c, r)) found->emplace_back(q.order, q.collider);
       });
       return true;
     }

@@ -784,19 +784,22 @@ void Impl::EndMoves(btScalar dt) {
   }
 }
 
-void Impl::WriteBack() {
+bool Impl::WriteBack() {
+  bool bodiesOnly = true;
   for (BodyRec* b : bodies) {
     if (!b->inWorld || b->rb->IsKinematic()) continue;
     btRigidBody* body = b->body.get();
     const bool active = body->isActive();
     if (!active && !b->wasActive) continue;
     b->wasActive = active;
+    bodiesOnly = bodiesOnly && b->object->Children().empty();
     const btTransform t = body->getWorldTransform() * b->frameInObject.inverse();
     b->object->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
     b->version = b->object->TransformVersion();
     for (ColliderRec* p : b->parts) p->version = p->object->TransformVersion();
     PlaceFollowers(b);
   }
+  return bodiesOnly;
 }
 
 void Impl::ApplyDrag(btScalar dt) {
@@ -936,7 +939,10 @@ void PhysicsSystem::FixedStep(double dt) {
   m.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
   m.world.stepping = false;
   m.EndMoves(static_cast<btScalar>(dt));
-  m.WriteBack();
+  // Written back, the bodies' objects carry what Bullet has; when they have no children nothing
+  // else moved with them, so the next query need not look through every record again.
+  const bool synced = m.syncedEpoch == GameObject::TransformEpoch();
+  if (m.WriteBack() && synced) m.syncedEpoch = GameObject::TransformEpoch();
   m.aabbsStale = true;
 }
 
