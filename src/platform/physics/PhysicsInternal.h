@@ -196,8 +196,10 @@ struct Impl : SteppedWorld::Hook {
   bool aabbsStale = false;  // bodies moved in the last step; queries refresh their bounds first
   std::vector<QueryRec> queryRecs;       // by ColliderRec::query
   std::vector<int> freeQueryRecs;
-  // A sphere overlap's finds by creation order, kept from query to query so that none allocates.
-  std::vector<std::pair<uint64_t, Collider*>> overlapFound;
+  // A sphere overlap's finds (PhysicsSystem::OverlapSphere), kept from query to query so that none
+  // allocates.
+  std::vector<uint64_t> overlapFound;
+  std::vector<std::pair<uint64_t, Collider*>> overlapWide;
 
   // contacts
   double stepDt = 0;

@@ -34,12 +34,13 @@ void ForEachCollider(const btCollisionObject* co, F&& f) {
 }
 
 // Every collider a broadphase candidate stands for, as its query record with its world frame. A
-// Bullet object of one collider at its own frame names the record in its user index 2, so nothing
-// but the object's transform and that record is read; a compound body goes through its parts.
+// Bullet object of one collider at its own frame names the record in its user index 2 and in its
+// proxy's filter group (index + 2, PhysicsSystem.cpp), so nothing but the proxy, the object's
+// transform and that record is read; a compound body goes through its parts.
 template <class F>
 void ForEachCandidate(const Impl& m, const btBroadphaseProxy* proxy, F&& f) {
   const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-  if (const int q = co->getUserIndex2(); q >= 0) {
+  if (const int q = proxy->m_collisionFilterGroup - 2; q >= 0) {
     f(m.queryRecs[static_cast<size_t>(q)], co->getWorldTransform());
     return;
   }
@@ -66,10 +67,15 @@ bool StartsInside(const QueryRec& q, const btTransform& t, const btVector3& p, b
   return geom::Distance(q.dims, ShapeOf(q), t, p, radius) < radius;
 }
 
+bool ReachesExactly(const QueryRec& q, const btTransform& t, const btVector3& c, btScalar r) {
+  return geom::Distance(q.dims, ShapeOf(q), t, c, r) <= r;
+}
+
 // Whether the sphere (c, r) reaches the collider: geom::Distance(...) <= r. A box far enough inside
-// or outside the sphere is decided from its squared distance alone, which cannot come out another
-// way; what lies near the surface goes to the exact distance.
-bool Reaches(const QueryRec& q, const btTransform& t, const btVector3& c, btScalar r) {
+// or outside the sphere is decided from its squared distance alone (the same local point and the
+// same outside vector as the exact distance, so it cannot come out another way); what lies near
+// the surface goes to the exact distance.
+inline bool Reaches(const QueryRec& q, const btTransform& t, const btVector3& c, btScalar r) {
   if (q.dims.kind == Collider::Shape::Box && r > btScalar(1e-6) && r < btScalar(1e12)) {
     const btVector3 lp = t.invXform(c);
     const btVector3& h = q.dims.half;
@@ -80,7 +86,7 @@ bool Reaches(const QueryRec& q, const btTransform& t, const btVector3& c, btScal
     if (d2 < r2 * btScalar(0.9999)) return true;
     if (d2 > r2 * btScalar(1.0001)) return false;
   }
-  return geom::Distance(q.dims, ShapeOf(q), t, c, r) <= r;
+  return ReachesExactly(q, t, c, r);
 }
 
 }  // namespace
@@ -220,17 +226,25 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
   std::vector<Collider*> out;
   if (!(radius >= 0)) return out;
   const btVector3 c = phys::ToBt(center);
+  // Each find is kept as one number, its creation order (which no two colliders share) above its
+  // record's index, so the sort compares plain integers and reads no collider. A creation order
+  // too large for that goes with its collider into `wide`, and then everything is sorted as pairs.
+  constexpr int kSlotBits = 24;
+  constexpr uint64_t kSlotMask = (uint64_t{1} << kSlotBits) - 1;
   struct Visitor : btBroadphaseAabbCallback {
     const phys::Impl* impl;
     btVector3 c;
     btScalar r;
     int32_t mask;
     QueryTriggers triggers;
-    std::vector<std::pair<uint64_t, Collider*>>* found;
+    std::vector<uint64_t>* found;
+    std::vector<std::pair<uint64_t, Collider*>>* wide;
     bool process(const btBroadphaseProxy* proxy) override {
       phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
-        if (!phys::Impl::Passes(q, mask, triggers)) return;
-        if (phys::Reaches(q, t, c, r)) found->emplace_back(q.order, q.collider);
+        if (!phys::Impl::Passes(q, mask, triggers) || !phys::Reaches(q, t, c, r)) return;
+        const auto slot = static_cast<uint64_t>(&q - impl->queryRecs.data());
+        if (q.order >> (64 - kSlotBits) == 0 && slot <= kSlotMask) found->push_back(q.order << kSlotBits | slot);
+        else wide->emplace_back(q.order, q.collider);
       });
       return true;
     }
@@ -240,17 +254,26 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
   v.r = radius;
   v.mask = layerMask;
   v.triggers = triggers;
-  // Sorted by creation order, which no two colliders share, carried along so that the sort reads
-  // no collider.
   auto& found = m.overlapFound;
+  auto& wide = m.overlapWide;
   found.clear();
+  wide.clear();
   v.found = &found;
+  v.wide = &wide;
   const btVector3 reach(radius, radius, radius);
   m.broadphase.aabbTest(c - reach, c + reach, v);
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  out.reserve(found.size());
-  for (const auto& [order, collider] : found) out.push_back(collider);
+  if (wide.empty()) {
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    out.reserve(found.size());
+    for (const uint64_t key : found) out.push_back(m.queryRecs[key & kSlotMask].collider);
+    return out;
+  }
+  for (const uint64_t key : found) wide.emplace_back(key >> kSlotBits, m.queryRecs[key & kSlotMask].collider);
+  std::sort(wide.begin(), wide.end());
+  wide.erase(std::unique(wide.begin(), wide.end()), wide.end());
+  out.reserve(wide.size());
+  for (const auto& [order, collider] : wide) out.push_back(collider);
   return out;
 }
 

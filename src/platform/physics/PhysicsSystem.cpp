@@ -38,6 +38,12 @@ void Tag(btCollisionObject* co, ObjRec* obj) {
   co->setUserIndex2(ownFrame ? one->query : -1);
 }
 
+// The filter group a tagged object joins the broadphase with: its query record's index + 2 (1, the
+// default group, for none). Pairs are decided by PairFilter and every query decides for itself,
+// so Bullet's group bits choose nothing here; they let a broadphase candidate name its record
+// without leaving its proxy. Every mask stays AllFilter.
+int GroupOf(const btCollisionObject* co) { return co->getUserIndex2() + 2; }
+
 bool SameOrBelow(const GameObject* o, const GameObject* root) { return o == root || o->IsChildOf(root); }
 
 GameObject* ObjectOf(const ObjRec* o) {
@@ -431,7 +437,7 @@ void Impl::BuildOwn(ColliderRec* rec) {
   co->setCollisionFlags(flags);
   co->setActivationState(controller ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   Tag(co, &rec->obj);
-  world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  world.addCollisionObject(co, GroupOf(co), btBroadphaseProxy::AllFilter);
   rec->version = rec->object->TransformVersion();
   rec->ownIndex = owned.size();
   owned.push_back(rec);
@@ -557,7 +563,7 @@ void Impl::BuildBody(BodyRec* b) {
     body->setLinearVelocity(btVector3(0, 0, 0));
     body->setAngularVelocity(btVector3(0, 0, 0));
   }
-  world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  world.addRigidBody(body, GroupOf(body), btBroadphaseProxy::AllFilter);
   body->setGravity(rb->UseGravity() ? gravity : btVector3(0, 0, 0));
   b->inWorld = true;
   b->wasActive = true;
@@ -577,7 +583,7 @@ void Impl::BuildBody(BodyRec* b) {
     Tag(co, &f->obj);
     co->setWorldTransform(world0 * f->frameInBody);
     co->setInterpolationWorldTransform(world0 * f->frameInBody);
-    world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addCollisionObject(co, GroupOf(co), btBroadphaseProxy::AllFilter);
   }
   b->version = b->object->TransformVersion();
   for (ColliderRec* p : b->parts) p->version = p->object->TransformVersion();
@@ -612,12 +618,12 @@ void Impl::Refilter(btCollisionObject* co) {
   if (btRigidBody* body = btRigidBody::upcast(co)) {
     const btVector3 gravityOfBody = body->getGravity();
     world.removeRigidBody(body);
-    world.addRigidBody(body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world.addRigidBody(body, GroupOf(body), btBroadphaseProxy::AllFilter);
     body->setGravity(gravityOfBody);
     return;
   }
   world.removeCollisionObject(co);
-  world.addCollisionObject(co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  world.addCollisionObject(co, GroupOf(co), btBroadphaseProxy::AllFilter);
 }
 
 // --- sync ---
