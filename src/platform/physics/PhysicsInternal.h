@@ -11,8 +11,10 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +37,38 @@ inline btTransform PoseOf(const GameObject* o) { return btTransform(ToBt(o->Rota
 
 struct BodyRec;
 struct ColliderRec;
+
+// Bullet objects of the world are placed so that their world transform fills one cache line of
+// its own: the step and every broadphase candidate of a query read it, and a transform across two
+// lines costs two. (Where a Bullet object lies in memory changes nothing else.)
+struct LinePlacement {
+  static constexpr std::size_t kLine = 64;
+  // How far past a line's start the object begins, so that its transform starts the next line.
+  static std::size_t Shift() {
+    static const std::size_t shift = [] {
+      const btCollisionObject probe;
+      const auto at = static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.getWorldTransform()) -
+                                               reinterpret_cast<const char*>(&probe));
+      return (kLine - at % kLine) % kLine;
+    }();
+    return shift;
+  }
+};
+template <class T>
+struct LinePlacedDelete {
+  void operator()(T* p) const {
+    p->~T();
+    ::operator delete(reinterpret_cast<char*>(p) - LinePlacement::Shift(), std::align_val_t{LinePlacement::kLine});
+  }
+};
+template <class T>
+using LinePlaced = std::unique_ptr<T, LinePlacedDelete<T>>;
+template <class T, class... Args>
+LinePlaced<T> MakeLinePlaced(Args&&... args) {
+  char* base = static_cast<char*>(
+      ::operator new(sizeof(T) + LinePlacement::kLine, std::align_val_t{LinePlacement::kLine}));
+  return LinePlaced<T>(new (base + LinePlacement::Shift()) T(std::forward<Args>(args)...));
+}
 
 enum class ObjKind {
   Body,        // a Rigidbody's btRigidBody (its solid colliders, or its triggers if it has none)
@@ -101,7 +135,7 @@ struct ColliderRec {
   btTransform world;                           // current world frame of the collider
   Vector3 scale{1, 1, 1};
 
-  std::unique_ptr<btCollisionObject> own;      // Static, Follower, Controller
+  LinePlaced<btCollisionObject> own;           // Static, Follower, Controller
   ObjRec obj;
   uint64_t version = 0;                        // object's TransformVersion last synced
   size_t ownIndex = SIZE_MAX;                  // index in Impl::owned (Static, Controller)
@@ -115,7 +149,7 @@ struct BodyRec {
   Rigidbody* rb = nullptr;
   GameObject* object = nullptr;
   PhysicsSystem* system = nullptr;
-  std::unique_ptr<btRigidBody> body;
+  LinePlaced<btRigidBody> body;
   std::unique_ptr<btCollisionShape> compound;     // when the body has several shape parts
   std::unique_ptr<btCollisionShape> placeholder;  // when it has no collider
   std::vector<ColliderRec*> parts;                // every collider of the body, creation order

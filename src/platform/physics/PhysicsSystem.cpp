@@ -195,7 +195,7 @@ void PhysicsSystem::Register(Rigidbody* rb) {
   b->placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
   btRigidBody::btRigidBodyConstructionInfo info(std::max(rb->Mass(), 1e-4f), nullptr, b->placeholder.get(),
                                                 btVector3(1, 1, 1));
-  b->body = std::make_unique<btRigidBody>(info);
+  b->body = phys::MakeLinePlaced<btRigidBody>(info);
   b->body->setUserPointer(&b->obj);
   b->obj.kind = ObjKind::Body;
   b->obj.body = b;
@@ -421,7 +421,7 @@ void Impl::BuildOwn(ColliderRec* rec) {
   MeasureCollider(rec, false, false);
   if (!rec->shape) return;
   const bool controller = rec->dims.kind == Collider::Shape::Controller;
-  rec->own = std::make_unique<btCollisionObject>();
+  rec->own = MakeLinePlaced<btCollisionObject>();
   btCollisionObject* co = rec->own.get();
   co->setCollisionShape(rec->shape.get());
   co->setWorldTransform(rec->world);
@@ -569,7 +569,7 @@ void Impl::BuildBody(BodyRec* b) {
   b->wasActive = true;
 
   for (ColliderRec* f : b->followers) {
-    f->own = std::make_unique<btCollisionObject>();
+    f->own = MakeLinePlaced<btCollisionObject>();
     btCollisionObject* co = f->own.get();
     co->setCollisionShape(f->shape.get());
     co->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
