@@ -72,6 +72,32 @@ void FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(FrameLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The two halves of the frame above apart, to see which one grows faster than the load: only the
+// updates (10,000 per unit), or only the timed work (1,000 delayed calls and 1,000 routines per
+// unit).
+void FrameLoopPart(benchmark::State& state, bool updates) {
+  ClassRegistry::Register<Spinner>("Spinner");
+  ClassRegistry::Register<Ticker>("Ticker");
+  ClassRegistry::Register<Waiter>("Waiter");
+  const int load = static_cast<int>(state.range(0));
+  World world;
+  RandomGenerator rng(1);
+  if (updates)
+    for (int i = 0; i < 10000 * load; ++i) world.CreateObject("s")->AddComponent<Spinner>();
+  else
+    for (int i = 0; i < 1000 * load; ++i) {
+      GameObject* o = world.CreateObject("t");
+      o->AddComponent<Ticker>()->delay = rng.Range(0.1f, 1.0f);
+      o->AddComponent<Waiter>()->wait = rng.Range(0.05f, 0.5f);
+    }
+  for (int i = 0; i < 60; ++i) world.RunFrame(1.0 / 60);
+  for (auto _ : state) world.RunFrame(1.0 / 60);
+}
+void FrameLoopUpdates(benchmark::State& state) { FrameLoopPart(state, true); }
+void FrameLoopTimed(benchmark::State& state) { FrameLoopPart(state, false); }
+BENCHMARK(FrameLoopUpdates)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FrameLoopTimed)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
 
 int main(int argc, char** argv) {
