@@ -51,19 +51,27 @@ class Waiter : public Component {
   static void Describe(ClassBuilder<Waiter>&) {}
 };
 
-void FrameLoop(benchmark::State& state) {
+// Fills `world` with `load` units of updates (10,000 Spinners) and of timed work (1,000 Tickers
+// and 1,000 Waiters), either or both.
+void Populate(World& world, int load, bool updates, bool timed) {
   ClassRegistry::Register<Spinner>("Spinner");
   ClassRegistry::Register<Ticker>("Ticker");
   ClassRegistry::Register<Waiter>("Waiter");
+  RandomGenerator rng(1);
+  if (updates)
+    for (int i = 0; i < 10000 * load; ++i) world.CreateObject("s")->AddComponent<Spinner>();
+  if (timed)
+    for (int i = 0; i < 1000 * load; ++i) {
+      GameObject* o = world.CreateObject("t");
+      o->AddComponent<Ticker>()->delay = rng.Range(0.1f, 1.0f);
+      o->AddComponent<Waiter>()->wait = rng.Range(0.05f, 0.5f);
+    }
+}
+
+void FrameLoop(benchmark::State& state) {
   const int load = static_cast<int>(state.range(0));
   World world;
-  RandomGenerator rng(1);
-  for (int i = 0; i < 10000 * load; ++i) world.CreateObject("s")->AddComponent<Spinner>();
-  for (int i = 0; i < 1000 * load; ++i) {
-    GameObject* o = world.CreateObject("t");
-    o->AddComponent<Ticker>()->delay = rng.Range(0.1f, 1.0f);
-    o->AddComponent<Waiter>()->wait = rng.Range(0.05f, 0.5f);
-  }
+  Populate(world, load, true, true);
   for (int i = 0; i < 60; ++i) world.RunFrame(1.0 / 60);  // starts done, queues warm
   for (auto _ : state) world.RunFrame(1.0 / 60);
   state.counters["updates"] = 10000.0 * load;
@@ -76,20 +84,8 @@ BENCHMARK(FrameLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosec
 // updates (10,000 per unit), or only the timed work (1,000 delayed calls and 1,000 routines per
 // unit).
 void FrameLoopPart(benchmark::State& state, bool updates) {
-  ClassRegistry::Register<Spinner>("Spinner");
-  ClassRegistry::Register<Ticker>("Ticker");
-  ClassRegistry::Register<Waiter>("Waiter");
-  const int load = static_cast<int>(state.range(0));
   World world;
-  RandomGenerator rng(1);
-  if (updates)
-    for (int i = 0; i < 10000 * load; ++i) world.CreateObject("s")->AddComponent<Spinner>();
-  else
-    for (int i = 0; i < 1000 * load; ++i) {
-      GameObject* o = world.CreateObject("t");
-      o->AddComponent<Ticker>()->delay = rng.Range(0.1f, 1.0f);
-      o->AddComponent<Waiter>()->wait = rng.Range(0.05f, 0.5f);
-    }
+  Populate(world, static_cast<int>(state.range(0)), updates, !updates);
   for (int i = 0; i < 60; ++i) world.RunFrame(1.0 / 60);
   for (auto _ : state) world.RunFrame(1.0 / 60);
 }
