@@ -9,7 +9,10 @@
 //                        ray's slab test in the box's frame, the sphere's distance to the box),
 //                        the same primitive tests our layer runs, so the two sides do the same work.
 // The contact walk reports the pairs that started touching in the step, with their points, and
-// each overlap lists its colliders once, in creation order, as our layer does.
+// each overlap lists its colliders once, in creation order, as our layer does. Bullet leaves the
+// bounds of moved bodies where they were before the step's integration; our layer refreshes them
+// before the first query of a step so that queries find bodies where the step left them, and the
+// primitive side does the same (the Bullet API side is left as a Bullet user would write it).
 #pragma once
 
 #include <btBulletCollisionCommon.h>
@@ -158,6 +161,7 @@ class RawWorld {
     WalkContacts();
     t.step = Since(start);
     start = Clock::now();
+    if (queries_ == Queries::Primitive) world_.updateAabbs();
     for (const auto& [origin, direction] : layout_.rays) gSink = gSink + Ray(origin, direction);
     t.rays = Since(start);
     start = Clock::now();
