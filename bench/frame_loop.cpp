@@ -76,7 +76,7 @@ void FrameLoop(benchmark::State& state) {
   for (auto _ : state) world.RunFrame(1.0 / 60);
   state.counters["updates"] = 10000.0 * load;
   state.counters["routines"] = 1000.0 * load;
-  state.counters["delayed_calls"] = static_cast<double>(world.PendingJobCount());
+  state.counters["delayed_calls"] = static_cast<double>(world.GetScheduler().PendingJobCount());
 }
 BENCHMARK(FrameLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -13,6 +13,13 @@ World& Component::GetWorld() const { return object_->GetWorld(); }
 
 const std::string& Component::ClassName() const { return info_->name; }
 
+void Component::Bind(CoreKey, GameObject* object, const ClassInfo* info) {
+  object_ = object;
+  info_ = info ? info : &ClassRegistry::OfComponent(*this);
+  casts_ = &info_->casts;
+  Attached();
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -24,27 +31,27 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 void Component::Invoke(const std::string& name, float delay) {
-  if (removed_) return;
-  GetWorld().ScheduleInvoke(this, name, delay, 0, false);
+  if (core_.removed) return;
+  GetWorld().GetScheduler().Invoke(this, name, delay, 0, false);
 }
 
 void Component::InvokeRepeating(const std::string& name, float delay, float interval) {
-  if (removed_) return;
-  GetWorld().ScheduleInvoke(this, name, delay, interval, true);
+  if (core_.removed) return;
+  GetWorld().GetScheduler().Invoke(this, name, delay, interval, true);
 }
 
-void Component::CancelInvoke(const std::string& name) { GetWorld().CancelInvokes(this, name); }
+void Component::CancelInvoke(const std::string& name) { GetWorld().GetScheduler().Cancel(this, name); }
 
-bool Component::IsInvoking(const std::string& name) const { return GetWorld().HasInvoke(this, name); }
+bool Component::IsInvoking(const std::string& name) const { return GetWorld().GetScheduler().HasInvoke(this, name); }
 
 RoutineId Component::StartCoroutine(Routine routine) {
-  if (removed_) return {};
-  return GetWorld().StartRoutine(this, std::move(routine));
+  if (core_.removed) return {};
+  return GetWorld().GetScheduler().StartRoutine(this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineId id) { GetWorld().StopRoutine(this, id); }
+void Component::StopCoroutine(RoutineId id) { GetWorld().GetScheduler().StopRoutine(this, id); }
 
-void Component::StopAllCoroutines() { GetWorld().StopRoutines(this); }
+void Component::StopAllCoroutines() { GetWorld().GetScheduler().StopRoutines(this); }
 
 bool SendMessage(GameObject* target, const std::string& name, const Value& arg) {
   if (!target || !target->ActiveInHierarchy()) return false;

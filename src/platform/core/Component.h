@@ -18,6 +18,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/CoreKey.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SlabPool.h"
 #include "platform/core/Routine.h"
@@ -41,6 +42,17 @@ struct CastTable {
     std::ptrdiff_t offset;
   };
   std::vector<Entry> entries;
+};
+
+// What the engine's core keeps on each component: how far its lifecycle has gone (World.cpp) and
+// the heads of the Scheduler's chains of its work. Anyone may read it; only the core changes it.
+struct ComponentCore {
+  bool awakened = false;
+  bool started = false;
+  bool enabledCalled = false;  // OnEnable ran without a matching OnDisable
+  bool removed = false;
+  uint32_t firstJob = UINT32_MAX;      // its delayed and repeating calls
+  uint32_t firstRoutine = UINT32_MAX;  // its routines
 };
 
 class Component : public Entity {
@@ -100,24 +112,21 @@ class Component : public Entity {
   void StopCoroutine(RoutineId id);
   void StopAllCoroutines();
 
- private:
-  friend class GameObject;
-  friend class World;
+  // --- the core's bookkeeping ---
+  const ComponentCore& Core() const { return core_; }
+  ComponentCore& Core(CoreKey) { return core_; }
+  // Joins `object` (GameObject's attach): `info` is its class, or found from its type when null.
+  void Bind(CoreKey, GameObject* object, const ClassInfo* info);
 
-  // The engine calls it when the component joins its object, before anything else.
+ private:
+  // Runs when the component joins its object, before anything else.
   virtual void Attached() {}
 
   GameObject* object_ = nullptr;
   const ClassInfo* info_ = nullptr;
   CastTable* casts_ = nullptr;  // its class's, set when it joins its object
   bool enabled_ = true;
-  bool awakened_ = false;
-  bool started_ = false;
-  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  bool removed_ = false;
-  // The World's scheduler chains this component's delayed calls and its routines from here.
-  uint32_t firstJob_ = UINT32_MAX;
-  uint32_t firstRoutine_ = UINT32_MAX;
+  ComponentCore core_;
 };
 
 template <class T>

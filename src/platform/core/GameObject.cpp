@@ -9,9 +9,11 @@
 
 namespace platform {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+GameObject::GameObject(World& world, std::string name, bool isTemplate)
+    : world_(&world), name_(std::move(name)), isTemplate_(isTemplate) {}
 
-GameObject::~GameObject() = default;
+// The components go first, while the object is whole: their destructors may read it.
+GameObject::~GameObject() { components_.clear(); }
 
 void GameObject::SetLayer(int layer) {
   BARRAGE_CHECK(layer >= 0 && layer < 32,
@@ -36,6 +38,21 @@ void GameObject::RefreshActiveInHierarchy() {
   for (GameObject* o : changed) world_->OnActiveChanged(o);
 }
 
+void GameObject::SettleActiveInHierarchy(CoreKey) {
+  activeInHierarchy_ = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+}
+
+void GameObject::CopyPropertiesOf(CoreKey key, const GameObject& original) {
+  tag_ = original.tag_;
+  layer_ = original.layer_;
+  activeSelf_ = original.activeSelf_;
+  SettleActiveInHierarchy(key);
+  localPosition_ = original.localPosition_;
+  localRotation_ = original.localRotation_;
+  localScale_ = original.localScale_;
+  InvalidateWorld();
+}
+
 void GameObject::CollectActiveChanges(std::vector<GameObject*>& changed) {
   const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now == activeInHierarchy_) return;
@@ -55,11 +72,10 @@ int GameObject::SiblingIndex() const {
 }
 
 void GameObject::SetSiblingIndex(int index) {
-  if (!parent_) return;
-  auto& list = parent_->children_;
-  list.erase(std::find(list.begin(), list.end(), this));
-  index = std::clamp(index, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + index, this);
+  GameObject* parent = parent_;
+  if (!parent) return;
+  world_->Unlink(CoreKey{}, this);
+  world_->Link(CoreKey{}, this, parent, std::max(0, index));
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
@@ -69,11 +85,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   const Vector3 pos = Position();
   const Quaternion rot = Rotation();
   const Vector3 scale = LossyScale();
-  world_->DetachFromParent(this);
-  parent_ = parent;
-  if (parent) parent->children_.push_back(this);
-  else if (isTemplate_) world_->templateRoots_.push_back(this);
-  else world_->roots_.push_back(this);
+  world_->Unlink(CoreKey{}, this);
+  world_->Link(CoreKey{}, this, parent);
   if (worldPositionStays) {
     if (parent) {
       const Quaternion parentRot = parent->Rotation();
@@ -237,24 +250,26 @@ void GameObject::LookAt(const Vector3& target, const Vector3& up) {
 
 // --- components ---
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+Component* GameObject::AttachComponent(std::unique_ptr<Component> c, const ClassInfo* info) {
   Component* raw = c.get();
-  raw->object_ = this;
-  if (!raw->info_) raw->info_ = &ClassRegistry::OfComponent(*raw);
-  raw->casts_ = &raw->info_->casts;
   components_.push_back(std::move(c));
-  raw->Attached();
+  raw->Bind(CoreKey{}, this, info);
   if (!isTemplate_) world_->OnComponentAttached(raw);
+  return raw;
 }
 
 Component* GameObject::AddComponentByClass(const std::string& className) {
   const ClassInfo* info = ClassRegistry::Find(className);
   if (!info || !info->create) return nullptr;
-  auto c = info->create();
-  c->info_ = info;
-  Component* raw = c.get();
-  AttachComponent(std::move(c));
-  return raw;
+  return AttachComponent(info->create(), info);
+}
+
+std::unique_ptr<Component> GameObject::DetachComponent(CoreKey, const Component* c) {
+  const auto it = std::find_if(components_.begin(), components_.end(), [c](const auto& p) { return p.get() == c; });
+  if (it == components_.end()) return nullptr;
+  std::unique_ptr<Component> out = std::move(*it);
+  components_.erase(it);
+  return out;
 }
 
 }  // namespace platform

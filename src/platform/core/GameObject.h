@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CoreKey.h"
 #include "platform/core/Handle.h"
 #include "platform/core/SlabPool.h"
 #include "platform/core/Math.h"
@@ -17,12 +18,22 @@ namespace platform {
 
 class Component;
 class World;
+struct ClassInfo;
 
 enum class Space { Self, World };
 
+// What the engine's core keeps on each object: how far its lifecycle has gone (World.cpp).
+// Anyone may read it; only the core changes it.
+struct ObjectCore {
+  bool awakened = false;          // creation steps of its components have run
+  bool markedForRemoval = false;  // World::Destroy marked it; it goes at the end of the frame
+  bool released = false;          // its removal callbacks ran; it is freed at the end of the flush
+};
+
 class GameObject final : public Entity {
  public:
-  GameObject(World& world, std::string name);
+  // Made by the World only (World::CreateObject); a template lives in the resource store.
+  GameObject(World& world, std::string name, bool isTemplate);
   ~GameObject() override;
 
   // Objects live in size-class slabs (SlabPool.h), side by side in creation order.
@@ -41,7 +52,7 @@ class GameObject final : public Entity {
   // Template objects live in the resource store: no lifecycle, never in the scene.
   bool IsTemplate() const { return isTemplate_; }
   // Set once World::Destroy has marked the object; it is freed at the end of the frame.
-  bool IsMarkedForRemoval() const { return markedForRemoval_; }
+  bool IsMarkedForRemoval() const { return core_.markedForRemoval; }
 
   // --- active state ---
   bool ActiveSelf() const { return activeSelf_; }
@@ -128,11 +139,25 @@ class GameObject final : public Entity {
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
- private:
-  friend class World;
-  friend class Component;
+  // Attaches a component made for this object; `info` is its class, or found from its type
+  // when null. The component's creation steps run as World::OnComponentAttached decides.
+  Component* AttachComponent(std::unique_ptr<Component> c, const ClassInfo* info = nullptr);
 
-  void AttachComponent(std::unique_ptr<Component> c);
+  // --- the core's bookkeeping ---
+  const ObjectCore& Core() const { return core_; }
+  ObjectCore& Core(CoreKey) { return core_; }
+  // The tree's links, edited by World::Link and World::Unlink alone.
+  void SetParentLink(CoreKey, GameObject* parent) { parent_ = parent; }
+  std::vector<GameObject*>& ChildList(CoreKey) { return children_; }
+  // Sets the active-in-hierarchy flag from its own and its parent's, telling no component: for
+  // an object being made, before any component could have heard.
+  void SettleActiveInHierarchy(CoreKey);
+  // Takes `original`'s tag, layer, active flag and local transform (a copy being made).
+  void CopyPropertiesOf(CoreKey, const GameObject& original);
+  // Takes the component out of its list and gives it to the caller (the World's removal).
+  std::unique_ptr<Component> DetachComponent(CoreKey, const Component* c);
+
+ private:
   void InvalidateWorld();
   void UpdateWorldCache() const;
   void RefreshActiveInHierarchy();
@@ -147,10 +172,8 @@ class GameObject final : public Entity {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool isTemplate_ = false;
-  bool markedForRemoval_ = false;
-  bool released_ = false;  // its removal callbacks ran; it is freed at the end of the flush
-  bool awakened_ = false;  // creation steps of its components have run
   bool screenElement_ = false;
+  ObjectCore core_;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

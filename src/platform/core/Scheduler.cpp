@@ -1,8 +1,6 @@
-// The World's timed phase: delayed calls, repeating calls and routines, in due-time order.
-//
-// Due times are exact: a delayed call is due at request time + delay, the k-th run of a repeating
-// call at start + delay + k * interval, a routine's wait of T at its previous due time + T. Every
-// occurrence that fell due by the frame's time runs in that frame, earliest first.
+// The Scheduler (Scheduler.h): delayed calls, repeating calls and routines, in due-time order.
+#include "platform/core/Scheduler.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -15,7 +13,6 @@
 #include "platform/core/Check.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
-#include "platform/core/SchedulerTypes.h"
 #include "platform/core/TimeEpsilon.h"
 #include "platform/core/World.h"
 
@@ -59,9 +56,15 @@ double SnapDelay(double d) {
 
 }  // namespace
 
-size_t World::PendingJobCount() const { return jobs_.size() - freeJobs_.size(); }
+Scheduler::Scheduler(const World& world) : world_(world) {}
 
-uint32_t World::AllocJob() {
+Scheduler::~Scheduler() = default;
+
+double Scheduler::BaseTime() const { return inTimedPhase_ ? currentDue_ : world_.Now(); }
+
+size_t Scheduler::PendingJobCount() const { return jobs_.size() - freeJobs_.size(); }
+
+uint32_t Scheduler::AllocJob() {
   if (!freeJobs_.empty()) {
     const uint32_t slot = freeJobs_.back();
     freeJobs_.pop_back();
@@ -72,21 +75,21 @@ uint32_t World::AllocJob() {
 }
 
 // Chains an invoke or repeat job into its owner's list.
-void World::LinkJob(uint32_t slot) {
+void Scheduler::LinkJob(uint32_t slot) {
   Job& j = jobs_[slot];
   j.prevOfOwner = UINT32_MAX;
-  j.nextOfOwner = j.owner->firstJob_;
+  j.nextOfOwner = j.owner->Core(CoreKey{}).firstJob;
   if (j.nextOfOwner != UINT32_MAX) jobs_[j.nextOfOwner].prevOfOwner = slot;
-  j.owner->firstJob_ = slot;
+  j.owner->Core(CoreKey{}).firstJob = slot;
   j.linked = true;
 }
 
-void World::FreeJob(uint32_t slot) {
+void Scheduler::FreeJob(uint32_t slot) {
   Job& j = jobs_[slot];
   if (j.kind == Job::Kind::Free) return;
   if (j.linked) {
     if (j.prevOfOwner != UINT32_MAX) jobs_[j.prevOfOwner].nextOfOwner = j.nextOfOwner;
-    else j.owner->firstJob_ = j.nextOfOwner;
+    else j.owner->Core(CoreKey{}).firstJob = j.nextOfOwner;
     if (j.nextOfOwner != UINT32_MAX) jobs_[j.nextOfOwner].prevOfOwner = j.prevOfOwner;
   }
   const uint32_t gen = j.generation + 1;
@@ -95,11 +98,11 @@ void World::FreeJob(uint32_t slot) {
   freeJobs_.push_back(slot);
 }
 
-void World::PushTimed(double due, uint32_t slot) {
+void Scheduler::PushTimed(double due, uint32_t slot) {
   timed_.push({due, nextSeq_++, slot, jobs_[slot].generation});
 }
 
-void World::ScheduleInvoke(Component* owner, const std::string& name, double delay, double interval,
+void Scheduler::Invoke(Component* owner, const std::string& name, double delay, double interval,
                            bool repeat) {
   const OperationInfo* op = owner->Info().FindOperation(name);
   if (!op || op->arg != ArgKind::None) {
@@ -110,7 +113,7 @@ void World::ScheduleInvoke(Component* owner, const std::string& name, double del
     LogOnce("InvokeRepeating", owner->ClassName() + "." + name + ": the interval must be above 0; called once");
     repeat = false;
   }
-  const double base = inTimedPhase_ ? currentDue_ : Now();
+  const double base = BaseTime();
   const uint32_t slot = AllocJob();
   Job& j = jobs_[slot];
   j.kind = repeat ? Job::Kind::Repeat : Job::Kind::Invoke;
@@ -123,9 +126,9 @@ void World::ScheduleInvoke(Component* owner, const std::string& name, double del
   PushTimed(j.firstDue, slot);
 }
 
-void World::CancelInvokes(Component* owner, const std::string& name) {
+void Scheduler::Cancel(Component* owner, const std::string& name) {
   // The call being run may cancel itself: the slot is freed, and its record says so.
-  for (uint32_t slot = owner->firstJob_; slot != UINT32_MAX;) {
+  for (uint32_t slot = owner->Core().firstJob; slot != UINT32_MAX;) {
     Job& j = jobs_[slot];
     const uint32_t next = j.nextOfOwner;
     if (name.empty() || j.name == name) {
@@ -136,31 +139,31 @@ void World::CancelInvokes(Component* owner, const std::string& name) {
   }
 }
 
-bool World::HasInvoke(const Component* owner, const std::string& name) const {
-  for (uint32_t slot = owner->firstJob_; slot != UINT32_MAX; slot = jobs_[slot].nextOfOwner) {
+bool Scheduler::HasInvoke(const Component* owner, const std::string& name) const {
+  for (uint32_t slot = owner->Core().firstJob; slot != UINT32_MAX; slot = jobs_[slot].nextOfOwner) {
     const Job& j = jobs_[slot];
     if (!j.cancelled && (name.empty() || j.name == name)) return true;
   }
   return false;
 }
 
-World::RoutineRecord* World::FindRoutine(uint64_t id) const {
+Scheduler::RoutineRecord* Scheduler::FindRoutine(uint64_t id) const {
   const auto slot = static_cast<size_t>(id & 0xffffffffu);
   if (slot >= routines_.size() || !routines_[slot] || routines_[slot]->id != id) return nullptr;
   return routines_[slot].get();
 }
 
 // Unchains the record from its owner and frees its slot.
-void World::ForgetRoutine(RoutineRecord& r) {
+void Scheduler::ForgetRoutine(RoutineRecord& r) {
   const auto slot = static_cast<uint32_t>(r.id & 0xffffffffu);
   if (r.prevOfOwner != UINT32_MAX) routines_[r.prevOfOwner]->nextOfOwner = r.nextOfOwner;
-  else r.owner->firstRoutine_ = r.nextOfOwner;
+  else r.owner->Core(CoreKey{}).firstRoutine = r.nextOfOwner;
   if (r.nextOfOwner != UINT32_MAX) routines_[r.nextOfOwner]->prevOfOwner = r.prevOfOwner;
   routines_[slot].reset();
   freeRoutines_.push_back(slot);
 }
 
-RoutineId World::StartRoutine(Component* owner, Routine routine) {
+RoutineId Scheduler::StartRoutine(Component* owner, Routine routine) {
   if (!routine.Valid()) return {};
   uint32_t slot = 0;
   if (!freeRoutines_.empty()) {
@@ -175,10 +178,10 @@ RoutineId World::StartRoutine(Component* owner, Routine routine) {
   rec->owner = owner;
   rec->top = routine.Release();
   rec->current = rec->top;
-  rec->nextOfOwner = owner->firstRoutine_;
+  rec->nextOfOwner = owner->Core().firstRoutine;
   if (rec->nextOfOwner != UINT32_MAX) routines_[rec->nextOfOwner]->prevOfOwner = slot;
-  owner->firstRoutine_ = slot;
-  const double base = inTimedPhase_ ? currentDue_ : Now();
+  owner->Core(CoreKey{}).firstRoutine = slot;
+  const double base = BaseTime();
   RoutineRecord& r = *rec;
   routines_[slot] = std::move(rec);
   const RoutineId id{r.id};
@@ -186,7 +189,7 @@ RoutineId World::StartRoutine(Component* owner, Routine routine) {
   return id;
 }
 
-void World::StopRoutine(Component* owner, RoutineId id) {
+void Scheduler::StopRoutine(Component* owner, RoutineId id) {
   RoutineRecord* found = FindRoutine(id.value);
   if (!found || found->owner != owner) return;
   RoutineRecord& r = *found;
@@ -197,15 +200,15 @@ void World::StopRoutine(Component* owner, RoutineId id) {
   ForgetRoutine(r);
 }
 
-void World::StopRoutines(Component* owner) {
+void Scheduler::StopRoutines(Component* owner) {
   // In the order they were started (the chain holds the newest first).
   std::vector<uint64_t> ids;
-  for (uint32_t slot = owner->firstRoutine_; slot != UINT32_MAX; slot = routines_[slot]->nextOfOwner)
+  for (uint32_t slot = owner->Core().firstRoutine; slot != UINT32_MAX; slot = routines_[slot]->nextOfOwner)
     ids.push_back(routines_[slot]->id);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) StopRoutine(owner, RoutineId{*it});
 }
 
-void World::ResumeRoutine(RoutineRecord& r, double due) {
+void Scheduler::ResumeRoutine(RoutineRecord& r, double due) {
   const uint64_t id = r.id;
   const double savedDue = currentDue_;
   const bool savedPhase = inTimedPhase_;
@@ -248,20 +251,12 @@ void World::ResumeRoutine(RoutineRecord& r, double due) {
   ScheduleRoutineWait(r);
 }
 
-void World::ScheduleRoutineWait(RoutineRecord& r) {
+void Scheduler::ScheduleRoutineWait(RoutineRecord& r) {
   auto& p = r.current.promise();
   switch (p.wait) {
-    case WaitKind::Seconds: {
-      const uint32_t slot = AllocJob();
-      Job& j = jobs_[slot];
-      j.kind = Job::Kind::Routine;
-      j.owner = r.owner;
-      j.routine = r.id;
-      j.firstDue = r.lastDue + std::max(0.0, SnapDelay(p.seconds));
-      r.jobSlot = slot;
-      PushTimed(j.firstDue, slot);
+    case WaitKind::Seconds:
+      ScheduleRoutineAt(r, r.lastDue + std::max(0.0, SnapDelay(p.seconds)));
       break;
-    }
     case WaitKind::Frame:
       frameWaiters_.push_back(r.id);
       break;
@@ -276,7 +271,18 @@ void World::ScheduleRoutineWait(RoutineRecord& r) {
   }
 }
 
-void World::RunTimedPhase() {
+void Scheduler::ScheduleRoutineAt(RoutineRecord& r, double due) {
+  const uint32_t slot = AllocJob();
+  Job& j = jobs_[slot];
+  j.kind = Job::Kind::Routine;
+  j.owner = r.owner;
+  j.routine = r.id;
+  j.firstDue = due;
+  r.jobSlot = slot;
+  PushTimed(due, slot);
+}
+
+void Scheduler::RunTimedPhase(double gameTime) {
   inTimedPhase_ = true;
   // Routines that waited a frame, or for a condition that now holds, are due at this frame's time.
   std::vector<uint64_t> ready;
@@ -291,18 +297,9 @@ void World::RunTimedPhase() {
     else untilWaiters_.push_back(id);
   }
   for (const uint64_t id : ready) {
-    RoutineRecord* r = FindRoutine(id);
-    if (!r) continue;
-    const uint32_t slot = AllocJob();
-    Job& j = jobs_[slot];
-    j.kind = Job::Kind::Routine;
-    j.owner = r->owner;
-    j.routine = id;
-    j.firstDue = gameTime_;
-    r->jobSlot = slot;
-    PushTimed(gameTime_, slot);
+    if (RoutineRecord* r = FindRoutine(id)) ScheduleRoutineAt(*r, gameTime);
   }
-  while (!timed_.empty() && TimeReached(gameTime_, timed_.top().due)) {
+  while (!timed_.empty() && TimeReached(gameTime, timed_.top().due)) {
     const TimedEntry e = timed_.top();
     timed_.pop();
     if (e.slot >= jobs_.size() || jobs_[e.slot].generation != e.generation) continue;
@@ -310,10 +307,10 @@ void World::RunTimedPhase() {
     RunJob(e.slot, e.due);
   }
   inTimedPhase_ = false;
-  currentDue_ = gameTime_;
+  currentDue_ = gameTime;
 }
 
-void World::RunJob(uint32_t slot, double due) {
+void Scheduler::RunJob(uint32_t slot, double due) {
   currentDue_ = due;
   Job& j = jobs_[slot];
   switch (j.kind) {

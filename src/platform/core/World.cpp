@@ -1,7 +1,7 @@
 // The frame loop, lifecycle bookkeeping, removal and cloning.
 //
-// Sections: construction and systems - objects - cloning - lifecycle - frames - removal - scenes
-// - paths and events. The scheduler of delayed calls and routines is in Scheduler.cpp.
+// Sections: construction and systems - objects (the tree's Link and Unlink) - cloning - lifecycle
+// - frames - removal - scenes. Delayed calls and routines are the Scheduler's (Scheduler.h).
 #include "platform/core/World.h"
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/PrefsStore.h"
-#include "platform/core/SchedulerTypes.h"
 #include "platform/core/TimeEpsilon.h"
 
 namespace platform {
@@ -38,8 +37,8 @@ World::~World() {
     std::vector<GameObject*> subtree;
     CollectSubtree(t, subtree);
     for (GameObject* o : subtree)
-      for (auto& c : o->components_) c->removed_ = true;
-    DetachFromParent(t);
+      for (const auto& c : o->Components()) c->Core(CoreKey{}).removed = true;
+    Unlink(CoreKey{}, t);
     FreeObjects(subtree);
   }
   systems_.clear();
@@ -77,42 +76,36 @@ SafeAreaInsets World::SafeArea() const {
 // --- objects ---
 
 GameObject* World::CreateObject(const std::string& name, GameObject* parent) {
-  auto owned = std::make_unique<GameObject>(*this, name);
-  GameObject* o = owned.get();
-  owned_[o] = std::move(owned);
-  o->awakened_ = building_ == 0;
-  if (parent) {
-    o->isTemplate_ = parent->isTemplate_;
-    o->parent_ = parent;
-    parent->children_.push_back(o);
-    o->activeInHierarchy_ = parent->activeInHierarchy_;
-  } else {
-    roots_.push_back(o);
-  }
-  return o;
+  return MakeObject(name, parent, parent && parent->IsTemplate(), building_ == 0);
 }
 
 GameObject* World::CreateTemplateObject(const std::string& name, GameObject* parent) {
-  auto owned = std::make_unique<GameObject>(*this, name);
+  return MakeObject(name, parent, true, false);
+}
+
+GameObject* World::MakeObject(const std::string& name, GameObject* parent, bool isTemplate, bool awakened) {
+  auto owned = std::make_unique<GameObject>(*this, name, isTemplate);
   GameObject* o = owned.get();
   owned_[o] = std::move(owned);
-  o->isTemplate_ = true;
-  if (parent) {
-    o->parent_ = parent;
-    parent->children_.push_back(o);
-    o->activeInHierarchy_ = parent->activeInHierarchy_;
-  } else {
-    templateRoots_.push_back(o);
-  }
+  o->Core(CoreKey{}).awakened = awakened;
+  Link(CoreKey{}, o, parent);
+  o->SettleActiveInHierarchy(CoreKey{});
   return o;
 }
 
-void World::DetachFromParent(GameObject* o) {
-  auto& list = o->parent_ ? o->parent_->children_ : (o->isTemplate_ ? templateRoots_ : roots_);
+void World::Link(CoreKey key, GameObject* o, GameObject* parent, int index) {
+  auto& list = parent ? parent->ChildList(key) : (o->IsTemplate() ? templateRoots_ : roots_);
+  o->SetParentLink(key, parent);
+  const bool atEnd = index < 0 || index >= static_cast<int>(list.size());
+  list.insert(atEnd ? list.end() : list.begin() + index, o);
+}
+
+void World::Unlink(CoreKey key, GameObject* o) {
+  auto& list = o->Parent() ? o->Parent()->ChildList(key) : (o->IsTemplate() ? templateRoots_ : roots_);
   // From the back: a scene is cleared last root first, so each removal is at the end.
   const auto it = std::find(list.rbegin(), list.rend(), o);
   if (it != list.rend()) list.erase(std::next(it).base());
-  o->parent_ = nullptr;
+  o->SetParentLink(key, nullptr);
 }
 
 GameObject* World::FindWithTag(const std::string& tag) const {
@@ -151,30 +144,22 @@ GameObject* World::FindByName(const std::string& name) const {
 
 GameObject* World::CloneTree(const GameObject* original, GameObject* parent, CloneMap& map,
                              std::vector<std::pair<const Component*, Component*>>& comps) {
-  GameObject* copy = CreateObject(original->name_, parent);
-  copy->tag_ = original->tag_;
-  copy->layer_ = original->layer_;
-  copy->activeSelf_ = original->activeSelf_;
-  copy->activeInHierarchy_ = original->activeSelf_ && (!parent || parent->activeInHierarchy_);
-  copy->localPosition_ = original->localPosition_;
-  copy->localRotation_ = original->localRotation_;
-  copy->localScale_ = original->localScale_;
-  copy->InvalidateWorld();
+  GameObject* copy = CreateObject(original->Name(), parent);
+  copy->CopyPropertiesOf(CoreKey{}, *original);
   map.Add(original, copy);
   CloneComponents(original, copy, map, comps);
-  for (const GameObject* child : original->children_) CloneTree(child, copy, map, comps);
+  for (const GameObject* child : original->Children()) CloneTree(child, copy, map, comps);
   return copy;
 }
 
 void World::CloneComponents(const GameObject* original, GameObject* copy, CloneMap& map,
                             std::vector<std::pair<const Component*, Component*>>& comps) {
-  for (const auto& c : original->components_) {
-    if (!c->info_->create) continue;
-    auto made = c->info_->create();
-    made->info_ = c->info_;
-    made->enabled_ = c->enabled_;
-    Component* raw = made.get();
-    copy->AttachComponent(std::move(made));
+  for (const auto& c : original->Components()) {
+    const ClassInfo& info = c->Info();
+    if (!info.create) continue;
+    auto made = info.create();
+    made->SetEnabled(c->Enabled());  // on no object yet: nothing hears of it
+    Component* raw = copy->AttachComponent(std::move(made), &info);
     map.Add(c.get(), raw);
     comps.emplace_back(c.get(), raw);
   }
@@ -183,7 +168,7 @@ void World::CloneComponents(const GameObject* original, GameObject* copy, CloneM
 void World::CopyFields(const std::vector<std::pair<const Component*, Component*>>& comps,
                        const CloneMap& map) {
   for (auto& [from, to] : comps)
-    for (const FieldInfo& f : from->info_->fields)
+    for (const FieldInfo& f : from->Info().fields)
       if (f.copy) f.copy(*from, *to, map);
 }
 
@@ -192,7 +177,7 @@ void World::PlaceCopy(const GameObject* original, GameObject* target) {
   std::vector<std::pair<const Component*, Component*>> comps;
   map.Add(original, target);
   CloneComponents(original, target, map, comps);
-  for (const GameObject* child : original->children_) CloneTree(child, target, map, comps);
+  for (const GameObject* child : original->Children()) CloneTree(child, target, map, comps);
   CopyFields(comps, map);
 }
 
@@ -208,8 +193,7 @@ GameObject* World::Instantiate(const GameObject* original, const Vector3& positi
   BeginBuild();
   GameObject* root = CloneTree(original, nullptr, map, comps);
   CopyFields(comps, map);
-  root->name_ += "(Clone)";
-  root->localScale_ = original->localScale_;
+  root->SetName(root->Name() + "(Clone)");
   if (parent) root->SetParent(parent, false);
   root->SetPositionAndRotation(position, rotation);
   EndBuild();
@@ -226,7 +210,7 @@ GameObject* World::Instantiate(const GameObject* original, GameObject* parent,
   BeginBuild();
   GameObject* root = CloneTree(original, parent, map, comps);
   CopyFields(comps, map);
-  root->name_ += "(Clone)";
+  root->SetName(root->Name() + "(Clone)");
   EndBuild();
   AwakenTree(root);
   return root;
@@ -235,34 +219,36 @@ GameObject* World::Instantiate(const GameObject* original, GameObject* parent,
 // --- lifecycle ---
 
 void World::OnComponentAttached(Component* c) {
-  const TickFlags& t = c->info_->ticks;
+  const TickFlags& t = c->Info().ticks;
   if (t.fixedUpdate) fixedList_.push_back(c);
   if (t.update) updateList_.push_back(c);
   if (t.lateUpdate) lateList_.push_back(c);
-  GameObject* o = c->object_;
-  if (building_ == 0 && o->awakened_ && o->activeInHierarchy_) AwakenComponent(c);
+  const GameObject* o = c->gameObject();
+  if (building_ == 0 && o->Core().awakened && o->ActiveInHierarchy()) AwakenComponent(c);
 }
 
 void World::AwakenComponent(Component* c) {
   const Handle<Component> h(c);
-  if (!c->awakened_) {
-    c->awakened_ = true;
+  if (!c->Core().awakened) {
+    c->Core(CoreKey{}).awakened = true;
     c->Awake();
     if (!h) return;
   }
-  if (c->enabled_ && c->object_->activeInHierarchy_) EnableComponent(c);
+  if (c->Enabled() && c->gameObject()->ActiveInHierarchy()) EnableComponent(c);
 }
 
 void World::EnableComponent(Component* c) {
-  if (c->enabledCalled_ || c->removed_) return;
-  c->enabledCalled_ = true;
-  if (!c->started_) pendingStart_.emplace_back(c);
+  ComponentCore& core = c->Core(CoreKey{});
+  if (core.enabledCalled || core.removed) return;
+  core.enabledCalled = true;
+  if (!core.started) pendingStart_.emplace_back(c);
   c->OnEnable();
 }
 
 void World::DisableComponent(Component* c) {
-  if (!c->enabledCalled_) return;
-  c->enabledCalled_ = false;
+  ComponentCore& core = c->Core(CoreKey{});
+  if (!core.enabledCalled) return;
+  core.enabledCalled = false;
   c->OnDisable();
 }
 
@@ -273,35 +259,36 @@ void World::AwakenTree(GameObject* root) {
   CollectSubtree(root, subtree);
   order.reserve(subtree.size());
   for (GameObject* o : subtree) {
-    o->awakened_ = true;
+    o->Core(CoreKey{}).awakened = true;
     order.emplace_back(o);
   }
   for (const Handle<GameObject>& h : order) {
     GameObject* o = h.Get();
-    if (!o || !o->activeInHierarchy_) continue;
+    if (!o || !o->ActiveInHierarchy()) continue;
     std::vector<Handle<Component>> comps;
-    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (const auto& c : o->Components()) comps.emplace_back(c.get());
     for (const Handle<Component>& hc : comps)
-      if (Component* c = hc.Get(); c && !c->removed_ && c->object_->activeInHierarchy_) AwakenComponent(c);
+      if (Component* c = hc.Get(); c && !c->Core().removed && c->gameObject()->ActiveInHierarchy())
+        AwakenComponent(c);
   }
 }
 
 void World::OnActiveChanged(GameObject* o) {
-  if (building_ > 0 || !o->awakened_) return;
+  if (building_ > 0 || !o->Core().awakened) return;
   std::vector<Handle<Component>> comps;
-  for (auto& c : o->components_) comps.emplace_back(c.get());
+  for (const auto& c : o->Components()) comps.emplace_back(c.get());
   for (const Handle<Component>& hc : comps) {
     Component* c = hc.Get();
-    if (!c || c->removed_) continue;
-    if (o->activeInHierarchy_) AwakenComponent(c);
+    if (!c || c->Core().removed) continue;
+    if (o->ActiveInHierarchy()) AwakenComponent(c);
     else DisableComponent(c);
   }
 }
 
 void World::OnEnabledChanged(Component* c) {
-  GameObject* o = c->object_;
-  if (building_ > 0 || o->isTemplate_ || !o->awakened_ || !o->activeInHierarchy_) return;
-  if (c->enabled_) AwakenComponent(c);
+  const GameObject* o = c->gameObject();
+  if (building_ > 0 || o->IsTemplate() || !o->Core().awakened || !o->ActiveInHierarchy()) return;
+  if (c->Enabled()) AwakenComponent(c);
   else DisableComponent(c);
 }
 
@@ -311,8 +298,10 @@ void World::RunPendingStarts() {
   batch.swap(pendingStart_);
   for (const Handle<Component>& h : batch) {
     Component* c = h.Get();
-    if (!c || c->started_ || c->removed_ || !c->enabledCalled_) continue;
-    c->started_ = true;
+    if (!c) continue;
+    ComponentCore& core = c->Core(CoreKey{});
+    if (core.started || core.removed || !core.enabledCalled) continue;
+    core.started = true;
     c->Start();
   }
 }
@@ -321,7 +310,9 @@ void World::RunUpdates(std::vector<Component*>& list, void (Component::*callback
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (!c || c->removed_ || !c->started_ || !c->enabledCalled_) continue;
+    if (!c) continue;
+    const ComponentCore& core = c->Core();
+    if (core.removed || !core.started || !core.enabledCalled) continue;
     (c->*callback)();
   }
 }
@@ -357,7 +348,7 @@ void World::RunFrameAt(double clockTime) {
     RunPendingStarts();
     for (auto& s : systems_) s->BeforeUpdate();
     RunUpdates(updateList_, &Component::Update);
-    RunTimedPhase();
+    scheduler_.RunTimedPhase(gameTime_);
     RunUpdates(lateList_, &Component::LateUpdate);
   }
   // Paused, the screen is still laid out and drawn (the sound mixes the frame's zero time).
@@ -405,11 +396,11 @@ void World::DispatchFocus(bool focused) {
 
 void World::Destroy(GameObject* object, float delay) {
   if (!object) return;
-  if (object->isTemplate_) {
-    LogOnce("Destroy", "templates of the resource store cannot be removed ('" + object->name_ + "')");
+  if (object->IsTemplate()) {
+    LogOnce("Destroy", "templates of the resource store cannot be removed ('" + object->Name() + "')");
     return;
   }
-  if (delay <= 0) object->markedForRemoval_ = true;
+  if (delay <= 0) object->Core(CoreKey{}).markedForRemoval = true;
   removals_.push_back({Now() + std::max(0.0f, delay), Handle<GameObject>(object), {}});
 }
 
@@ -420,7 +411,7 @@ void World::Destroy(Component* component, float delay) {
 
 void World::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
   out.push_back(o);
-  for (GameObject* c : o->children_) CollectSubtree(c, out);
+  for (GameObject* c : o->Children()) CollectSubtree(c, out);
 }
 
 void World::FlushRemovals() {
@@ -445,7 +436,7 @@ void World::FlushRemovals() {
   }
 }
 
-bool World::IsReleased(const GameObject* o) const { return o->released_; }
+bool World::IsReleased(const GameObject* o) const { return o->Core().released; }
 
 void World::RemoveNow(GameObject* object) {
   std::vector<GameObject*> doomed;
@@ -458,68 +449,61 @@ void World::ReleaseTree(GameObject* object, std::vector<GameObject*>& doomed) {
   CollectSubtree(object, subtree);
   std::vector<Handle<Component>> comps;
   for (GameObject* o : subtree) {
-    o->markedForRemoval_ = true;
-    for (auto& c : o->components_) comps.emplace_back(c.get());
+    o->Core(CoreKey{}).markedForRemoval = true;
+    for (const auto& c : o->Components()) comps.emplace_back(c.get());
   }
   for (const auto& h : comps)
     if (Component* c = h.Get()) DisableComponent(c);
   for (const auto& h : comps) {
     Component* c = h.Get();
-    if (!c || c->removed_) continue;
-    c->removed_ = true;
-    if (c->awakened_) c->OnDestroy();
+    if (!c || c->Core().removed) continue;
+    c->Core(CoreKey{}).removed = true;
+    if (c->Core().awakened) c->OnDestroy();
   }
   for (const auto& h : comps) {
     if (Component* c = h.Get()) {
-      CancelInvokes(c, {});
-      StopRoutines(c);
+      scheduler_.Cancel(c, {});
+      scheduler_.StopRoutines(c);
     }
   }
   // Objects created under the subtree by the callbacks above go too.
   subtree.clear();
   CollectSubtree(object, subtree);
   for (GameObject* o : subtree) {
-    o->released_ = true;
-    for (auto& c : o->components_) {
-      if (!c->removed_) {
-        c->removed_ = true;
-        CancelInvokes(c.get(), {});
-        StopRoutines(c.get());
+    o->Core(CoreKey{}).released = true;
+    for (const auto& c : o->Components()) {
+      if (!c->Core().removed) {
+        c->Core(CoreKey{}).removed = true;
+        scheduler_.Cancel(c.get(), {});
+        scheduler_.StopRoutines(c.get());
       }
     }
   }
-  DetachFromParent(object);
+  Unlink(CoreKey{}, object);
   doomed.insert(doomed.end(), subtree.begin(), subtree.end());
 }
 
 void World::RemoveComponentNow(Component* c) {
-  if (c->removed_) return;
+  if (c->Core().removed) return;
   const Handle<Component> h(c);
   DisableComponent(c);
   if (!h) return;
-  c->removed_ = true;
-  if (c->awakened_) c->OnDestroy();
-  CancelInvokes(c, {});
-  StopRoutines(c);
+  c->Core(CoreKey{}).removed = true;
+  if (c->Core().awakened) c->OnDestroy();
+  scheduler_.Cancel(c, {});
+  scheduler_.StopRoutines(c);
   CompactLists();
-  auto& list = c->object_->components_;
-  const auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
-  if (it != list.end()) list.erase(it);
+  c->gameObject()->DetachComponent(CoreKey{}, c);  // and frees it
 }
 
 void World::FreeObjects(const std::vector<GameObject*>& objects) {
   CompactLists();
-  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-    GameObject* o = *it;
-    o->components_.clear();
-    o->children_.clear();
-    owned_.erase(o);
-  }
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) owned_.erase(*it);
 }
 
 void World::CompactLists() {
   auto drop = [](std::vector<Component*>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->removed_; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->Core().removed; }), list.end());
   };
   drop(fixedList_);
   drop(updateList_);

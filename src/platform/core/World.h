@@ -1,6 +1,6 @@
 // The world: every object of the loaded scene, the frame loop that drives their components, the
-// clock, the scheduler of delayed calls and routines, and the engine systems (physics, screen,
-// audio ...) that hook into the frame.
+// clock, the scheduler of delayed calls and routines (Scheduler.h), and the engine systems
+// (physics, screen, audio ...) that hook into the frame.
 //
 // One frame, in order (RunFrame); its game time is set first, so every step below sees it:
 //   1. frame hooks: script events, then queued input events (systems handle them)
@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <queue>
 #include <random>
 #include <string>
 #include <typeindex>
@@ -32,6 +31,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scheduler.h"
 #include "platform/core/System.h"
 
 namespace platform {
@@ -151,40 +151,26 @@ class World {
   S* GetSystem() const;
   const std::vector<std::unique_ptr<System>>& Systems() const { return systems_; }
 
-  // --- scheduler (used by Component) ---
-  void ScheduleInvoke(Component* owner, const std::string& name, double delay, double interval,
-                      bool repeat);
-  void CancelInvokes(Component* owner, const std::string& name);
-  bool HasInvoke(const Component* owner, const std::string& name) const;
-  RoutineId StartRoutine(Component* owner, Routine routine);
-  void StopRoutine(Component* owner, RoutineId id);
-  void StopRoutines(Component* owner);
-  size_t PendingJobCount() const;
+  // --- the delayed calls and routines of components (Component's Invoke, StartCoroutine...) ---
+  Scheduler& GetScheduler() { return scheduler_; }
+  const Scheduler& GetScheduler() const { return scheduler_; }
 
-  // --- used by GameObject ---
+  // --- used by GameObject and Component ---
   void OnComponentAttached(Component* c);
   void OnActiveChanged(GameObject* object);
   void OnEnabledChanged(Component* c);
+  // The tree's two edits, the only code that changes a parent's children or a root list.
+  // Link puts `o` (linked nowhere) under `parent`, or in the root list (the templates' for a
+  // template) when that is null, at `index` (the end when negative or past the end).
+  void Link(CoreKey, GameObject* o, GameObject* parent, int index = -1);
+  // Takes `o` out of its parent's children or its root list; it is then linked nowhere.
+  void Unlink(CoreKey, GameObject* o);
 
  private:
-  friend class GameObject;
-  struct Job;
-  struct TimedEntry;
-  struct RoutineRecord;
-
+  GameObject* MakeObject(const std::string& name, GameObject* parent, bool isTemplate, bool awakened);
   void RunFixedPhase();
   void RunPendingStarts();
   void RunUpdates(std::vector<Component*>& list, void (Component::*callback)());
-  void RunTimedPhase();
-  void RunJob(uint32_t slot, double due);
-  void ResumeRoutine(RoutineRecord& r, double due);
-  void ScheduleRoutineWait(RoutineRecord& r);
-  void PushTimed(double due, uint32_t slot);
-  uint32_t AllocJob();
-  void FreeJob(uint32_t slot);
-  void LinkJob(uint32_t slot);
-  RoutineRecord* FindRoutine(uint64_t id) const;
-  void ForgetRoutine(RoutineRecord& r);
   void FlushRemovals();
   void RemoveNow(GameObject* object);
   // Runs the removal callbacks of a tree and detaches it; the objects join `doomed`, to be freed.
@@ -201,7 +187,6 @@ class World {
                        std::vector<std::pair<const Component*, Component*>>& comps);
   static void CopyFields(const std::vector<std::pair<const Component*, Component*>>& comps,
                          const CloneMap& map);
-  void DetachFromParent(GameObject* o);
   void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
   void FreeObjects(const std::vector<GameObject*>& objects);
   void DispatchFocus(bool focused);
@@ -224,20 +209,7 @@ class World {
   };
   std::vector<Removal> removals_;
 
-  // scheduler
-  // Jobs live in slots; each component chains its delayed and repeating calls through the slots
-  // (Component::firstJob_) and its routines through theirs (Component::firstRoutine_), so the
-  // scheduler finds an owner's work without a lookup.
-  std::vector<Job> jobs_;
-  std::vector<uint32_t> freeJobs_;
-  std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> timed_;
-  uint64_t nextSeq_ = 1;
-  uint64_t nextRoutineSerial_ = 1;
-  std::vector<std::unique_ptr<RoutineRecord>> routines_;  // by slot, the low half of its id
-  std::vector<uint32_t> freeRoutines_;
-  std::vector<uint64_t> frameWaiters_, untilWaiters_;
-  double currentDue_ = 0;  // due time of the call or routine running in the timed phase
-  bool inTimedPhase_ = false;
+  Scheduler scheduler_{*this};
 
   // clock
   int64_t frame_ = -1;

@@ -134,7 +134,7 @@ TEST_F(SchedulerTest, CallsAndRoutinesEndWithTheirComponentNotWhenSwitchedOff) {
   object->SetActive(true);
   world.Destroy(timer);
   world.RunFrame(1.0 / 60);
-  EXPECT_EQ(world.PendingJobCount(), 0u);
+  EXPECT_EQ(world.GetScheduler().PendingJobCount(), 0u);
 }
 
 TEST_F(SchedulerTest, FrameWaitsResumeOncePerFrame) {
