@@ -67,7 +67,21 @@ class Bot {
   void OnFrame(platform::World& world);
   void StartLevel(platform::GameObject& level);
   void Report(bool won);
+  // One frame's play: picks a target, aims and fires, then moves (away from threats, to a pickup
+  // or towards the targets).
   void Play();
+  const Target* ChooseTarget(const std::vector<Target>& targets, const Threats& threats,
+                             const platform::Vector3& eye) const;
+  void AimAndFire(const Target* best, const platform::GameObject& body, const platform::Vector3& eye);
+  // Moves away from a rocket's burst, into cover from helicopters or under a roof from UFOs, or
+  // stands in a beam; false when nothing threatens.
+  bool Evade(const Threats& threats, const platform::Vector3& me);
+  void ShelterFromUfos(const platform::Vector3& me, bool roofed, bool underGlass);
+  // Walks to a coin or fire ammunition close by; false when there is none to get.
+  bool CollectPickup(const platform::Vector3& me);
+  // Closes on the best target or, with none in sight, the nearest counted one.
+  void Approach(const std::vector<Target>& targets, const Target* best, const platform::Vector3& me,
+                const platform::Vector3& eye, bool underShipFire);
 
   // --- looking ---
   void LookAround();
