@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
 .PHONY: deps configure build game play test test-shuffled bench clean asan-configure asan asan-test \
-  web web-node web-serve web-deps web-configure web-tools fuzz fuzz-check soak install package
+  web web-node web-serve web-deps web-configure web-tools fuzz fuzz-check soak install package tidy
 
 deps:
 	@bash scripts/install-deps.sh
@@ -32,6 +32,12 @@ test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@bash scripts/run-shuffled.sh $(BUILD_DIR) $(JOBS) $(SHUFFLE_SEEDS)
 	@$(MAKE) --no-print-directory fuzz-check
+
+# clang-tidy with the project's checks (.clang-tidy) over src/; fails on any finding. Not part of
+# `make test`: on two cores it takes about 13 minutes. Skipped with a message without clang-tidy.
+tidy: configure
+	@bash scripts/install-deps.sh --tidy
+	@bash scripts/tidy.sh $(BUILD_DIR) $(JOBS)
 
 # The game, its content, menu entry, icon and AppStream metadata under PREFIX (default /usr/local),
 # and a .deb of the same in build/ (build/barrage_VERSION_ARCH.deb).

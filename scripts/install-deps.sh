@@ -15,6 +15,7 @@ packages=(
   xdg-utils
 )
 optional=(clang libclang-rt-dev)
+without_optional="the sanitizer build, fuzzers and soak are skipped"
 # --web: what the WebAssembly build and its tests need instead: the compiler, apt-get source's
 # unpacker, a browser for the page's test, brotli to measure the download, node and npm.
 if [ "${1:-}" = "--web" ]; then
@@ -23,6 +24,12 @@ if [ "${1:-}" = "--web" ]; then
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
   optional=()
+fi
+# --tidy: clang-tidy recent enough for the coroutine checks (make tidy).
+if [ "${1:-}" = "--tidy" ]; then
+  packages=()
+  optional=(clang-tidy-19)
+  without_optional="make tidy uses an older clang-tidy or is skipped"
 fi
 
 missing_of() {
@@ -43,7 +50,7 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
   sudo=(sudo)
 elif [ ${#missing[@]} -eq 0 ]; then
-  echo "Not installed (no root, no sudo): ${missing_optional[*]}; the sanitizer build is skipped" >&2
+  echo "Not installed (no root, no sudo): ${missing_optional[*]}; $without_optional" >&2
   exit 0
 else
   echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
@@ -59,5 +66,5 @@ fi
 if [ ${#missing_optional[@]} -gt 0 ]; then
   echo "Installing: ${missing_optional[*]}"
   "${apt[@]}" install -y -q --no-install-recommends "${missing_optional[@]}" ||
-    echo "Could not install ${missing_optional[*]}; the sanitizer build, fuzzers and soak are skipped" >&2
+    echo "Could not install ${missing_optional[*]}; $without_optional" >&2
 fi

@@ -233,7 +233,7 @@ int RunGame(const Options& options, const char* argv0) {
     return **status;
   });
   if (*status) return **status;
-  run.release();  // the page's run, for as long as the page is open
+  static_cast<void>(run.release());  // the page's run, for as long as the page is open
   return 0;
 }
 

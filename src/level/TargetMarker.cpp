@@ -98,6 +98,7 @@ void TargetMarker::LateUpdate() {
     arrow->SetLocalRotation(
         Quaternion::AngleAxis(platform::Atan2(towards.y, towards.x) * platform::kRad2Deg, Vector3::Forward()));
   if (distanceText) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): a distance is never negative
     const int metres = static_cast<int>((at - camera->gameObject()->Position()).Magnitude() + 0.5f);
     distanceText->text = std::to_string(metres) + " m";
   }

@@ -40,7 +40,6 @@ Json FieldCodec<std::shared_ptr<VirtualAxis>>::Dump(const std::shared_ptr<Virtua
 
 namespace barrage {
 
-using platform::GameObject;
 using platform::Vector3;
 
 void MyJoystick::Describe(platform::ClassBuilder<MyJoystick>& c) {

@@ -16,7 +16,6 @@
 
 namespace barrage {
 
-using platform::Component;
 using platform::GameObject;
 using platform::Handle;
 using platform::Vector3;

@@ -20,9 +20,6 @@ namespace barrage::bot {
 
 using platform::GameObject;
 using platform::Handle;
-using platform::Physics;
-using platform::QueryTriggers;
-using platform::RaycastHit;
 using platform::Vector2;
 using platform::Vector3;
 
@@ -114,7 +111,7 @@ void Bot::Report(bool won) {
   std::snprintf(line, sizeof line, "level %d: %s in %.1f s, %lld shots, %d hits, %d gold", levelNumber_,
                 won ? "won" : "lost", world_.GameTime() - startTime_, shots_,
                 static_cast<int>(kFullArmour) - armour_, gold_);
-  out_ << line << std::endl;
+  out_ << line << '\n' << std::flush;  // seen as each level ends
 }
 
 void Bot::CountFromScreen() {

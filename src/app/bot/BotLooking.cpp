@@ -22,7 +22,6 @@ using platform::Handle;
 using platform::Physics;
 using platform::QueryTriggers;
 using platform::RaycastHit;
-using platform::Vector2;
 using platform::Vector3;
 
 // --- looking ---

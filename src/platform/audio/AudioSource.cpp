@@ -137,7 +137,7 @@ void AudioSystem::SyncSources(bool heard) {
 
 bool AudioSystem::Mixing() const {
   if (readerAttached_) return true;
-  std::lock_guard<std::mutex> lock(deviceMutex_);
+  const std::lock_guard<std::mutex> lock(deviceMutex_);
   return deviceAttached_;
 }
 
@@ -159,7 +159,7 @@ void AudioSystem::MixFor(double seconds) {
   last_ = MeasureLevel(block_.data(), block_.size());
   peakSinceStart_ = std::max(peakSinceStart_, last_.peak);
   for (const Handle<AudioSource>& h : sources_) h->playing_ = mixer_.IsPlaying(h->voice_);
-  std::lock_guard<std::mutex> lock(deviceMutex_);
+  const std::lock_guard<std::mutex> lock(deviceMutex_);
   if (!deviceAttached_) return;
   deviceQueue_.insert(deviceQueue_.end(), block_.begin(), block_.end());
   const size_t limit = kDeviceQueueLimitFrames * kChannels;
@@ -188,13 +188,13 @@ void AudioSystem::AfterRemovals() {
 }
 
 void AudioSystem::AttachDevice(bool attached) {
-  std::lock_guard<std::mutex> lock(deviceMutex_);
+  const std::lock_guard<std::mutex> lock(deviceMutex_);
   deviceAttached_ = attached;
   deviceQueue_.clear();
 }
 
 void AudioSystem::ReadDevice(float* out, size_t frames) {
-  std::lock_guard<std::mutex> lock(deviceMutex_);
+  const std::lock_guard<std::mutex> lock(deviceMutex_);
   const size_t wanted = frames * kChannels;
   const size_t have = std::min(wanted, deviceQueue_.size());
   std::copy(deviceQueue_.begin(), deviceQueue_.begin() + static_cast<std::ptrdiff_t>(have), out);

@@ -189,7 +189,7 @@ bool Script::Parse(const std::string& text, const std::string& file, const Scrip
 }
 
 bool Script::Load(const std::string& path, const ScriptHooks& hooks, Script& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  const std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": the script cannot be read";
     return false;

@@ -48,6 +48,7 @@ class WindowBackend {
   // Runs and then calls `finished` with the result; the exit status it returns is the run's.
   // A desktop window does it all here; a browser page returns at once and finishes in a later
   // frame, so everything the run uses must outlive this call.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): a page's override keeps it past the call
   virtual void Start(World& world, const RunSettings& settings, std::function<int(RunResult)> finished) {
     finished(Run(world, settings));
   }

@@ -148,7 +148,7 @@ bool Content::ReadJson(const std::string& relative, Json& out) {
 
 namespace {
 std::string StemOf(const std::string& relative, const std::string& folder) {
-  std::string name = relative.substr(folder.size() + 1);
+  const std::string name = relative.substr(folder.size() + 1);
   return name.substr(0, name.size() - 5);  // ".json"
 }
 }  // namespace
@@ -529,7 +529,7 @@ bool ObjectBuilder::FillPlacements(const TemplateSource& complete) {
 bool ObjectBuilder::ResolveReferences(const std::vector<GameObject*>& roots) {
   auto pending = std::move(ctx_.PendingReferences());
   ctx_.PendingReferences().clear();
-  for (LoadContext::Pending& p : pending) {
+  for (const LoadContext::Pending& p : pending) {
     // Faults name the place of the reference, not where the file ended.
     LoadContext at(ctx_.File(), p.where);
     GameObject* target = p.isTemplate ? ResourceStore::FindTemplate(p.path) : FindPathIn(roots, p.path);

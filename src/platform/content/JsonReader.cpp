@@ -122,7 +122,7 @@ bool ParseJson(std::string_view text, Json& out, std::string& fault) {
 }
 
 bool ReadJsonFile(const std::string& path, Json& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  const std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   if (in) text << in.rdbuf();
   if (!in) {

@@ -220,7 +220,7 @@ ClassInfo ClassRegistry::Describe(std::string name) {
   i.ticks.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Component::*)()>;
   i.ticks.update = !std::is_same_v<decltype(&C::Update), void (Component::*)()>;
   i.ticks.lateUpdate = !std::is_same_v<decltype(&C::LateUpdate), void (Component::*)()>;
-  ClassBuilder<C> builder(i);
+  ClassBuilder<C> builder(i);  // NOLINT(misc-const-correctness): Describe fills it in
   if constexpr (requires { C::Describe(builder); }) C::Describe(builder);
   return i;
 }

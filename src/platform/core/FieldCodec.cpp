@@ -69,7 +69,7 @@ std::string JsonTypeName(const Json& j) {
 
 std::string DemangledName(const std::type_info& type) {
   int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                               std::free);
   std::string out = status == 0 && name ? name.get() : type.name();
   if (out.rfind("platform::", 0) == 0) out = out.substr(10);
@@ -189,7 +189,7 @@ void FieldCodec<Handle<GameObject>>::Remap(Handle<GameObject>& v, const CloneMap
   if (GameObject* copy = map.Find<GameObject>(v.Get())) v = Handle<GameObject>(copy);
 }
 
-bool ComponentReferenceCodec::Load(const Json& j, std::function<void(Component*)> set, Finder find,
+bool ComponentReferenceCodec::Load(const Json& j, const std::function<void(Component*)>& set, const Finder& find,
                                    const std::string& className, LoadContext& ctx) {
   set(nullptr);
   if (j.is_null()) return true;

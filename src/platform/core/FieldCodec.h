@@ -264,7 +264,7 @@ struct FieldCodec<Handle<GameObject>> {
 // referenced object.
 struct ComponentReferenceCodec {
   using Finder = std::function<Component*(GameObject*)>;
-  static bool Load(const Json& j, std::function<void(Component*)> set, Finder find,
+  static bool Load(const Json& j, const std::function<void(Component*)>& set, const Finder& find,
                    const std::string& className, LoadContext& ctx);
   static Json Dump(const Component* c, const DumpContext& ctx);
 };

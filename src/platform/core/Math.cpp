@@ -49,7 +49,7 @@ Vector3 Quaternion::EulerAngles() const {
   const Basis b = ToMatrix(Normalized());
   const auto& m = b.m;
   const float sinPitch = std::clamp(-m[1][2], -1.0f, 1.0f);
-  float pitch = Asin(sinPitch);
+  const float pitch = Asin(sinPitch);
   float yaw = 0, roll = 0;
   if (std::fabs(sinPitch) < 0.99999f) {
     yaw = Atan2(m[0][2], m[2][2]);

@@ -224,7 +224,7 @@ void Scheduler::ResumeRoutine(RoutineRecord& r, double due) {
     if (r.stopped) break;
     auto& p = h.promise();
     if (!h.done() && p.child) {
-      Routine::Handle child = p.child;
+      const Routine::Handle child = p.child;
       p.child = {};
       r.current = child;
       h = child;
@@ -232,7 +232,7 @@ void Scheduler::ResumeRoutine(RoutineRecord& r, double due) {
       continue;
     }
     if (h.done() && h != r.top) {
-      Routine::Handle parent = p.parent;
+      const Routine::Handle parent = p.parent;
       r.current = parent;
       h = parent;
       h.resume();
@@ -328,7 +328,7 @@ void Scheduler::RunJob(uint32_t slot, double due) {
       ++j.runs;
       op->invoke(*owner, Value{});
       // The call may have cancelled itself (the slot is then free or reused).
-      Job& after = jobs_[slot];
+      const Job& after = jobs_[slot];
       if (after.generation == gen && after.kind == Job::Kind::Repeat && !after.cancelled)
         PushTimed(after.firstDue + static_cast<double>(after.runs) * after.interval, slot);
       break;

@@ -388,6 +388,7 @@ void World::DispatchFocus(bool focused) {
   std::vector<Handle<GameObject>> all;
   std::vector<GameObject*> subtree;
   for (GameObject* r : roots_) CollectSubtree(r, subtree);
+  all.reserve(subtree.size());
   for (GameObject* o : subtree) all.emplace_back(o);
   for (const auto& h : all) SendMessage(h.Get(), "OnApplicationFocus", Value{focused});
 }
@@ -419,7 +420,7 @@ void World::FlushRemovals() {
   for (int pass = 0; pass < 16 && !removals_.empty(); ++pass) {
     std::vector<Removal> due;
     std::vector<Removal> later;
-    for (Removal& r : removals_) (TimeReached(gameTime_, r.due) ? due : later).push_back(r);
+    for (const Removal& r : removals_) (TimeReached(gameTime_, r.due) ? due : later).push_back(r);
     if (due.empty()) break;
     removals_ = std::move(later);
     // Trees are released one by one and freed together: one compaction of the update lists

@@ -202,7 +202,7 @@ class Mover {
 
   void Place(const btVector3& pos) {
     btCollisionObject* co = rec_->own.get();
-    btTransform t(btQuaternion::getIdentity(), pos);
+    const btTransform t(btQuaternion::getIdentity(), pos);
     co->setWorldTransform(t);
     co->setInterpolationWorldTransform(t);
     impl_.world.updateSingleAabb(co);

@@ -193,7 +193,7 @@ void PhysicsSystem::Register(Rigidbody* rb) {
   b->object = rb->gameObject();
   b->system = this;
   b->placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
-  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb->Mass(), 1e-4f), nullptr, b->placeholder.get(),
+  const btRigidBody::btRigidBodyConstructionInfo info(std::max(rb->Mass(), 1e-4f), nullptr, b->placeholder.get(),
                                                 btVector3(1, 1, 1));
   b->body = phys::MakeLinePlaced<btRigidBody>(info);
   b->body->setUserPointer(&b->obj);
@@ -465,6 +465,8 @@ void Impl::AssignCollider(ColliderRec* rec) {
   MarkDirty(owner);
 }
 
+// NOLINTNEXTLINE(readability-function-size): the one long function left; its split waits for the
+// physics query work in progress here
 void Impl::BuildBody(BodyRec* b) {
   btRigidBody* body = b->body.get();
   b->moved.setZero();  // a rebuilt body starts where its object is

@@ -21,7 +21,7 @@ inline bool IsShaderName(std::string_view name) {
 // "standard, transparent, ..." for error messages.
 inline std::string ShaderNameList() {
   std::string out;
-  for (std::string_view n : kShaderNames) {
+  for (const std::string_view n : kShaderNames) {
     if (!out.empty()) out += ", ";
     out += n;
   }

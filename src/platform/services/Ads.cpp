@@ -161,7 +161,7 @@ class DemoAds final : public AdsBackend {
   DemoAds() : worker_([this] { Run(); }) {}
   ~DemoAds() override {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      const std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     wake_.notify_all();
@@ -174,7 +174,7 @@ class DemoAds final : public AdsBackend {
     After(gDemoLoadMs, [this, id] { loadedInterstitials_[id] = true; });
   }
   bool InterstitialLoaded(uint64_t id) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     const auto it = loadedInterstitials_.find(id);
     return it != loadedInterstitials_.end() && it->second;
   }
@@ -184,19 +184,19 @@ class DemoAds final : public AdsBackend {
             [id] { AdsNotifications::InterstitialClosed(id); }, {});
   }
   void DestroyInterstitial(uint64_t id) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     loadedInterstitials_.erase(id);
   }
   void LoadRewarded(const std::string&) override {
     After(gDemoLoadMs, [this] { rewardedLoaded_ = true; });
   }
   bool RewardedLoaded() override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     return rewardedLoaded_;
   }
   void ShowRewarded() override {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      const std::lock_guard<std::mutex> lock(mutex_);
       if (!rewardedLoaded_) return;
       rewardedLoaded_ = false;
     }
@@ -207,7 +207,7 @@ class DemoAds final : public AdsBackend {
     After(gDemoLoadMs, [this] { videoInitialised_ = true; });
   }
   bool VideoReady(const std::string&) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     return videoInitialised_;
   }
   void ShowVideo(const std::string& placement) override {
@@ -224,13 +224,13 @@ class DemoAds final : public AdsBackend {
 
   void After(const std::atomic<int64_t>& ms, std::function<void()> fn) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      const std::lock_guard<std::mutex> lock(mutex_);
       tasks_.push_back({Clock::now() + std::chrono::milliseconds(ms.load()), std::move(fn)});
     }
     wake_.notify_all();
   }
   bool Consume(std::map<uint64_t, bool>& loaded, uint64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     const auto it = loaded.find(id);
     if (it == loaded.end() || !it->second) return false;
     loaded.erase(it);
@@ -238,7 +238,7 @@ class DemoAds final : public AdsBackend {
   }
   // Shows the stand-in; when its time is up the worker posts the reward (if any) and the close.
   // Closed early by the player, it posts only the close.
-  void Present(ServiceOverlay overlay, std::function<void()> closed, std::function<void()> rewarded) {
+  void Present(ServiceOverlay overlay, const std::function<void()>& closed, const std::function<void()>& rewarded) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     services::ShowOverlay(std::move(overlay), [done, closed] {
       if (done->exchange(true)) return;
@@ -269,7 +269,7 @@ class DemoAds final : public AdsBackend {
   }
   // The web's round, once a frame.
   void RunDue() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    const std::lock_guard<std::mutex> lock(mutex_);
     RunDueLocked();
   }
   // The worker's loop: what fell due, then sleep until the next task is due or one is added.

@@ -240,7 +240,7 @@ ServicesState& State() {
 // Hands a result to its caller at the next frame boundary, as a real service answers later.
 void Answer(Component* owner, GameServices::Done done, bool success) {
   if (!done) return;
-  services::OwnedHandler<bool> handler(owner, std::move(done));
+  const services::OwnedHandler<bool> handler(owner, std::move(done));
   services::PostToMainLoop([handler, success] { handler(success); });
 }
 

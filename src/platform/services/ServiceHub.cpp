@@ -31,7 +31,7 @@ Hub& TheHub() {
 
 void PostToMainLoop(std::function<void()> fn) {
   Hub& hub = TheHub();
-  std::lock_guard<std::mutex> lock(hub.mutex);
+  const std::lock_guard<std::mutex> lock(hub.mutex);
   hub.posted.push_back(std::move(fn));
 }
 
@@ -51,7 +51,7 @@ void DeliverPosted() {
   Hub& hub = TheHub();
   std::vector<std::function<void()>> run;
   {
-    std::lock_guard<std::mutex> lock(hub.mutex);
+    const std::lock_guard<std::mutex> lock(hub.mutex);
     run.swap(hub.posted);
   }
   for (auto& fn : run) fn();
@@ -63,7 +63,7 @@ void Record(const std::string& kind, const std::string& name, nlohmann::json arg
 
 void ShowOverlay(ServiceOverlay overlay, std::function<void()> onDismiss) {
   Hub& hub = TheHub();
-  std::lock_guard<std::mutex> lock(hub.mutex);
+  const std::lock_guard<std::mutex> lock(hub.mutex);
   hub.overlay = std::move(overlay);
   hub.onDismiss = std::move(onDismiss);
   ++hub.token;
@@ -71,7 +71,7 @@ void ShowOverlay(ServiceOverlay overlay, std::function<void()> onDismiss) {
 
 void ClearOverlay(uint64_t token) {
   Hub& hub = TheHub();
-  std::lock_guard<std::mutex> lock(hub.mutex);
+  const std::lock_guard<std::mutex> lock(hub.mutex);
   if (token != 0 && token != hub.token) return;
   hub.overlay.reset();
   hub.onDismiss = nullptr;
@@ -79,7 +79,7 @@ void ClearOverlay(uint64_t token) {
 
 uint64_t OverlayToken() {
   Hub& hub = TheHub();
-  std::lock_guard<std::mutex> lock(hub.mutex);
+  const std::lock_guard<std::mutex> lock(hub.mutex);
   return hub.token;
 }
 
@@ -87,7 +87,7 @@ uint64_t OverlayToken() {
 
 std::optional<ServiceOverlay> CurrentServiceOverlay() {
   services::Hub& hub = services::TheHub();
-  std::lock_guard<std::mutex> lock(hub.mutex);
+  const std::lock_guard<std::mutex> lock(hub.mutex);
   return hub.overlay;
 }
 
@@ -95,7 +95,7 @@ void DismissServiceOverlay() {
   std::function<void()> action;
   {
     services::Hub& hub = services::TheHub();
-    std::lock_guard<std::mutex> lock(hub.mutex);
+    const std::lock_guard<std::mutex> lock(hub.mutex);
     if (!hub.overlay) return;
     hub.overlay.reset();
     action = std::move(hub.onDismiss);

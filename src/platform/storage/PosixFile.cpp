@@ -120,7 +120,7 @@ std::string PosixFile::KeepDamagedCopy(const std::string& path, std::string_view
       return {};
     }
     const PosixFile file(fd);
-    if (file.WriteAll(bytes, error) && file.Sync(error)) return copy;
+    if (file.WriteAll(bytes, error) && file.Sync(error)) return copy;  // NOLINT(performance-no-automatic-move)
     error = copy + ": " + error;
     RemoveIfPresent(copy);
     return {};

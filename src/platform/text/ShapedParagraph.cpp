@@ -129,7 +129,7 @@ std::vector<hb_script_t> ResolvedScripts(std::u32string_view text, std::vector<b
   std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_LATIN);
   neutral.assign(text.size(), false);
   std::optional<hb_script_t> last;
-  size_t pendingFrom = 0;
+  const size_t pendingFrom = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const hb_script_t s = hb_unicode_script(unicode, text[i]);
     neutral[i] = IsNeutralScript(s);

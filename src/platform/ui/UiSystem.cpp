@@ -113,6 +113,7 @@ std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
     return a.key < b.key;
   });
   std::vector<Canvas*> out;
+  out.reserve(entries.size());
   for (const Entry& e : entries) out.push_back(e.canvas);
   return out;
 }
@@ -171,7 +172,7 @@ void UiSystem::HandleInput(const InputEvent& e) {
 void UiSystem::PointerDown(int pointerId, Vector2 pixel) {
   if (presses_.count(pointerId)) {
     // The earlier press never saw its up: lift it where it was, without a click.
-    Press earlier = std::move(presses_[pointerId]);
+    Press earlier = presses_[pointerId];
     presses_.erase(pointerId);
     earlier.data.delta = {};
     Deliver<PointerUpHandler>(earlier.upReceiver, [&](PointerUpHandler& h) { h.OnPointerUp(earlier.data); });
@@ -207,7 +208,7 @@ void UiSystem::PointerMove(int pointerId, Vector2 pixel) {
 void UiSystem::PointerUp(int pointerId, Vector2 pixel) {
   const auto it = presses_.find(pointerId);
   if (it == presses_.end()) return;
-  Press p = std::move(it->second);
+  Press p = it->second;
   presses_.erase(it);
   p.data.delta = pixel - p.data.position;
   p.data.position = pixel;

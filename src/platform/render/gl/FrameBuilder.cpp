@@ -514,7 +514,7 @@ void FrameBuilder::BuildParticles(RenderFrame& out) {
     const float endSize = e.look ? e.look->endSize : 1.0f;
     const Color endColor = e.look ? e.look->endColor : Color{1, 1, 1, 0};
     const uint32_t firstDrawn = FirstDrawn(particles.size());
-    for (uint32_t index : order_) {
+    for (const uint32_t index : order_) {
       if (index < firstDrawn) continue;
       const Particle& p = particles[index];
       const float t = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;

@@ -179,14 +179,14 @@ GlRenderer::~GlRenderer() {
     gl.DeleteBuffers(1, &m.indices);
   }
   for (auto& [id, t] : textures_) gl.DeleteTextures(1, &t);
-  for (GLuint t : glyphPages_) gl.DeleteTextures(1, &t);
-  for (GLuint t : {white_, pictures_, screenCopy_, shadowMap_, blurTexture_})
+  for (const GLuint t : glyphPages_) gl.DeleteTextures(1, &t);
+  for (const GLuint t : {white_, pictures_, screenCopy_, shadowMap_, blurTexture_})
     if (t) gl.DeleteTextures(1, &t);
-  for (GLuint f : {shadowFbo_, blurFbo_})
+  for (const GLuint f : {shadowFbo_, blurFbo_})
     if (f) gl.DeleteFramebuffers(1, &f);
-  for (GLuint b : {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_, shadowInstanceBuffer_})
+  for (const GLuint b : {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_, shadowInstanceBuffer_})
     if (b) gl.DeleteBuffers(1, &b);
-  for (GLuint v : {emptyVao_, particleVao_, canvasVao_})
+  for (const GLuint v : {emptyVao_, particleVao_, canvasVao_})
     if (v) gl.DeleteVertexArrays(1, &v);
   for (Program* p : {&meshLit_, &meshLitPlain_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_,
                      &distortion_, &canvas_, &blurPass_, &canvasBlur_})

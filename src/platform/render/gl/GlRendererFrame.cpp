@@ -169,7 +169,7 @@ void GlRenderer::DrawShadowMap(const RenderFrame& f) {
     gl.UniformMatrix4fv(shadow_.U("uViewProjection"), 1, GL_FALSE, sh.viewProjection.m.data());
     for (const MeshBatch& b : sh.batches) {
       gl.FrontFace(b.surface.mirrored ? GL_CCW : GL_CW);
-      GpuMesh& m = MeshFor(*b.mesh);
+      const GpuMesh& m = MeshFor(*b.mesh);
       gl.BindVertexArray(m.vao);
       gl.BindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer_);
       const size_t base = b.firstInstance * sizeof(InstanceData);
@@ -246,7 +246,7 @@ void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, 
     if (p == &lit) gl.Uniform1i(p->U("uShadowOn"), shadowActive_ && b.surface.blend == Blend::Opaque ? 1 : 0);
     SetSurfaceState(b.surface);
     gl.BindTexture(GL_TEXTURE_2D, TextureFor(b.surface.texture, textures));
-    GpuMesh& m = MeshFor(*b.mesh);
+    const GpuMesh& m = MeshFor(*b.mesh);
     gl.BindVertexArray(m.vao);
     // ES 3.0 has no base instance: the instance attributes point at the batch's first instance.
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);

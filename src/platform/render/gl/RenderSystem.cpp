@@ -72,7 +72,7 @@ void RenderSystem::LatePhase() {
 
 void RenderSystem::RenderNow() {
   if (!renderer_) return;
-  World& world = GetWorld();
+  const World& world = GetWorld();
   MeasureFrame();
   ApplyQuality();
   builder_.Build(world, world.ScreenWidth(), world.ScreenHeight(), frame_);
