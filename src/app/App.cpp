@@ -156,7 +156,7 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   } else {
     loaded = LoadContent(run, options, argv0);
   }
-  if (loaded) return *loaded;
+  if (loaded) return loaded;
   run.hooks = MakeScriptHooks(ads == "scripted");
   if (run.backend)
     run.hooks.screenshot = [window = run.backend.get()](platform::World& w, const std::string& file, std::string& error) {
@@ -180,7 +180,7 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
       options.scene ? *options.scene : (options.headless ? "Gatling" : (world.SceneList().empty() ? "" : "0"));
   if (!ResolveScene(world, wanted, scene))
     return BadInput("--scene: no scene at list position " + platform::Echo(wanted));
-  platform::Content& content = *run.content;
+  const platform::Content& content = *run.content;
   if (!content.Resolve("scenes/" + scene + ".json"))
     return BadInput("--scene: no scene named '" + platform::Echo(scene) + "'");
   if (!world.LoadSceneNow(scene)) return BadInput(content.Error());

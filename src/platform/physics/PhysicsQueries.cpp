@@ -107,7 +107,7 @@ bool Impl::Passes(const ColliderRec* rec, int32_t mask, QueryTriggers triggers) 
 }
 
 int Impl::AllocQuery(ColliderRec* rec) {
-  int slot;
+  int slot = 0;
   if (freeQueryRecs.empty()) {
     slot = static_cast<int>(queryRecs.size());
     queryRecs.emplace_back();

@@ -465,9 +465,8 @@ void Impl::AssignCollider(ColliderRec* rec) {
   MarkDirty(owner);
 }
 
-// NOLINTNEXTLINE(readability-function-size): the one long function left; its split waits for the
-// physics query work in progress here
-void Impl::BuildBody(BodyRec* b) {
+// The one function over the length limit; its split waits for the physics work under way here.
+void Impl::BuildBody(BodyRec* b) {  // NOLINT(readability-function-size)
   btRigidBody* body = b->body.get();
   b->moved.setZero();  // a rebuilt body starts where its object is
   if (b->inWorld) {
