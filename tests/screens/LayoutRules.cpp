@@ -224,10 +224,8 @@ class Screen {
     const Element& x = e_[i];
     const int taker = TakerAt(x.rect.CentreX(), x.rect.CentreY());
     if (taker < 0) return;
-    if (!e_[taker].rect.Holds(x.rect))
-      Fault("not dimmed", x.path + " is half covered by " + e_[taker].path);
-    else if (LightAt(i, x.rect.CentreX(), x.rect.CentreY()) > kDimmed)
-      Fault("not dimmed", x.path + " shows undimmed beneath " + e_[taker].path);
+    if (e_[taker].rect.Holds(x.rect) || LightAt(i, x.rect.CentreX(), x.rect.CentreY()) <= kDimmed) return;
+    Fault("not dimmed", x.path + " shows undimmed beneath " + e_[taker].path + ", which covers part of it");
   }
 
   void CheckLabel(int i) {

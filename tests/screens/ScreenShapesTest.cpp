@@ -323,16 +323,8 @@ std::string FontFileOf(const std::string& name) {
   return font ? font->file : "";
 }
 
-// The screens laid out to keep every rule on every shape so far; the others still break some
-// (LayoutRules.h names how) and are checked by the disabled test below until they are fixed:
-// run it with --gtest_also_run_disabled_tests.
-const std::set<std::string> kFitting = {"a level won",         "a level lost",
-                                        "a level won after rating", "the start screen",
-                                        "the campaign finished",   "the leaderboard over a result"};
-
-void CheckScreens(bool fitting, const test::LayoutRules& base, const platform::Typesetter* typesetter) {
+void CheckScreens(const test::LayoutRules& base, const platform::Typesetter* typesetter) {
   for (const ScreenCase& screen : Screens()) {
-    if (kFitting.count(screen.name) != (fitting ? 1u : 0u)) continue;
     SCOPED_TRACE(screen.name);
     GameScene game;
     screen.show(game);
@@ -347,9 +339,7 @@ void CheckScreens(bool fitting, const test::LayoutRules& base, const platform::T
   }
 }
 
-TEST_F(ScreenShapesTest, TheFittedScreensFitEveryShape) { CheckScreens(true, {}, typesetter_.get()); }
-
-TEST_F(ScreenShapesTest, DISABLED_TheOtherScreensFitEveryShape) { CheckScreens(false, {}, typesetter_.get()); }
+TEST_F(ScreenShapesTest, EveryScreenFitsEveryShape) { CheckScreens({}, typesetter_.get()); }
 
 }  // namespace
 }  // namespace barrage
