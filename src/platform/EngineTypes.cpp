@@ -35,6 +35,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/LoadingIndicator.h"
 #include "platform/ui/RowLayout.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -75,6 +76,7 @@ void RegisterEngineClasses() {
   ClassRegistry::Register<EventTrigger>("EventTrigger");
   ClassRegistry::Register<Scrollbar>("Scrollbar");
   ClassRegistry::Register<RowLayout>("RowLayout");
+  ClassRegistry::Register<LoadingIndicator>("LoadingIndicator");
 }
 
 // Asset folders of content/ (loaded in folder-name order, whatever the order here), and the

@@ -358,6 +358,7 @@ void World::RunFrameAt(double clockTime) {
   FlushRemovals();
   for (auto& s : systems_) s->AfterRemovals();
   if (requestedScene_) {
+    for (auto& hook : sceneLoadHooks_) hook(*this);
     const std::string next = *requestedScene_;
     requestedScene_.reset();
     LoadSceneNow(next);

@@ -102,6 +102,11 @@ class World {
   // Switches at the end of the current frame; every object and component of the scene goes.
   void RequestScene(const std::string& name);
   void RequestScene(int listPosition);
+  // Whether this frame asked for another scene (it loads at the end of the frame).
+  bool SceneRequested() const { return requestedScene_.has_value(); }
+  // Runs at the end of a frame that switches scenes, after the frame and before the old scene
+  // goes (the desktop window presents the frame drawn so far: the loading indicator).
+  void AddSceneLoadHook(std::function<void(World&)> hook) { sceneLoadHooks_.push_back(std::move(hook)); }
   // Unloads what is there and loads `name` now (start-up and tests).
   bool LoadSceneNow(const std::string& name);
   const std::string& SceneName() const { return sceneName_; }
@@ -230,6 +235,7 @@ class World {
   std::vector<std::string> sceneList_;
   std::string sceneName_;
   std::optional<std::string> requestedScene_;
+  std::vector<std::function<void(World&)>> sceneLoadHooks_;
 
   RandomGenerator random_;
   PrefsStore* prefs_ = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LoadingIndicator.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RowLayout.h"
 
@@ -130,6 +131,15 @@ bool UiSystem::LayoutStale() const {
   return laidOutEpoch_ != GameObject::ScreenLayoutEpoch() || laidOutWidth_ != w.ScreenWidth() ||
          laidOutHeight_ != w.ScreenHeight() || !(laidOutSafeArea_ == w.SafeArea()) ||
          laidOutScales_ != CanvasScales();
+}
+
+void UiSystem::LatePhase() {
+  if (GetWorld().SceneRequested())
+    for (const Handle<Canvas>& h : canvases_)
+      if (const Canvas* c = h.Get(); c && c->gameObject())
+        if (const auto* indicator = c->gameObject()->GetComponent<LoadingIndicator>(); indicator && indicator->shown)
+          indicator->shown->SetActive(true);
+  Layout();
 }
 
 void UiSystem::Layout() {

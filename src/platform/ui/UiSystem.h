@@ -25,7 +25,8 @@ class UiSystem final : public System {
   explicit UiSystem(World& world) : System(world) {}
 
   void HandleInput(const InputEvent& e) override;
-  void LatePhase() override { Layout(); }
+  // Shows the loading indicators of a frame that asks for another scene, then lays out.
+  void LatePhase() override;
   void AfterRemovals() override;
   void OnSceneUnloaded() override { presses_.clear(); }
 

@@ -207,6 +207,64 @@ bool FolderExists(const std::string& file) {
   return parent.empty() || std::filesystem::is_directory(parent, ec);
 }
 
+// The frame that asks for another scene is drawn with its loading indicator up (UiSystem) and
+// presented before the load starts, so a window shows the indicator, not a still screen, until the
+// next scene's first frame. With BARRAGE_FRAME_TRACE each load prints its time: the load itself
+// and the wait until the next scene's first frame is on the screen.
+class SceneLoadPresenter {
+ public:
+  SceneLoadPresenter(World& world, SDL_Window* window, gl::RenderSystem* render, bool offscreen, bool trace)
+      : state_(std::make_shared<State>()), trace_(trace) {
+    state_->window = offscreen ? nullptr : window;
+    state_->render = render;
+    world.AddSceneLoadHook([state = state_](World& w) {
+      state->from = w.SceneName();
+      state->requested = SDL_GetPerformanceCounter();
+      if (!state->window || !state->render) return;  // offscreen, or the run is over
+      if (state->render->LastDrawnFrame() != w.FrameCount()) state->render->RenderNow();
+      SDL_GL_SwapWindow(state->window);
+      state->presentedFrame = w.FrameCount();
+    });
+  }
+  // The world outlives the window: its hook presents nothing after the run.
+  ~SceneLoadPresenter() {
+    state_->window = nullptr;
+    state_->render = nullptr;
+  }
+  SceneLoadPresenter(const SceneLoadPresenter&) = delete;
+  SceneLoadPresenter& operator=(const SceneLoadPresenter&) = delete;
+
+  // Whether this frame was presented already (before its scene switch): no second swap.
+  bool Presented(const World& world) const { return state_->presentedFrame == world.FrameCount(); }
+  // After each frame: the load's times, once the frame after the load is on the screen.
+  void AfterFrame(const World& world) {
+    if (!state_->requested) return;
+    const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - state_->requested) * 1000.0 / ticks;
+    if (state_->loadMs < 0) {
+      state_->loadMs = ms;  // the frame that switched: its end is the load's end
+      return;
+    }
+    if (trace_)
+      std::fprintf(stderr, "scene %s -> %s: loaded in %.0f ms, first frame shown %.0f ms after the request\n",
+                   state_->from.c_str(), world.SceneName().c_str(), state_->loadMs, ms);
+    state_->requested = 0;
+    state_->loadMs = -1;
+  }
+
+ private:
+  struct State {
+    SDL_Window* window = nullptr;
+    gl::RenderSystem* render = nullptr;
+    std::string from;
+    Uint64 requested = 0;
+    int64_t presentedFrame = -1;
+    double loadMs = -1;
+  };
+  std::shared_ptr<State> state_;
+  bool trace_;
+};
+
 }  // namespace
 
 // --- the run loop ---
@@ -250,6 +308,7 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
   const Uint64 runStart = frameStart;
   const bool trace = SDL_getenv("BARRAGE_FRAME_TRACE") != nullptr;
   bool firstShown = false;
+  SceneLoadPresenter loads(world, s.window, s.renderSystem, offscreen, trace);
 
   for (;;) {
     bool closed = false;
@@ -293,7 +352,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       if (!WriteScreen(s, world, settings.screenshotFile, error)) return {2, "--screenshot-at: " + error};
       shotTaken = true;
     }
-    if (wanted) SDL_GL_SwapWindow(s.window);
+    if (wanted && !loads.Presented(world)) SDL_GL_SwapWindow(s.window);
+    loads.AfterFrame(world);
     if (wanted && !firstShown) {
       firstShown = true;
       TraceFirstFrame();
