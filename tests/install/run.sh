@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed game: `cmake --install` into a scratch prefix puts every file in its place, and the
 # installed binary, started from another folder, plays from the installed content and fonts (a
-# broken scene in the installed copy is the one it names), not from the source tree.
+# broken scene in the installed copy is the one it names), not from the source tree; the .deb
+# `make package` builds depends on Debian's packages and plays unpacked (where cpack and dpkg-deb exist).
 #
 #   tests/install/run.sh BUILD_DIR
 set -euo pipefail
@@ -43,5 +44,24 @@ status=0
 if [ "$status" != 2 ] || ! grep -q "$prefix/share/barrage/content/scenes/Store.json" err.txt; then
   echo "the installed game did not read its installed content (status $status):"; cat err.txt; fail=1
 fi
-[ "$fail" = 0 ] && echo "installed game: every file in place, plays from its own content"
+# The .deb `make package` builds: its dependencies are Debian's package names, and its files,
+# unpacked into a scratch root, play from another folder.
+if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" -D CPACK_OUTPUT_FILE_PREFIX="$scratch/pkg" >/dev/null
+  deb=$(ls "$scratch"/pkg/barrage_*.deb)
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for p in libsdl2-2.0-0 libbullet libfreetype6 libharfbuzz0b libpng16-16; do
+    case "$depends" in *"$p"*) ;; *) echo "the .deb does not depend on $p: $depends"; fail=1 ;; esac
+  done
+  dpkg-deb -x "$deb" "$scratch/root"
+  status=0
+  "$scratch/root/usr/bin/barrage" --headless --until 1 --data-dir "$scratch/data-deb" --dump deb.json || status=$?
+  if [ "$status" != 0 ] || ! python3 -c 'import json,sys; d=json.load(open("deb.json")); sys.exit(d["frame"] != 60 or d["scene"] != "Gatling")'; then
+    echo "the game from the .deb did not play (status $status)"; fail=1
+  fi
+else
+  echo "cpack or dpkg-deb missing: the .deb is not checked"
+fi
+
+[ "$fail" = 0 ] && echo "installed game: every file in place, plays from its own content; the .deb too"
 exit "$fail"

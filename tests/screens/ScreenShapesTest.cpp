@@ -179,6 +179,13 @@ std::vector<ScreenCase> Screens() {
        {}},
       {"a level won", [](GameScene& g) { Result(g, true); }, {resultButtons, resultMore}},
       {"a level lost", [](GameScene& g) { Result(g, false); }, {resultButtons, resultMore}},
+      {"a level won over the tutorial's first card",
+       [](GameScene& g) {
+         Level(g, false);
+         g.Get<FinishPlane>("LevelController")->ResultV(true);
+         g.RunFrames(2);
+       },
+       {resultButtons, resultMore}},
       {"a level won after rating",
        [](GameScene& g) {
          g.Prefs().Set("Commented", 1);
