@@ -25,9 +25,11 @@ PLAY_ARGS ?=
 play: game
 	./$(BUILD_DIR)/barrage $(PLAY_ARGS)
 
-# Every test, then every test program again in shuffled orders, then the short fuzz runs. The web
-# tests need the page and the node program: built here where the tools can be had.
+# The format check, every test, then every test program again in shuffled orders, then the short
+# fuzz runs. The web tests need the page and the node program: built here where the tools can be
+# had.
 test: build
+	@bash scripts/check-format.sh
 	@bash scripts/prepare-web-test.sh $(MAKE) BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	@bash scripts/run-shuffled.sh $(BUILD_DIR) $(JOBS) $(SHUFFLE_SEEDS)

@@ -7,7 +7,8 @@
 //   Queries::BulletApi   Bullet's own rayTest and contactTest, as a Bullet user would write them;
 //   Queries::Primitive   the broadphase finds candidates and each is tested in closed form (the
 //                        ray's slab test in the box's frame, the sphere's distance to the box),
-//                        the same primitive tests our layer runs, so the two sides do the same work.
+//                        the same primitive tests our layer runs, so the two sides do the same
+//                        work.
 // The contact walk reports the pairs that started touching in the step, with their points, and
 // each overlap lists its colliders once, in creation order, as our layer does. Bullet leaves the
 // bounds of moved bodies where they were before the step's integration; our layer refreshes them
@@ -55,12 +56,15 @@ struct Layout {
     for (int i = 0; i < n; ++i) {
       const int cell = i % (columns * columns);
       const int level = i / (columns * columns);
-      boxes.push_back({(cell % columns) * kSpacing, 0.52f + level * 1.04f, (cell / columns) * kSpacing});
+      boxes.push_back(
+          {(cell % columns) * kSpacing, 0.52f + level * 1.04f, (cell / columns) * kSpacing});
     }
     for (int i = 0; i < kRays; ++i) {
       const float t = (i + 0.5f) / kRays;
-      if (i % 2 == 0) rays.push_back({{t * extent, 60, std::fmod(t * 7.3f, 1.0f) * extent}, {0, -1, 0}});
-      else rays.push_back({{-20, 0.5f + (i % 4) * 0.5f, t * extent}, {1, 0, 0}});
+      if (i % 2 == 0)
+        rays.push_back({{t * extent, 60, std::fmod(t * 7.3f, 1.0f) * extent}, {0, -1, 0}});
+      else
+        rays.push_back({{-20, 0.5f + (i % 4) * 0.5f, t * extent}, {1, 0, 0}});
     }
     for (int i = 0; i < kOverlaps; ++i) {
       const float t = (i + 0.5f) / kOverlaps;
@@ -107,7 +111,9 @@ struct RawContact {
   std::vector<btManifoldPoint> points;
 };
 
-inline void OnRawContact(const RawContact& c) { gSink = gSink + c.points.size(); }
+inline void OnRawContact(const RawContact& c) {
+  gSink = gSink + c.points.size();
+}
 
 class RawWorld {
  public:
@@ -118,7 +124,8 @@ class RawWorld {
     groundHalf_ = btVector3((layout.extent + 200) / 2, 0.5f, (layout.extent + 200) / 2);
     groundShape_ = std::make_unique<btBoxShape>(groundHalf_);
     ground_.setCollisionShape(groundShape_.get());
-    ground_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(layout.extent / 2, -0.5f, layout.extent / 2)));
+    ground_.setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                          btVector3(layout.extent / 2, -0.5f, layout.extent / 2)));
     ground_.setFriction(0.6f);
     ground_.setUserIndex(0);
     ground_.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
@@ -267,7 +274,8 @@ class RawWorld {
         const btCollisionObject* probe;
         btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
-          out->push_back(w0->getCollisionObject() == probe ? w1->getCollisionObject() : w0->getCollisionObject());
+          out->push_back(w0->getCollisionObject() == probe ? w1->getCollisionObject()
+                                                           : w0->getCollisionObject());
           return 0;
         }
       } cb;
@@ -297,9 +305,10 @@ class RawWorld {
       const btVector3 reach(kOverlapRadius, kOverlapRadius, kOverlapRadius);
       broadphase_.aabbTest(centre - reach, centre + reach, v);
     }
-    std::sort(found_.begin(), found_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
-      return x->getUserIndex() < y->getUserIndex();
-    });
+    std::sort(found_.begin(), found_.end(),
+              [](const btCollisionObject* x, const btCollisionObject* y) {
+                return x->getUserIndex() < y->getUserIndex();
+              });
     found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
     return found_.size();
   }

@@ -78,7 +78,14 @@ void FrameLoop(benchmark::State& state) {
   state.counters["routines"] = 1000.0 * load;
   state.counters["delayed_calls"] = static_cast<double>(world.GetScheduler().PendingJobCount());
 }
-BENCHMARK(FrameLoop)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(FrameLoop)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The two halves of the frame above apart, to see which one grows faster than the load: only the
 // updates (10,000 per unit), or only the timed work (1,000 delayed calls and 1,000 routines per
@@ -89,10 +96,24 @@ void FrameLoopPart(benchmark::State& state, bool updates) {
   for (int i = 0; i < 60; ++i) world.RunFrame(1.0 / 60);
   for (auto _ : state) world.RunFrame(1.0 / 60);
 }
-void FrameLoopUpdates(benchmark::State& state) { FrameLoopPart(state, true); }
-void FrameLoopTimed(benchmark::State& state) { FrameLoopPart(state, false); }
-BENCHMARK(FrameLoopUpdates)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(FrameLoopTimed)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+void FrameLoopUpdates(benchmark::State& state) {
+  FrameLoopPart(state, true);
+}
+void FrameLoopTimed(benchmark::State& state) {
+  FrameLoopPart(state, false);
+}
+BENCHMARK(FrameLoopUpdates)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(FrameLoopTimed)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

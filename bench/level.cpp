@@ -90,7 +90,8 @@ std::vector<double> PlayLevel(const Run& run) {
   int64_t frame = 0;
   auto next = [&] { world.RunFrameAt(static_cast<double>(frame++) / 60.0); };
   next();  // the level controller places the level
-  const platform::GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(run.level));
+  const platform::GameObject* level =
+      platform::ResourceStore::Load("Models" + std::to_string(run.level));
   for (int k = 1; k < run.copies; ++k)
     world.Instantiate(level, CopyOffset(k), platform::Quaternion::Identity());
   while (frame < kSettleFrames) next();
@@ -136,7 +137,8 @@ std::vector<double> PlayInChild(const Run& run) {
     costs.resize(n);
     size_t got = 0;
     while (got < n * sizeof(double)) {
-      const ssize_t r = read(fds[0], reinterpret_cast<char*>(costs.data()) + got, n * sizeof(double) - got);
+      const ssize_t r =
+          read(fds[0], reinterpret_cast<char*>(costs.data()) + got, n * sizeof(double) - got);
       if (r <= 0) break;
       got += static_cast<size_t>(r);
     }
@@ -182,13 +184,15 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--play") == 0) {
     Run run{std::atoi(argv[2]), true, 1};
     for (int i = 3; i < argc; ++i) {
-      if (std::strcmp(argv[i], "idle") == 0) run.firing = false;
-      else run.copies = std::max(1, std::atoi(argv[i]));
+      if (std::strcmp(argv[i], "idle") == 0)
+        run.firing = false;
+      else
+        run.copies = std::max(1, std::atoi(argv[i]));
     }
     const std::vector<double> costs = PlayLevel(run);
     if (costs.empty()) return 1;
-    std::printf("Models%d %s x%d: median %.1f us, p99 %.1f us\n", run.level, run.firing ? "firing" : "idle",
-                run.copies, Median(costs), Percentile(costs, 99));
+    std::printf("Models%d %s x%d: median %.1f us, p99 %.1f us\n", run.level,
+                run.firing ? "firing" : "idle", run.copies, Median(costs), Percentile(costs, 99));
     return 0;
   }
   const int levels = CountLevels();
@@ -199,8 +203,8 @@ int main(int argc, char** argv) {
   std::vector<double> reference;
   StepReference(reference);
 
-  std::printf("CPU microseconds per 60 Hz frame, headless, %d frames after %d to settle\n", kMeasuredFrames,
-              kSettleFrames);
+  std::printf("CPU microseconds per 60 Hz frame, headless, %d frames after %d to settle\n",
+              kMeasuredFrames, kSettleFrames);
   std::printf("level      idle median   idle p99   firing median   firing p99\n");
   int worst = -1;
   double worstMedian = 0;
@@ -217,15 +221,19 @@ int main(int argc, char** argv) {
   }
   StepReference(reference);
   const double step = Median(reference);
-  std::printf("raw-Bullet 500-box step (reference, Bullet's rayTest and contactTest): %.1f us\n", step);
+  std::printf("raw-Bullet 500-box step (reference, Bullet's rayTest and contactTest): %.1f us\n",
+              step);
   if (worst < 0) return 1;
-  std::printf("worst level firing: Models%d, %.1f us = 1/%.1f of the raw-Bullet 500-box step (target 1/80)\n",
-              worst, worstMedian, step / worstMedian);
+  std::printf(
+      "worst level firing: Models%d, %.1f us = 1/%.1f of the raw-Bullet 500-box step (target "
+      "1/80)\n",
+      worst, worstMedian, step / worstMedian);
 
   const std::vector<double> two = PlayInChild({worst, true, 2});
   const std::vector<double> ten = PlayInChild({worst, true, 10});
   if (two.empty() || ten.empty()) return 1;
-  std::printf("growth, Models%d firing: 1x %.1f us, 2x %.1f us (%.2fx), 10x %.1f us (%.2fx)\n", worst, worstMedian,
-              Median(two), Median(two) / worstMedian, Median(ten), Median(ten) / worstMedian);
+  std::printf("growth, Models%d firing: 1x %.1f us, 2x %.1f us (%.2fx), 10x %.1f us (%.2fx)\n",
+              worst, worstMedian, Median(two), Median(two) / worstMedian, Median(ten),
+              Median(ten) / worstMedian);
   return 0;
 }

@@ -42,7 +42,8 @@ class OursWorld {
     world_.RunFrame(0);
     platform::GameObject* ground = world_.CreateObject("Ground");
     ground->SetPosition({layout.extent / 2, -0.5f, layout.extent / 2});
-    ground->AddComponent<platform::BoxCollider>()->SetSize({layout.extent + 200, 1, layout.extent + 200});
+    ground->AddComponent<platform::BoxCollider>()->SetSize(
+        {layout.extent + 200, 1, layout.extent + 200});
     for (const Vector3& p : layout.boxes) {
       platform::GameObject* box = world_.CreateObject("box");
       box->SetPosition(p);
@@ -62,7 +63,8 @@ class OursWorld {
       gSink = gSink + platform::Physics::Raycast(origin, direction, hit, kRayLength, -1041);
     t.rays = Since(start);
     start = Clock::now();
-    for (const Vector3& c : layout_.overlaps) gSink = gSink + platform::Physics::OverlapSphere(c, kOverlapRadius).size();
+    for (const Vector3& c : layout_.overlaps)
+      gSink = gSink + platform::Physics::OverlapSphere(c, kOverlapRadius).size();
     t.overlaps = Since(start);
     return t;
   }
@@ -127,7 +129,13 @@ void BM_Physics(benchmark::State& state) {
   state.counters["ratio"] = Median(r.ours.total) / Median(r.raw.total);
 }
 
-BENCHMARK(BM_Physics)->Arg(100)->Arg(500)->Arg(2000)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Physics)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Iterations(kSteps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -138,19 +146,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::printf("median microseconds per step, ours / raw Bullet with the same primitive tests:\n");
-  std::printf("             whole step          physics step + callbacks   50 rays             5 overlaps\n");
+  std::printf(
+      "             whole step          physics step + callbacks   50 rays             5 "
+      "overlaps\n");
   for (const auto& [n, r] : Results()) {
     std::printf("%5d boxes: %8.1f / %8.1f   %8.1f / %8.1f       %7.1f / %7.1f   %7.1f / %7.1f\n", n,
                 Median(r.ours.total), Median(r.raw.total), Median(r.ours.step), Median(r.raw.step),
-                Median(r.ours.rays), Median(r.raw.rays), Median(r.ours.overlaps), Median(r.raw.overlaps));
+                Median(r.ours.rays), Median(r.raw.rays), Median(r.ours.overlaps),
+                Median(r.raw.overlaps));
   }
   std::printf("raw Bullet with its own rayTest and contactTest (the reference):\n");
   for (const auto& [n, r] : Results())
-    std::printf("%5d boxes: %8.1f   (step %.1f, rays %.1f, overlaps %.1f)\n", n, Median(r.reference.total),
-                Median(r.reference.step), Median(r.reference.rays), Median(r.reference.overlaps));
+    std::printf("%5d boxes: %8.1f   (step %.1f, rays %.1f, overlaps %.1f)\n", n,
+                Median(r.reference.total), Median(r.reference.step), Median(r.reference.rays),
+                Median(r.reference.overlaps));
   const auto it = Results().find(500);
   if (it == Results().end()) return 0;
   std::printf("raw-Bullet 500-box step (reference): %.1f us\n", Median(it->second.reference.total));
-  std::printf("physics step ratio: %.3f\n", Median(it->second.ours.total) / Median(it->second.raw.total));
+  std::printf("physics step ratio: %.3f\n",
+              Median(it->second.ours.total) / Median(it->second.raw.total));
   return 0;
 }

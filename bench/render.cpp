@@ -10,7 +10,8 @@
 //                    "frame ms (median): X" is the figure to compare (on the software rasteriser,
 //                    run it as taskset -c 0-3 build/bench/render)
 //
-//   --level N        ModelsN instead of the heaviest level (taskset -c 0-3 build/bench/render --level 3)
+//   --level N        ModelsN instead of the heaviest level (taskset -c 0-3 build/bench/render
+//   --level 3)
 //   --tier high      that tier's drawn frames alone (low, medium, high), no Auto run
 //   --frames N       drawn frames per tier, 24 unless told
 //   --shots DIR      each tier's last drawn frame written as DIR/high.png, DIR/low.png, ... (and
@@ -44,8 +45,8 @@
 #include "platform/content/Content.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Light.h"
-#include "platform/render/Quality.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Quality.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/FrameBuilder.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -64,7 +65,8 @@ constexpr int kWidth = 2208, kHeight = 1242;
 
 // What a level template holds that the renderer draws.
 int DrawnParts(const GameObject& o) {
-  int n = static_cast<int>(o.GetComponents<MeshRenderer>().size() + o.GetComponents<ParticleSystem>().size());
+  int n = static_cast<int>(o.GetComponents<MeshRenderer>().size() +
+                           o.GetComponents<ParticleSystem>().size());
   for (const GameObject* child : o.Children()) n += DrawnParts(*child);
   return n;
 }
@@ -77,10 +79,10 @@ void PressFire(World& world) {
 
 // What the command line asks beyond the benchmark library's own flags.
 struct BenchOptions {
-  int level = -1;                     // --level N: ModelsN instead of the heaviest level
-  std::optional<QualityTier> tier;    // --tier low|medium|high: that tier's drawn frames alone
-  int frames = 24;                    // --frames N: drawn frames per tier (after the warm-up)
-  std::string shots;                  // --shots DIR: each tier's last frame as DIR/TIER.png
+  int level = -1;                   // --level N: ModelsN instead of the heaviest level
+  std::optional<QualityTier> tier;  // --tier low|medium|high: that tier's drawn frames alone
+  int frames = 24;                  // --frames N: drawn frames per tier (after the warm-up)
+  std::string shots;                // --shots DIR: each tier's last frame as DIR/TIER.png
 };
 
 BenchOptions& Options() {
@@ -92,7 +94,8 @@ BenchOptions& Options() {
 bool TakeOptions(int& argc, char** argv) {
   for (int i = 1; i < argc;) {
     const std::string flag = argv[i];
-    if ((flag != "--level" && flag != "--tier" && flag != "--frames" && flag != "--shots") || i + 1 >= argc) {
+    if ((flag != "--level" && flag != "--tier" && flag != "--frames" && flag != "--shots") ||
+        i + 1 >= argc) {
       ++i;
       continue;
     }
@@ -208,7 +211,8 @@ void BuildFrameCrowd(benchmark::State& state) {
   const GameObject* original = ResourceStore::Load(level.name.substr(0, level.name.find(' ')));
   std::vector<GameObject*> copies;
   for (int i = 1; i <= 9; ++i) {
-    const Vector3 at{static_cast<float>(i % 3 - 1) * 60.0f, 0, -60.0f * static_cast<float>(1 + i / 3)};
+    const Vector3 at{static_cast<float>(i % 3 - 1) * 60.0f, 0,
+                     -60.0f * static_cast<float>(1 + i / 3)};
     copies.push_back(level.world.Instantiate(original, at, Quaternion::Identity()));
   }
   gl::FrameBuilder builder;
@@ -263,7 +267,9 @@ struct OffscreenGl {
 double ProcessCpuMillis() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
   return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
@@ -275,14 +281,14 @@ double MillisSince(std::chrono::steady_clock::time_point t) {
 // the game runs one frame of 1/60 s (not timed), then the frame is built, drawn and read back.
 struct DrawnRun {
   std::vector<double> millis;
-  std::vector<double> cpuMillis;         // CPU time of every thread (the rasteriser's too) per frame
+  std::vector<double> cpuMillis;  // CPU time of every thread (the rasteriser's too) per frame
   QualityTier tier = QualityTier::High;  // the tier at the end
   int steps = 0;                         // Auto's steps down
   float scale = 1;                       // Auto's share of Low's resolution at the end
 };
 
-DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optional<QualityTier> fixed, int count,
-                    float pixelsPerPoint = 1) {
+DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer,
+                    std::optional<QualityTier> fixed, int count, float pixelsPerPoint = 1) {
   World& world = level.world;
   gl::FrameBuilder builder;
   builder.Canvas().SetTypesetter(level.typesetter.get(), level.glyphs.get());
@@ -304,7 +310,10 @@ DrawnRun DrawFrames(HeaviestLevel& level, gl::GlRenderer& renderer, std::optiona
     benchmark::DoNotOptimize(renderer.ReadPixels(kDrawWidth, kDrawHeight).data());
     const double ms = MillisSince(start);
     // Auto hears the time from one drawn frame to the next, as in the game.
-    if (!fixed) automatic.AddFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last).count());
+    if (!fixed)
+      automatic.AddFrame(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - last)
+              .count());
     last = std::chrono::steady_clock::now();
     if (i >= kWarmUpFrames) {
       run.millis.push_back(ms);
@@ -343,17 +352,18 @@ void DrawnFrames() {
   }
   OffscreenGl gl(kDrawWidth, kDrawHeight);
   std::string error = gl.error;
-  auto renderer = gl.context ? gl::GlRenderer::Create([](const char* n) { return SDL_GL_GetProcAddress(n); },
-                                                      gl::Flavor::Desktop33, error)
-                             : nullptr;
+  auto renderer =
+      gl.context ? gl::GlRenderer::Create([](const char* n) { return SDL_GL_GetProcAddress(n); },
+                                          gl::Flavor::Desktop33, error)
+                 : nullptr;
   if (!renderer) {
     std::printf("drawn frames skipped: %s\n", error.c_str());
     return;
   }
   World& world = level.world;
   world.SetScreenSize(kDrawWidth, kDrawHeight);
-  std::printf("%s, %s, %dx%d, firing\n", level.name.c_str(), renderer->Description().c_str(), kDrawWidth,
-              kDrawHeight);
+  std::printf("%s, %s, %dx%d, firing\n", level.name.c_str(), renderer->Description().c_str(),
+              kDrawWidth, kDrawHeight);
   double high = 0;
   for (const QualityTier tier : {QualityTier::High, QualityTier::Medium, QualityTier::Low}) {
     if (Options().tier && tier != *Options().tier) continue;
@@ -361,11 +371,14 @@ void DrawnFrames() {
     const double median = MedianOf(run.millis);
     if (tier == QualityTier::High) high = median;
     SaveShot(*renderer, NameOf(tier));
-    std::printf("%-6s frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f = %.1f fps (%d samples), "
-                "cpu ms of all threads (median): %.1f\n",
-                NameOf(tier), static_cast<int>(run.millis.size()), *std::min_element(run.millis.begin(), run.millis.end()),
-                median, *std::max_element(run.millis.begin(), run.millis.end()), 1000 / median, renderer->Samples(),
-                MedianOf(run.cpuMillis));
+    std::printf(
+        "%-6s frame ms (fastest / median / slowest of %d): %.1f / %.1f / %.1f = %.1f fps (%d "
+        "samples), "
+        "cpu ms of all threads (median): %.1f\n",
+        NameOf(tier), static_cast<int>(run.millis.size()),
+        *std::min_element(run.millis.begin(), run.millis.end()), median,
+        *std::max_element(run.millis.begin(), run.millis.end()), 1000 / median, renderer->Samples(),
+        MedianOf(run.cpuMillis));
   }
   if (Options().tier) {
     if (*Options().tier == QualityTier::High) std::printf("frame ms (median): %.1f\n", high);
@@ -374,18 +387,24 @@ void DrawnFrames() {
   {
     const DrawnRun run = DrawFrames(level, *renderer, QualityTier::Low, kDrawnFrames, 2);
     const double median = MedianOf(run.millis);
-    std::printf("low on a screen of 2 pixels to the point (3/4 scale): frame ms (median): %.1f = %.1f fps\n", median,
-                1000 / median);
+    std::printf(
+        "low on a screen of 2 pixels to the point (3/4 scale): frame ms (median): %.1f = %.1f "
+        "fps\n",
+        median, 1000 / median);
   }
   // Auto: long enough for a step down from High to Low and a settled second after it.
-  const DrawnRun autoRun = DrawFrames(level, *renderer, std::nullopt, 4 * AutoQuality::kWindow + 3 * AutoQuality::kSkippedFrames);
+  const DrawnRun autoRun = DrawFrames(level, *renderer, std::nullopt,
+                                      4 * AutoQuality::kWindow + 3 * AutoQuality::kSkippedFrames);
   SaveShot(*renderer, "auto");
-  const std::vector<double> settled(autoRun.millis.end() - AutoQuality::kWindow, autoRun.millis.end());
+  const std::vector<double> settled(autoRun.millis.end() - AutoQuality::kWindow,
+                                    autoRun.millis.end());
   const double autoMedian = MedianOf(settled);
-  std::printf("auto   started at %s, settled at %s (scene at %.2f of its resolution) after %d steps: frame ms (median "
-              "of the last %d): %.1f = %.1f fps\n",
-              NameOf(StartingTier(renderer->Description())), NameOf(autoRun.tier), autoRun.scale, autoRun.steps,
-              AutoQuality::kWindow, autoMedian, 1000 / autoMedian);
+  std::printf(
+      "auto   started at %s, settled at %s (scene at %.2f of its resolution) after %d steps: frame "
+      "ms (median "
+      "of the last %d): %.1f = %.1f fps\n",
+      NameOf(StartingTier(renderer->Description())), NameOf(autoRun.tier), autoRun.scale,
+      autoRun.steps, AutoQuality::kWindow, autoMedian, 1000 / autoMedian);
   std::printf("frame ms (median): %.1f\n", high);
   renderer.reset();
   world.SetScreenSize(kWidth, kHeight);

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ClearScratch();
   WriteScratchFile(folder + "/Fuzz.json", body);
-  static platform::World* const world = new platform::World;  // one for every input: it is costly to make
+  static platform::World* const world =
+      new platform::World;  // one for every input: it is costly to make
   platform::Content content({Scratch()});
   const bool ok = content.Load(*world);
   Require(ok || !content.Error().empty(), "a load failed without saying why");

@@ -29,7 +29,8 @@ const std::string& Scratch() {
   // Never destroyed: the folder is removed at exit, after static destructors may have run.
   static const std::string* const dir = [] {
     const char* tmp = std::getenv("TMPDIR");
-    auto* pattern = new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/barrage-fuzz-XXXXXX");
+    auto* pattern =
+        new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/barrage-fuzz-XXXXXX");
     Require(::mkdtemp(pattern->data()) != nullptr, "no scratch folder");
     std::atexit([] {
       std::error_code ec;
@@ -54,7 +55,9 @@ void WriteScratchFile(const std::string& relative, std::string_view bytes) {
   Require(static_cast<bool>(out), "a scratch file could not be written");
 }
 
-std::string ContentRoot() { return platform::Content::DefaultRoot(nullptr); }
+std::string ContentRoot() {
+  return platform::Content::DefaultRoot(nullptr);
+}
 
 std::vector<std::string> ContentFiles(const std::string& folder) {
   return platform::Content({ContentRoot()}).List(folder);

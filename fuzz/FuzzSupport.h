@@ -3,7 +3,8 @@
 //
 // Every harness defines LLVMFuzzerTestOneInput and one function of this header:
 //
-//   void fuzzing::WriteSeeds(fuzzing::Seeds& seeds);   // its starting inputs, from content/ or made
+//   void fuzzing::WriteSeeds(fuzzing::Seeds& seeds);   // its starting inputs, from content/ or
+//   made
 //
 // Run with BARRAGE_FUZZ_WRITE_SEEDS=DIR, a harness writes its seeds into DIR and exits instead
 // of fuzzing (scripts/fuzz.sh does this before each run). A harness states what must hold for

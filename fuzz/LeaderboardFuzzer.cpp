@@ -14,7 +14,8 @@ void WriteSeeds(Seeds& seeds) {
   "achievements": {"first": {"progress": 100, "steps": 0}, "levels": {"progress": 37.5, "steps": 4}}})");
   seeds.Add("empty-object", "{}");
   seeds.Add("wrong-types", R"({"player": 7, "leaderboards": {"a": ["x"]}, "achievements": []})");
-  seeds.Add("huge", R"({"leaderboards": {"b": [9223372036854775807, -9223372036854775808, 1e30]}})");
+  seeds.Add("huge",
+            R"({"leaderboards": {"b": [9223372036854775807, -9223372036854775808, 1e30]}})");
   seeds.Add("truncated", R"({"player": "Player", "leaderboards": {"CgkI_lv": [12, 9)");
 }
 
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearScratch();
   WriteScratchFile("leaderboard.json", AsText(data, size));
   std::string error;
-  Require(platform::SelectGameServicesBackend("local", Scratch(), error), "the local profile does not start");
+  Require(platform::SelectGameServicesBackend("local", Scratch(), error),
+          "the local profile does not start");
   GameServices::Authenticate(nullptr, {});
   GameServices::ReportScore(static_cast<int64_t>(size), "fuzz", nullptr, {});
   GameServices::ReportProgress("fuzz", static_cast<double>(size % 101), nullptr, {});
@@ -35,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameServices::ShowAchievements();
   // What it wrote reads back as a sound file: nothing is set aside the second time.
   for (const auto& entry : std::filesystem::directory_iterator(Scratch()))
-    if (entry.path().filename().string().find("damaged") != std::string::npos) std::filesystem::remove(entry.path());
-  Require(platform::SelectGameServicesBackend("local", Scratch(), error), "the local profile does not start again");
+    if (entry.path().filename().string().find("damaged") != std::string::npos)
+      std::filesystem::remove(entry.path());
+  Require(platform::SelectGameServicesBackend("local", Scratch(), error),
+          "the local profile does not start again");
   for (const auto& entry : std::filesystem::directory_iterator(Scratch()))
     Require(entry.path().filename().string().find("damaged") == std::string::npos,
             "the file the profile wrote was set aside as damaged");

@@ -19,7 +19,8 @@ namespace {
 // Every template name that `j` places, at any depth.
 void CollectPlacements(const nlohmann::json& j, std::set<std::string>& out) {
   if (j.is_object()) {
-    if (const auto it = j.find("template"); it != j.end() && it->is_string()) out.insert(it->get<std::string>());
+    if (const auto it = j.find("template"); it != j.end() && it->is_string())
+      out.insert(it->get<std::string>());
     for (const auto& [key, value] : j.items()) CollectPlacements(value, out);
   } else if (j.is_array()) {
     for (const auto& value : j) CollectPlacements(value, out);
@@ -116,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const auto& [path, text] : files) {
-    Require(platform::ResourceStore::FindTemplate(NameOf(path)) != nullptr, "a loaded template is missing");
+    Require(platform::ResourceStore::FindTemplate(NameOf(path)) != nullptr,
+            "a loaded template is missing");
     if (path.rfind("resources/", 0) == 0)
       Require(platform::ResourceStore::Load(NameOf(path)) != nullptr, "a loaded level is missing");
   }

@@ -9,7 +9,9 @@
 
 namespace fuzzing {
 
-void WriteSeeds(Seeds& seeds) { AddSaveLogSeeds(seeds); }
+void WriteSeeds(Seeds& seeds) {
+  AddSaveLogSeeds(seeds);
+}
 
 }  // namespace fuzzing
 
@@ -25,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dropped += p.length;
   }
   Require(dropped <= size, "more dropped than the file holds");
-  Require(replay.recordsApplied * RecordSize(0) <= size, "more records applied than fit in the file");
+  Require(replay.recordsApplied * RecordSize(0) <= size,
+          "more records applied than fit in the file");
 
   const std::string image = EncodeImage(replay.entries);
   const Replay again = ReplayLog(image);

@@ -6,7 +6,9 @@
 
 namespace fuzzing {
 
-void WriteSeeds(Seeds& seeds) { seeds.Add("settings.json", ReadFile(ContentRoot() + "/settings.json")); }
+void WriteSeeds(Seeds& seeds) {
+  seeds.Add("settings.json", ReadFile(ContentRoot() + "/settings.json"));
+}
 
 }  // namespace fuzzing
 
@@ -14,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace fuzzing;
   ClearScratch();
   WriteScratchFile("settings.json", AsText(data, size));
-  static platform::World* const world = new platform::World;  // one for every input: it is costly to make
+  static platform::World* const world =
+      new platform::World;  // one for every input: it is costly to make
   platform::Content content({Scratch()});
   const bool ok = content.Load(*world);
   Require(ok || !content.Error().empty(), "a load failed without saying why");

@@ -11,7 +11,9 @@
 
 namespace fuzzing {
 
-void WriteSeeds(Seeds& seeds) { AddSaveLogSeeds(seeds); }
+void WriteSeeds(Seeds& seeds) {
+  AddSaveLogSeeds(seeds);
+}
 
 }  // namespace fuzzing
 
@@ -29,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(store.Open(dir), "the store does not open its folder");
     Require(store.IsPersistent(), "the store works in memory only");
     const auto entries = store.Entries();
-    Require(kvlog::EntryMap(entries.begin(), entries.end()) == expected, "the store holds other entries than its log");
+    Require(kvlog::EntryMap(entries.begin(), entries.end()) == expected,
+            "the store holds other entries than its log");
     if (!replay.problems.empty())
-      Require(std::filesystem::exists(dir + "/store.log.damaged-1"), "a damaged log was not kept aside");
+      Require(std::filesystem::exists(dir + "/store.log.damaged-1"),
+              "a damaged log was not kept aside");
     // Changes that depend on what was there: one new key, one deleted, one changed.
     store.Set("_fuzz", static_cast<int32_t>(size));
     expected["_fuzz"] = static_cast<int32_t>(size);
@@ -46,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::KeyValueStore reopened;
   Require(reopened.Open(dir), "the store does not open its folder again");
   const auto entries = reopened.Entries();
-  Require(kvlog::EntryMap(entries.begin(), entries.end()) == expected, "changes were lost across a reopening");
+  Require(kvlog::EntryMap(entries.begin(), entries.end()) == expected,
+          "changes were lost across a reopening");
   reopened.Close();
-  Require(kvlog::ReplayLog(ReadFile(dir + "/store.log")).problems.empty(), "the store left a damaged log");
+  Require(kvlog::ReplayLog(ReadFile(dir + "/store.log")).problems.empty(),
+          "the store left a damaged log");
   return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Barrage needs to build, test and play, skipping those already there.
-# The sanitizer build's compiler (clang with its sanitizer and fuzzer runtimes) is asked for too,
-# but a machine that cannot get it still builds, plays and tests: those steps then say they are
-# skipped.
+# The sanitizer build's compiler (clang with its sanitizer and fuzzer runtimes) and clang-format
+# for the format check are asked for too, but a machine that cannot get them still builds, plays
+# and tests: those steps then say they are skipped.
 set -euo pipefail
 
 packages=(
@@ -14,8 +14,8 @@ packages=(
   fonttools fonts-noto-core fonts-noto-cjk fonts-open-sans
   xdg-utils
 )
-optional=(clang libclang-rt-dev)
-without_optional="the sanitizer build, fuzzers and soak are skipped"
+optional=(clang libclang-rt-dev clang-format)
+without_optional="the sanitizer build, fuzzers, soak and the format check are skipped"
 # --web: what the WebAssembly build and its tests need instead: the compiler, apt-get source's
 # unpacker, a browser for the page's test, brotli to measure the download, node and npm.
 if [ "${1:-}" = "--web" ]; then

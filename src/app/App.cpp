@@ -51,7 +51,8 @@ bool ResolveScene(const platform::World& world, const std::string& given, std::s
   if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos) {
     size_t index = 0;
     const auto [end, ec] = std::from_chars(given.data(), given.data() + given.size(), index);
-    if (ec != std::errc() || end != given.data() + given.size() || index >= list.size()) return false;
+    if (ec != std::errc() || end != given.data() + given.size() || index >= list.size())
+      return false;
     name = list[index];
     return true;
   }
@@ -109,7 +110,8 @@ std::optional<int> LoadContent(GameRun& run, const Options& options, const char*
 std::optional<int> Prepare(GameRun& run, const Options& options, const char* argv0) {
   platform::World& world = run.world;
   // What left the game is kept for a dump only: --dump, a script (its dump verb), or a page.
-  if (options.dump || options.script || kDumpOnRequest) run.events = std::make_unique<platform::EventLog>(world);
+  if (options.dump || options.script || kDumpOnRequest)
+    run.events = std::make_unique<platform::EventLog>(world);
   world.SetScreenSize(options.screenWidth, options.screenHeight);
   const auto& [top, right, bottom, left] = options.safeArea;
   world.SetSafeAreaInsets({left, bottom, right, top});
@@ -131,7 +133,8 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   const std::string services = options.services.value_or(options.headless ? "none" : "local");
   std::string serviceError;
   if (!platform::SelectAdsBackend(ads, serviceError) ||
-      !platform::SelectGameServicesBackend(services, dataDir, serviceError, run.store.IsPersistent()))
+      !platform::SelectGameServicesBackend(services, dataDir, serviceError,
+                                           run.store.IsPersistent()))
     return BadInput(serviceError);
   if (options.language) platform::SetLanguageOverride(*options.language);
   platform::ClearQuitRequest();
@@ -159,7 +162,8 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   if (loaded) return loaded;
   run.hooks = MakeScriptHooks(ads == "scripted");
   if (run.backend)
-    run.hooks.screenshot = [window = run.backend.get()](platform::World& w, const std::string& file, std::string& error) {
+    run.hooks.screenshot = [window = run.backend.get()](platform::World& w, const std::string& file,
+                                                        std::string& error) {
       return window->RequestScreenshot(w, file, error);
     };
   if (options.script) {
@@ -177,7 +181,8 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
 
   std::string scene;
   const std::string wanted =
-      options.scene ? *options.scene : (options.headless ? "Gatling" : (world.SceneList().empty() ? "" : "0"));
+      options.scene ? *options.scene
+                    : (options.headless ? "Gatling" : (world.SceneList().empty() ? "" : "0"));
   if (!ResolveScene(world, wanted, scene))
     return BadInput("--scene: no scene at list position " + platform::Echo(wanted));
   const platform::Content& content = *run.content;
@@ -191,7 +196,8 @@ std::optional<int> Prepare(GameRun& run, const Options& options, const char* arg
   run.settings.screenshotAt = options.screenshotAt;
   run.settings.screenshotFile = options.screenshotFile;
   run.settings.hooks = &run.hooks;
-  if (run.player) run.settings.finished = [player = run.player.get()] { return player->Finished(); };
+  if (run.player)
+    run.settings.finished = [player = run.player.get()] { return player->Finished(); };
   run.dump = options.dump;
   return std::nullopt;
 }

@@ -21,8 +21,8 @@ bool ParseScreen(const std::string& s, int& w, int& h) {
   if (x == std::string::npos) return false;
   const auto a = std::from_chars(s.data(), s.data() + x, w);
   const auto b = std::from_chars(s.data() + x + 1, s.data() + s.size(), h);
-  return a.ec == std::errc() && a.ptr == s.data() + x && b.ec == std::errc() && b.ptr == s.data() + s.size() &&
-         w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  return a.ec == std::errc() && a.ptr == s.data() + x && b.ec == std::errc() &&
+         b.ptr == s.data() + s.size() && w > 0 && h > 0 && w <= 16384 && h <= 16384;
 }
 
 // Four pixel counts "TOP,RIGHT,BOTTOM,LEFT", each 0 to 16384.
@@ -44,17 +44,22 @@ bool ParseInsets(const std::string& s, std::array<int, 4>& out) {
 }  // namespace
 
 std::string UsageText() {
-  return "usage: barrage [--headless] [--scene NAME] [--screen WxH] [--data-dir DIR] [--lang NAME] [--seed N]\n"
+  return "usage: barrage [--headless] [--scene NAME] [--screen WxH] [--data-dir DIR] [--lang NAME] "
+         "[--seed N]\n"
          "               [--content DIR]... [--script FILE] [--until SECONDS] [--dump FILE]\n"
-         "               [--ads none|demo|scripted] [--services none|local] [--screenshot-at SECONDS FILE]\n"
+         "               [--ads none|demo|scripted] [--services none|local] [--screenshot-at "
+         "SECONDS FILE]\n"
          "               [--quality low|medium|high|auto] [--bot [--level N]]\n"
          "               [--safe-area TOP,RIGHT,BOTTOM,LEFT]\n"
          "\n"
-         "  --headless          no window and no sound; game time runs 1/60 s per frame, as fast as it can\n"
-         "  --scene NAME        start in this scene (name or list position; default: start screen,\n"
+         "  --headless          no window and no sound; game time runs 1/60 s per frame, as fast "
+         "as it can\n"
+         "  --scene NAME        start in this scene (name or list position; default: start "
+         "screen,\n"
          "                      headless: Gatling)\n"
          "  --screen WxH        screen size in pixels (headless default 2208x1242)\n"
-         "  --safe-area T,R,B,L pixels covered at each edge (a phone's notch, rounded corners): the\n"
+         "  --safe-area T,R,B,L pixels covered at each edge (a phone's notch, rounded corners): "
+         "the\n"
          "                      screens keep their controls inside the rest (default 0,0,0,0)\n"
          "  --data-dir DIR      where saved progress lives (default $XDG_DATA_HOME/barrage or\n"
          "                      ~/.local/share/barrage)\n"
@@ -67,22 +72,29 @@ std::string UsageText() {
          "  --ads KIND          advertisements: none, demo or scripted\n"
          "  --services KIND     game services: none or local\n"
          "  --screenshot-at T F save a screenshot of the frame at time T to F\n"
-         "  --quality Q         drawing quality: low, medium, high, or auto (the default: chosen from the\n"
+         "  --quality Q         drawing quality: low, medium, high, or auto (the default: chosen "
+         "from the\n"
          "                      graphics chip and lowered while frames take too long)\n"
-         "  --bot               the level bot plays every level from the stored one on (a fresh profile\n"
-         "                      unless --data-dir is given) and prints one line per level; exit status 0\n"
+         "  --bot               the level bot plays every level from the stored one on (a fresh "
+         "profile\n"
+         "                      unless --data-dir is given) and prints one line per level; exit "
+         "status 0\n"
          "                      when it won every level it played, 1 when it lost one\n"
          "  --level N           with --bot: play level N (from 1) only\n"
          "  --help              this text\n"
          "\n"
-         "exit status: 0 done, 1 the bot lost a level, 2 bad input (command line, content, script syntax),\n"
-         "             3 a script event failed, 4 changes to saved progress could not be saved (a full disk,\n"
+         "exit status: 0 done, 1 the bot lost a level, 2 bad input (command line, content, script "
+         "syntax),\n"
+         "             3 a script event failed, 4 changes to saved progress could not be saved (a "
+         "full disk,\n"
          "             a read-only save folder, or one another running copy of the game holds)\n";
 }
 
 std::string DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/barrage";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/barrage";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/barrage";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/barrage";
   return ".barrage";
 }
 

@@ -27,8 +27,8 @@ struct Options {
   std::optional<std::string> quality;   // low | medium | high | auto
   std::optional<double> screenshotAt;
   std::string screenshotFile;
-  bool bot = false;              // the level bot plays
-  std::optional<int> botLevel;   // ... only this level (from 1)
+  bool bot = false;             // the level bot plays
+  std::optional<int> botLevel;  // ... only this level (from 1)
   bool help = false;
 };
 

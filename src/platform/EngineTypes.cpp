@@ -34,8 +34,8 @@
 #include "platform/ui/EventTrigger.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/LoadingIndicator.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/RowLayout.h"
 #include "platform/ui/Scrollbar.h"
 #include "platform/ui/Text.h"
@@ -92,12 +92,12 @@ void RegisterEngineAssets() {
 
 // The systems, in the order every phase of the frame calls them.
 void RegisterEngineSystems() {
-  RegisterSystem<InputSystem>();     // keys and pointers first: the state the others read
-  RegisterSystem<ServicesSystem>();  // what the services' threads posted, before the updates
-  RegisterSystem<UiSystem>();        // pointer routing to the screen's widgets
-  RegisterSystem<DesktopKeys>();     // key shortcuts, tapped through the routing above
-  RegisterSystem<AudioSystem>();     // mixes the frame's sound in the late phase
-  RegisterSystem<PhysicsSystem>();   // the fixed steps and their contacts
+  RegisterSystem<InputSystem>();       // keys and pointers first: the state the others read
+  RegisterSystem<ServicesSystem>();    // what the services' threads posted, before the updates
+  RegisterSystem<UiSystem>();          // pointer routing to the screen's widgets
+  RegisterSystem<DesktopKeys>();       // key shortcuts, tapped through the routing above
+  RegisterSystem<AudioSystem>();       // mixes the frame's sound in the late phase
+  RegisterSystem<PhysicsSystem>();     // the fixed steps and their contacts
   RegisterSystem<gl::RenderSystem>();  // draws last, what everything above left
 }
 

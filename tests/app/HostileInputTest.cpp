@@ -90,15 +90,16 @@ TEST(HostileContent, EndsWithOneLineAndStatusTwo) {
   for (const ContentCase& c : cases) {
     const ScratchFolder folder("hostile-content");
     const std::string file = folder.Write("mod/" + c.file, c.text);
-    const std::vector<std::string> args = {"--content", folder.Path("mod"), "--data-dir", folder.Path("data"),
-                                           "--until", "0"};
+    const std::vector<std::string> args = {"--content",         folder.Path("mod"), "--data-dir",
+                                           folder.Path("data"), "--until",          "0"};
     std::vector<std::string> headless = args;
     headless.insert(headless.begin(), "--headless");
     const Outcome r = RunGame(headless);
     EXPECT_EQ(r.status, 2) << c.what;
     EXPECT_EQ(r.err, "barrage: " + file + ": " + c.fault + "\n") << c.what;
     // A window run loads the content while its window opens: the same line, and the window goes.
-    const Outcome windowed = RunGame(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+    const Outcome windowed =
+        RunGame(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
     EXPECT_EQ(windowed.status, 2) << c.what << " (window)";
     EXPECT_EQ(windowed.err, "barrage: " + file + ": " + c.fault + "\n") << c.what << " (window)";
   }
@@ -113,29 +114,35 @@ TEST(HostileContent, TemplatesPlacingEachOtherStopAtTheBudgetAndTheNesting) {
     const std::string before = (k <= 10 ? "T0" : "T") + std::to_string(k - 1);
     folder.Write("double/templates/" + name + ".json",
                  k == 0 ? R"({"object": {"name": "T00"}})"
-                        : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" + before +
-                              R"("}, {"template": ")" + before + R"("}]}})");
+                        : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" +
+                              before + R"("}, {"template": ")" + before + R"("}]}})");
     const std::string link = (k < 10 ? "A0" : "A") + std::to_string(k);
     const std::string next = (k < 9 ? "A0" : "A") + std::to_string(k + 1);
     folder.Write("chain/templates/" + link + ".json",
                  k == 40 ? R"({"object": {"name": "A40"}})"
-                         : R"({"object": {"name": ")" + link + R"(", "children": [{"template": ")" + next + R"("}]}})");
+                         : R"({"object": {"name": ")" + link + R"(", "children": [{"template": ")" +
+                               next + R"("}]}})");
   }
   const Outcome doubled = RunGame({"--headless", "--content", folder.Path("double"), "--data-dir",
                                    folder.Path("data"), "--until", "0"});
   EXPECT_EQ(doubled.status, 2);
   // Which of T15's two copies of T14 crosses the budget depends on how much the built-in content
   // has used up before it.
-  const std::string where = "barrage: " + folder.Path("double/templates/T15.json") + ": $.object.children[";
-  const std::string what = "].template: placing 'T14' here makes more than 100000 objects in "
-                           "one load (templates that place each other multiply)\n";
-  EXPECT_TRUE(doubled.err == where + "0" + what || doubled.err == where + "1" + what) << doubled.err;
+  const std::string where =
+      "barrage: " + folder.Path("double/templates/T15.json") + ": $.object.children[";
+  const std::string what =
+      "].template: placing 'T14' here makes more than 100000 objects in "
+      "one load (templates that place each other multiply)\n";
+  EXPECT_TRUE(doubled.err == where + "0" + what || doubled.err == where + "1" + what)
+      << doubled.err;
   const Outcome chained = RunGame({"--headless", "--content", folder.Path("chain"), "--data-dir",
                                    folder.Path("data"), "--until", "0"});
   EXPECT_EQ(chained.status, 2);
-  EXPECT_EQ(chained.err, "barrage: " + folder.Path("chain/templates/A31.json") +
-                             ": $.object.children[0].template: templates place each other more than 32 deep: A00 -> "
-                             "... -> A31 -> A32\n");
+  EXPECT_EQ(
+      chained.err,
+      "barrage: " + folder.Path("chain/templates/A31.json") +
+          ": $.object.children[0].template: templates place each other more than 32 deep: A00 -> "
+          "... -> A31 -> A32\n");
 }
 
 struct RunCase {
@@ -198,22 +205,27 @@ TEST(HostileRuns, ScriptsAndArgumentsFailCleanly) {
 TEST(HostileSettings, OnlyWebAndStoreAddressesReachXdgOpen) {
   const ScratchFolder folder("hostile-address");
   const std::string opened = folder.Path("opened.txt");
-  const std::string fake = folder.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + opened + "\n");
+  const std::string fake =
+      folder.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> " + opened + "\n");
   fs::permissions(fake, fs::perms::owner_all);
-  const std::string script = folder.Write("rate.script", "0.2 call //RechargeUI RechargeUI OnRate\n0.5 quit\n");
+  const std::string script =
+      folder.Write("rate.script", "0.2 call //RechargeUI RechargeUI OnRate\n0.5 quit\n");
   const std::string good = "https://play.google.com/store/apps/details?id=com.barrage.game";
-  for (const std::string& address : {std::string("--help"), std::string("file:///etc/passwd"), good}) {
+  for (const std::string& address :
+       {std::string("--help"), std::string("file:///etc/passwd"), good}) {
     fs::remove(opened);
     const nlohmann::json settings = {{"scenes", {"Start", "Gatling", "Store"}},
                                      {"services", {{"storeListing", address}}}};
     folder.Write("mod/settings.json", settings.dump());
-    const Outcome r = RunGame({"--scene", "Store", "--content", folder.Path("mod"), "--data-dir", folder.Path("data"),
-                               "--script", script},
+    const Outcome r = RunGame({"--scene", "Store", "--content", folder.Path("mod"), "--data-dir",
+                               folder.Path("data"), "--script", script},
                               {{"PATH", folder.Path("bin") + ":" + std::getenv("PATH")},
-                               {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+                               {"SDL_VIDEODRIVER", "offscreen"},
+                               {"SDL_AUDIODRIVER", "dummy"}});
     EXPECT_EQ(r.status, 0) << address << ": " << r.err;
     if (address == good) {
-      for (int wait = 0; wait < 100 && !fs::exists(opened); ++wait) usleep(20000);  // xdg-open runs on its own
+      for (int wait = 0; wait < 100 && !fs::exists(opened); ++wait)
+        usleep(20000);  // xdg-open runs on its own
       std::ifstream in(opened);
       std::string line;
       std::getline(in, line);

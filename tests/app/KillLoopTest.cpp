@@ -58,10 +58,18 @@ class RoundScript {
     const int segments = Between(3, 5);
     for (int i = 0; i < segments; ++i) {
       switch (Between(0, 3)) {
-        case 0: Earn(Between(1, 4)); break;
-        case 1: Fire(); break;
-        case 2: Win(); break;
-        default: Shop(); break;
+        case 0:
+          Earn(Between(1, 4));
+          break;
+        case 1:
+          Fire();
+          break;
+        case 2:
+          Win();
+          break;
+        default:
+          Shop();
+          break;
       }
     }
     std::ostringstream out;
@@ -78,14 +86,17 @@ class RoundScript {
 
  private:
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
-  double Seconds(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
+  double Seconds(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(rng_);
+  }
   void At(double after, const std::string& line) {
     time_ += after;
     events_.push_back({time_, line});
   }
 
   void Earn(int coins) {
-    for (int i = 0; i < coins; ++i) At(0.05, "call //MainCamera Main_Camera OnGoldConsumpAndAdd 950");
+    for (int i = 0; i < coins; ++i)
+      At(0.05, "call //MainCamera Main_Camera OnGoldConsumpAndAdd 950");
   }
   void Fire() {
     At(0.05, "press //FireButton");
@@ -125,7 +136,9 @@ EntryMap StoredProgress(const fs::path& data) {
   return {entries.begin(), entries.end()};
 }
 
-std::string ReadAll(const fs::path& path) { return testsupport::ReadFileBytes(path.string()); }
+std::string ReadAll(const fs::path& path) {
+  return testsupport::ReadFileBytes(path.string());
+}
 
 void WriteAll(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -144,8 +157,10 @@ std::vector<EntryMap> StatesOf(const std::string& log, size_t start, EntryMap fi
     EXPECT_LE(at + size, log.size()) << "the reference log ends in a torn record";
     if (at + size > log.size()) break;
     const std::string key = log.substr(at + kHead, keyLength);
-    if (log[at + 2] == static_cast<char>(platform::kvlog::Op::Delete)) first.erase(key);
-    else first[key] = value;
+    if (log[at + 2] == static_cast<char>(platform::kvlog::Op::Delete))
+      first.erase(key);
+    else
+      first[key] = value;
     states.push_back(first);
     at += size;
   }
@@ -182,7 +197,8 @@ std::optional<EntryMap> LastAcknowledged(const fs::path& cwd) {
     if (name.rfind("ack-", 0) == 0) highest = std::max(highest, std::atoi(name.c_str() + 4));
   }
   for (int n = highest; n > 0; --n) {
-    const auto dump = nlohmann::json::parse(ReadAll(cwd / ("ack-" + std::to_string(n) + ".json")), nullptr, false);
+    const auto dump = nlohmann::json::parse(ReadAll(cwd / ("ack-" + std::to_string(n) + ".json")),
+                                            nullptr, false);
     if (dump.is_discarded()) continue;  // cut off by the kill while it was written
     EntryMap prefs;
     for (const auto& [key, value] : dump["prefs"].items()) prefs[key] = value.get<int32_t>();
@@ -201,7 +217,7 @@ struct Figures {
 
 // What the uninterrupted play of a round showed.
 struct Reference {
-  std::vector<EntryMap> states;    // every state of the progress, the one before the round first
+  std::vector<EntryMap> states;  // every state of the progress, the one before the round first
   Clock::duration startUp{}, length{};  // wall time to its first acknowledgement and to its end
 };
 
@@ -210,7 +226,8 @@ class KillLoop : public ::testing::Test {
   void SetUp() override {
     fs::remove_all(dir_);
     fs::create_directories(data_);
-    WriteAll(data_ / "store.log", platform::kvlog::EncodeImage({{"_Guide", 1}}));  // the tutorial is done
+    WriteAll(data_ / "store.log",
+             platform::kvlog::EncodeImage({{"_Guide", 1}}));  // the tutorial is done
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -238,9 +255,11 @@ class KillLoop : public ::testing::Test {
     out.startUp = WaitNoting(game, reference_ / "ack-1.json", status);
     out.length = Clock::now() - start;
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the round does not play to its end:\n" << ReadAll(reference_ / "game.log") << ReadAll(reference_ / "round.txt");
+        << "the round does not play to its end:\n"
+        << ReadAll(reference_ / "game.log") << ReadAll(reference_ / "round.txt");
     const std::string log = ReadAll(reference_ / "data" / "store.log");
-    ASSERT_EQ(log.compare(0, image_.size(), image_), 0) << "the reference log does not start from the image";
+    ASSERT_EQ(log.compare(0, image_.size(), image_), 0)
+        << "the reference log does not start from the image";
     ASSERT_TRUE(platform::kvlog::ReplayLog(log).problems.empty());
     out.states = StatesOf(log, image_.size(), before_);
   }
@@ -265,7 +284,8 @@ class KillLoop : public ::testing::Test {
     size_t ackedAt = 0;  // the first state equal to the acknowledged one
     if (const std::optional<EntryMap> acked = LastAcknowledged(run_)) {
       while (ackedAt < states.size() && states[ackedAt] != *acked) ++ackedAt;
-      ASSERT_LT(ackedAt, states.size()) << "an acknowledged state the reference round never reached";
+      ASSERT_LT(ackedAt, states.size())
+          << "an acknowledged state the reference round never reached";
     }
     size_t reached = states.size();  // the last state equal to the stored one
     for (size_t i = states.size(); i-- > 0 && reached == states.size();)
@@ -305,14 +325,17 @@ TEST_F(KillLoop, EveryKillLeavesAStateTheRoundReachedNoOlderThanItsLastAcknowled
     ASSERT_NO_FATAL_FAILURE(PlayReference(ref));
     f.changes += ref.states.size() - 1;
     const double share = std::uniform_real_distribution<double>(0, 0.95)(rng);
-    const bool killed =
-        PlayKilled(ref.startUp + std::chrono::duration_cast<Clock::duration>((ref.length - ref.startUp) * share));
+    const bool killed = PlayKilled(ref.startUp + std::chrono::duration_cast<Clock::duration>(
+                                                     (ref.length - ref.startUp) * share));
     ASSERT_NO_FATAL_FAILURE(CheckStore(ref, killed, f));
   }
-  std::printf("kill loop: %d rounds, %d killed while they played, %d ended first; %zu changes in the rounds; "
-              "%d kills after the round's first change, %d with changes newer than the last acknowledgement; "
-              "%d torn logs salvaged\n",
-              f.rounds, f.kills, f.finished, f.changes, f.killsAfterWrites, f.killsAheadOfAck, f.salvaged);
+  std::printf(
+      "kill loop: %d rounds, %d killed while they played, %d ended first; %zu changes in the "
+      "rounds; "
+      "%d kills after the round's first change, %d with changes newer than the last "
+      "acknowledgement; "
+      "%d torn logs salvaged\n",
+      f.rounds, f.kills, f.finished, f.changes, f.killsAfterWrites, f.killsAheadOfAck, f.salvaged);
   // The kills must land while the rounds write, or the loop proves little.
   EXPECT_GT(f.killsAfterWrites, f.kills / 2);
 }

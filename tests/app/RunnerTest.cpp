@@ -25,8 +25,9 @@ using testsupport::RunGame;
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("barrage-runner-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("barrage-runner-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -40,7 +41,8 @@ class RunnerTest : public ::testing::Test {
   std::vector<std::string> Base() const {
     return {"--headless", "--scene", "Start", "--data-dir", (dir / "data").string()};
   }
-  static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  static std::vector<std::string> With(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   }
@@ -58,9 +60,12 @@ TEST_F(RunnerTest, HelpAndBadOptions) {
       {{"--speed"}, "barrage: unknown option '--speed' (see --help)\n"},
       {{"--until", "soon"}, "barrage: --until: 'soon' is not a number of seconds\n"},
       {{"--screen", "100"}, "barrage: --screen: '100' is not WIDTHxHEIGHT in pixels\n"},
-      {{"--safe-area", "0,44,0"}, "barrage: --safe-area: '0,44,0' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
-      {{"--safe-area", "0,44,0,-1"}, "barrage: --safe-area: '0,44,0,-1' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
-      {{"--safe-area", "0,44,0,1,"}, "barrage: --safe-area: '0,44,0,1,' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
+      {{"--safe-area", "0,44,0"},
+       "barrage: --safe-area: '0,44,0' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
+      {{"--safe-area", "0,44,0,-1"},
+       "barrage: --safe-area: '0,44,0,-1' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
+      {{"--safe-area", "0,44,0,1,"},
+       "barrage: --safe-area: '0,44,0,1,' is not TOP,RIGHT,BOTTOM,LEFT in pixels\n"},
       {{"--ads", "loud"}, "barrage: --ads: 'loud' is not one of none demo scripted\n"},
       {{"--quality", "ultra"}, "barrage: --quality: 'ultra' is not one of low medium high auto\n"},
       {{"--seed"}, "barrage: --seed needs a value\n"},
@@ -76,10 +81,13 @@ TEST_F(RunnerTest, HelpAndBadOptions) {
 
 TEST_F(RunnerTest, BadContentInAnOverlayExitsTwoNamingFileAndPlace) {
   const std::string mod = (dir / "mod").string();
-  const std::string scene = Write("mod/scenes/Start.json", R"({"objects": [{"name": "X", "components": [{"type": "Gizmo"}]}]})");
+  const std::string scene =
+      Write("mod/scenes/Start.json",
+            R"({"objects": [{"name": "X", "components": [{"type": "Gizmo"}]}]})");
   const Outcome r = RunGame(With(Base(), {"--content", mod, "--until", "0"}));
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "barrage: " + scene + ": $.objects[0].components[0].type: unknown class 'Gizmo'\n");
+  EXPECT_EQ(r.err,
+            "barrage: " + scene + ": $.objects[0].components[0].type: unknown class 'Gizmo'\n");
 
   const Outcome missing = RunGame(With(Base(), {"--content", (dir / "absent").string()}));
   EXPECT_EQ(missing.status, 2);
@@ -120,15 +128,16 @@ TEST_F(RunnerTest, UntilAndDumpWriteTheState) {
 
 TEST_F(RunnerTest, TheScreenAndItsSafeAreaReachTheDump) {
   const std::string dump = (dir / "safe.json").string();
-  const Outcome r = RunGame(With(Base(), {"--until", "0.5", "--dump", dump, "--screen", "2340x1080", "--safe-area",
-                                          "0,132,63,132"}));
+  const Outcome r = RunGame(With(Base(), {"--until", "0.5", "--dump", dump, "--screen", "2340x1080",
+                                          "--safe-area", "0,132,63,132"}));
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream in(dump);
   const nlohmann::json j = nlohmann::json::parse(in);
   EXPECT_EQ(j["screen"], nlohmann::json::array({2340, 1080}));
   EXPECT_EQ(j["safeArea"], nlohmann::json::array({132, 63, 2076, 1017}));
   EXPECT_EQ(j["objects"][0]["path"], "StartRoot");
-  EXPECT_EQ(j["objects"][0]["screenRect"], nlohmann::json::array({132, 63, 2076, 1017})) << "its canvas fills the safe area";
+  EXPECT_EQ(j["objects"][0]["screenRect"], nlohmann::json::array({132, 63, 2076, 1017}))
+      << "its canvas fills the safe area";
   EXPECT_EQ(j["objects"][0]["visible"], true);
 }
 
@@ -148,8 +157,8 @@ TEST_F(RunnerTest, RunsAreDeterministicForASeed) {
   for (int i = 0; i < 2; ++i) {
     const std::string data = (dir / ("data" + std::to_string(i))).string();
     const std::string dump = (dir / ("run" + std::to_string(i) + ".json")).string();
-    const Outcome r = RunGame({"--headless", "--data-dir", data, "--seed", "42", "--script", script, "--until", "4",
-                               "--dump", dump});
+    const Outcome r = RunGame({"--headless", "--data-dir", data, "--seed", "42", "--script", script,
+                               "--until", "4", "--dump", dump});
     ASSERT_EQ(r.status, 0) << r.err;
     std::ifstream in(dump);
     std::stringstream text;

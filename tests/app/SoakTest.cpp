@@ -103,7 +103,9 @@ class SoakScript {
 
  private:
   int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
-  double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng_); }
+  double Uniform(double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(rng_);
+  }
   bool Chance(double p) { return Uniform(0, 1) < p; }
   void Line(double after, const std::string& text) {
     t_ += after;
@@ -115,7 +117,8 @@ class SoakScript {
     while (true) {
       const int x = Between(0, kWidth - 1), y = Between(0, kHeight - 1);
       const bool near = std::any_of(avoid.begin(), avoid.end(), [&](const Rect& r) {
-        return x >= r.x - 12 && x <= r.x + r.width + 12 && y >= r.y - 12 && y <= r.y + r.height + 12;
+        return x >= r.x - 12 && x <= r.x + r.width + 12 && y >= r.y - 12 &&
+               y <= r.y + r.height + 12;
       });
       if (!near) return {x, y};
     }
@@ -127,13 +130,15 @@ class SoakScript {
   void Stroke(const std::vector<Rect>& avoid, int pointer) {
     Line(0.02, "down " + At(Point(avoid), pointer));
     for (int i = Between(1, 6); i > 0; --i) {
-      const double after = Uniform(0.02, 0.2);  // drawn first: the order must not depend on the compiler
+      const double after =
+          Uniform(0.02, 0.2);  // drawn first: the order must not depend on the compiler
       Line(after, "move " + At(Point(avoid), pointer));
     }
     Line(0.02, "up " + At(Point(avoid), pointer));
   }
   void Key() {
-    static const char* keys[] = {"W", "A", "S", "D", "Left", "Right", "Up", "Down", "Space", "Return", "1", "2", "3", "F1"};
+    static const char* keys[] = {"W",    "A",     "S",      "D", "Left", "Right", "Up",
+                                 "Down", "Space", "Return", "1", "2",    "3",     "F1"};
     const std::string key = keys[Between(0, 13)];
     Line(0.02, "key down " + key);
     Line(Uniform(0.05, 1.5), "key up " + key);
@@ -144,12 +149,17 @@ class SoakScript {
     const double end = t_ + seconds;
     while (t_ < end) {
       const double pick = Uniform(0, 1);
-      if (pick < 0.45) Stroke(exits_.game, Between(0, 3));
-      else if (pick < 0.65) Key();
-      else if (pick < 0.75) Line(0.05, "call //MainCamera Main_Camera OnGoldConsumpAndAdd 950");
-      else Wait(Uniform(0.05, 0.5));
+      if (pick < 0.45)
+        Stroke(exits_.game, Between(0, 3));
+      else if (pick < 0.65)
+        Key();
+      else if (pick < 0.75)
+        Line(0.05, "call //MainCamera Main_Camera OnGoldConsumpAndAdd 950");
+      else
+        Wait(Uniform(0.05, 0.5));
     }
-    Line(0.1, "call LevelController FinishPlane ResultV " + std::string(Chance(0.6) ? "true" : "false"));
+    Line(0.1,
+         "call LevelController FinishPlane ResultV " + std::string(Chance(0.6) ? "true" : "false"));
     Line(0.5, "dump soak-" + std::to_string(++dumps_) + ".json");
     Line(0.1, "call LevelController FinishPlane ResultUIOnClick " + std::to_string(Between(0, 1)));
     Wait(0.5);
@@ -159,8 +169,10 @@ class SoakScript {
     Wait(0.6);
     const double end = t_ + seconds;
     while (t_ < end) {
-      if (Chance(0.8)) Stroke(exits_.store, 0);
-      else Wait(Uniform(0.05, 0.5));
+      if (Chance(0.8))
+        Stroke(exits_.store, 0);
+      else
+        Wait(Uniform(0.05, 0.5));
     }
     Line(0.1, "dump soak-" + std::to_string(++dumps_) + ".json");
     Line(0.1, "call StoreRoot StoreScr OnClose");
@@ -187,7 +199,8 @@ TEST(Soak, AnHourOfRandomPlayKeepsObjectCountsAndMemoryBounded) {
   if (!given || std::atof(given) <= 0) GTEST_SKIP() << "make soak runs it (BARRAGE_SOAK_SECONDS)";
   const double seconds = std::atof(given);
   const Exits exits = FindExits();
-  ASSERT_GE(exits.game.size(), 2u) << "the weapon panels' buy buttons and the result screen's store button";
+  ASSERT_GE(exits.game.size(), 2u)
+      << "the weapon panels' buy buttons and the result screen's store button";
   ASSERT_EQ(exits.store.size(), 1u) << "the store's close button";
 
   const testsupport::ScratchFolder dir("soak");
@@ -197,20 +210,24 @@ TEST(Soak, AnHourOfRandomPlayKeepsObjectCountsAndMemoryBounded) {
   // AddressSanitizer keeps freed memory aside up to a quarantine of 256 MiB, which would take most
   // of the hour to fill; a small one fills in minutes, so what grows after that is the game's.
   const char* options = std::getenv("ASAN_OPTIONS");
-  setenv("ASAN_OPTIONS", ((options ? std::string(options) + ":" : "") + "quarantine_size_mb=16").c_str(), 1);
+  setenv("ASAN_OPTIONS",
+         ((options ? std::string(options) + ":" : "") + "quarantine_size_mb=16").c_str(), 1);
   const auto started = std::chrono::steady_clock::now();
-  const pid_t game = testsupport::StartGame(dir.Path(), {"--headless", "--data-dir", "data", "--script", "soak.txt"});
+  const pid_t game = testsupport::StartGame(
+      dir.Path(), {"--headless", "--data-dir", "data", "--script", "soak.txt"});
   std::vector<long> resident;  // one sample a second
   int status = 0;
   while (waitpid(game, &status, WNOHANG) == 0) {
     resident.push_back(ResidentKiB(game));
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (const char* keep = std::getenv("BARRAGE_SOAK_KEEP"))
     std::filesystem::copy(dir.Path(), keep, std::filesystem::copy_options::recursive);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the soak did not end cleanly:\n" << testsupport::ReadFileBytes(dir.Path("game.log")).substr(0, 20000);
+      << "the soak did not end cleanly:\n"
+      << testsupport::ReadFileBytes(dir.Path("game.log")).substr(0, 20000);
   ASSERT_GE(resident.size(), 8u);
 
   // Objects at the end of each visit, by scene and level.
@@ -218,7 +235,8 @@ TEST(Soak, AnHourOfRandomPlayKeepsObjectCountsAndMemoryBounded) {
   int visits = 0;
   double lastTime = 0;
   for (int n = 1;; ++n) {
-    const std::string text = testsupport::ReadFileBytes(dir.Path("soak-" + std::to_string(n) + ".json"));
+    const std::string text =
+        testsupport::ReadFileBytes(dir.Path("soak-" + std::to_string(n) + ".json"));
     if (text.empty()) break;
     const auto dump = nlohmann::json::parse(text);
     ++visits;
@@ -226,23 +244,27 @@ TEST(Soak, AnHourOfRandomPlayKeepsObjectCountsAndMemoryBounded) {
     std::string where = dump["scene"].get<std::string>();
     if (const nlohmann::json* level = testsupport::DumpedObject(dump, "LevelController"))
       for (const auto& c : (*level)["components"])
-        if (c["type"] == "FinishPlane") where += " level " + std::to_string(c["fields"].value("lv", -1) + 1);
+        if (c["type"] == "FinishPlane")
+          where += " level " + std::to_string(c["fields"].value("lv", -1) + 1);
     auto [it, first] = objects.try_emplace(where, dump["objects"].size(), dump["objects"].size());
     it->second.second = std::max(it->second.second, dump["objects"].size());
   }
   EXPECT_GE(lastTime, seconds * 0.95) << "the script played to its end";
   for (const auto& [where, counts] : objects) {
-    std::printf("soak: %s: %zu objects at the first visit, at most %zu\n", where.c_str(), counts.first, counts.second);
+    std::printf("soak: %s: %zu objects at the first visit, at most %zu\n", where.c_str(),
+                counts.first, counts.second);
     EXPECT_LE(counts.second, counts.first + counts.first / 4 + 20) << where << ": objects pile up";
   }
   // Memory levels off: the last quarter holds no more than the second quarter, give or take.
   const size_t q = resident.size() / 4;
   const long second = *std::max_element(resident.begin() + q, resident.begin() + 2 * q);
   const long last = *std::max_element(resident.begin() + 3 * q, resident.end());
-  std::printf("soak: %.0f s of game time in %.0f s, %d visits; resident memory at most %ld MiB in the first "
-              "quarter, %ld MiB in the second, %ld MiB in the last\n",
-              lastTime, wall, visits, *std::max_element(resident.begin(), resident.begin() + q) / 1024,
-              second / 1024, last / 1024);
+  std::printf(
+      "soak: %.0f s of game time in %.0f s, %d visits; resident memory at most %ld MiB in the "
+      "first "
+      "quarter, %ld MiB in the second, %ld MiB in the last\n",
+      lastTime, wall, visits, *std::max_element(resident.begin(), resident.begin() + q) / 1024,
+      second / 1024, last / 1024);
   EXPECT_LE(last, second + second / 10 + 32 * 1024) << "memory keeps growing";
 }
 

@@ -24,7 +24,8 @@ struct Line {
 // The bot's report: every line must be exactly `level N: won|lost in S s, SHOTS shots, HITS hits,
 // GOLD gold`.
 std::vector<Line> ReadReport(const std::string& file) {
-  static const std::regex kLine(R"(level ([0-9]+): (won|lost) in ([0-9]+\.[0-9]) s, [0-9]+ shots, [0-9]+ hits, [0-9]+ gold)");
+  static const std::regex kLine(
+      R"(level ([0-9]+): (won|lost) in ([0-9]+\.[0-9]) s, [0-9]+ shots, [0-9]+ hits, [0-9]+ gold)");
   std::vector<Line> out;
   std::ifstream in(file);
   for (std::string text; std::getline(in, text);) {
@@ -38,7 +39,8 @@ std::vector<Line> ReadReport(const std::string& file) {
 
 TEST(BotTest, OneLevelIsPlayedAndReportedOnItsOwn) {
   ScratchFolder dir("bot-one");
-  const auto run = RunGame({"--headless", "--bot", "--level", "1", "--seed", "1"}, {}, -1, dir.Path("out.txt"));
+  const auto run =
+      RunGame({"--headless", "--bot", "--level", "1", "--seed", "1"}, {}, -1, dir.Path("out.txt"));
   EXPECT_EQ(run.status, 0) << run.err;
   const std::vector<Line> lines = ReadReport(dir.Path("out.txt"));
   ASSERT_EQ(lines.size(), 1u);
@@ -54,8 +56,10 @@ TEST(BotTest, LevelNeedsTheBotAndANumberFromOne) {
   };
   const Case cases[] = {
       {{"--headless", "--level", "2"}, "barrage: --level is for the bot: give --bot too\n"},
-      {{"--headless", "--bot", "--level", "0"}, "barrage: --level: '0' is not a level number (1 or more)\n"},
-      {{"--headless", "--bot", "--level", "x"}, "barrage: --level: 'x' is not a level number (1 or more)\n"},
+      {{"--headless", "--bot", "--level", "0"},
+       "barrage: --level: '0' is not a level number (1 or more)\n"},
+      {{"--headless", "--bot", "--level", "x"},
+       "barrage: --level: 'x' is not a level number (1 or more)\n"},
   };
   for (const Case& c : cases) {
     const auto run = RunGame(c.args);

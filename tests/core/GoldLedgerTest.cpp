@@ -48,11 +48,15 @@ TEST_F(LedgerTest, AmountsByStartingBalance) {
     bool gain;  // sound and floating text
   };
   const Case cases[] = {
-      {100, 0, 100, false},   {0, -1, 0, false},   {1, -1, 0, false},
-      {100, 950, 1050, true}, {5, -10, -5, false},  // no lower clamp: callers check first
+      {100, 0, 100, false},
+      {0, -1, 0, false},
+      {1, -1, 0, false},
+      {100, 950, 1050, true},
+      {5, -10, -5, false},  // no lower clamp: callers check first
       {-3, -1, -3, false},
       // The balance saturates at the top of its 32 bits instead of wrapping round.
-      {2147483000, 950, 2147483647, true},  {2147483647, 1, 2147483647, true},
+      {2147483000, 950, 2147483647, true},
+      {2147483647, 1, 2147483647, true},
       {1, -2147483647 - 1, -2147483647, false},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,8 @@ platform::Json AllStatics() {
   const testsupport::NoNames names;
   platform::Json out = platform::Json::object();
   for (const platform::ClassInfo* info : platform::ClassRegistry::All())
-    for (const platform::StaticFieldInfo& s : info->statics) out[info->name + "." + s.name] = s.dump(names);
+    for (const platform::StaticFieldInfo& s : info->statics)
+      out[info->name + "." + s.name] = s.dump(names);
   return out;
 }
 
@@ -33,8 +34,9 @@ TEST(RunWideStateTest, ALevelAndTheStoreInJapaneseLeaveNothingBehind) {
     game.RunFrames(30);
     platform::SetLanguageOverride("");
     const platform::Json during = AllStatics();
-    for (const char* changed : {"FinishPlane.isRuning", "StoreScr.isOnGameInit", "StoreScr.translationStrs",
-                                "StoreScr.DisplayWeaponNames", "AdsScr.isOnGameInit"})
+    for (const char* changed :
+         {"FinishPlane.isRuning", "StoreScr.isOnGameInit", "StoreScr.translationStrs",
+          "StoreScr.DisplayWeaponNames", "AdsScr.isOnGameInit"})
       EXPECT_NE(during[changed], atStart[changed]) << changed << " is changed by the run";
   }
   EXPECT_EQ(AllStatics(), atStart);

@@ -53,11 +53,11 @@ TEST(Switching, StartWithAStoredIndexBringsThatWeapon) {
     const char* weapon;
     int32_t rewritten;  // what the switch stores: an index out of range as the nearest one
   };
-  for (const Case& c : {Case{0, "WeaponShotgun(Clone)", 0}, Case{2, "WeaponLaser(Clone)", 2},
-                        Case{1, "WeaponGatling(Clone)", 1}, Case{-1, "WeaponShotgun(Clone)", 0},
-                        Case{3, "WeaponLaser(Clone)", 2},
-                        Case{-2147483647 - 1, "WeaponShotgun(Clone)", 0},
-                        Case{2147483647, "WeaponLaser(Clone)", 2}}) {
+  for (const Case& c :
+       {Case{0, "WeaponShotgun(Clone)", 0}, Case{2, "WeaponLaser(Clone)", 2},
+        Case{1, "WeaponGatling(Clone)", 1}, Case{-1, "WeaponShotgun(Clone)", 0},
+        Case{3, "WeaponLaser(Clone)", 2}, Case{-2147483647 - 1, "WeaponShotgun(Clone)", 0},
+        Case{2147483647, "WeaponLaser(Clone)", 2}}) {
     SCOPED_TRACE(c.stored);
     GameScene game;
     game.Prefs().Set(saved::kWeaponsInx, c.stored);

@@ -44,7 +44,8 @@ TEST_F(EffectTemplatesTest, TheSmallExplosionBurstsFlashesSoundsAndGoes) {
   const size_t soundsBefore = game.Events("sound").size();
   game.RunFrames(3);
   int particles = 0;
-  for (ParticleSystem* ps : boom->GetComponentsInChildren<ParticleSystem>()) particles += ps->particleCount();
+  for (ParticleSystem* ps : boom->GetComponentsInChildren<ParticleSystem>())
+    particles += ps->particleCount();
   EXPECT_GT(particles, 20) << "fireball, core and sparks";
   EXPECT_EQ(game.Events("sound").size(), soundsBefore + 1);
   Light* flash = Child(boom, "Flash")->GetComponent<Light>();

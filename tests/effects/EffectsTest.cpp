@@ -72,7 +72,8 @@ class EffectsTest : public ::testing::Test {
 TEST_F(EffectsTest, AnExplosionBurstsFlashesAndSoundsAtOnceThenTheFlashDiesAndTheObjectGoes) {
   AudioClip bang;
   bang.samples.assign(22050, 0.0f);
-  for (size_t i = 0; i < bang.samples.size(); ++i) bang.samples[i] = 0.5f * std::sin(static_cast<float>(i) * 0.05f);
+  for (size_t i = 0; i < bang.samples.size(); ++i)
+    bang.samples[i] = 0.5f * std::sin(static_cast<float>(i) * 0.05f);
   GameObject* blast = world.CreateObject("Blast");
   auto* fx = blast->AddComponent<ExplosionEffect>();
   fx->flashIntensity = 8;
@@ -105,8 +106,8 @@ TEST_F(EffectsTest, AnExplosionBurstsFlashesAndSoundsAtOnceThenTheFlashDiesAndTh
     float intensity, range;
   };
   // (1 - t/0.5)^2 for the intensity, its square root for the range.
-  for (const Point& p : {Point{4, 8 * std::pow(1 - 3 / 30.0f, 2.0f), 9 * (1 - 3 / 30.0f)}, Point{16, 2, 4.5f},
-                         Point{25, 8 * std::pow(0.2f, 2.0f), 9 * 0.2f}}) {
+  for (const Point& p : {Point{4, 8 * std::pow(1 - 3 / 30.0f, 2.0f), 9 * (1 - 3 / 30.0f)},
+                         Point{16, 2, 4.5f}, Point{25, 8 * std::pow(0.2f, 2.0f), 9 * 0.2f}}) {
     RunTo(p.frame);
     EXPECT_NEAR(flash->intensity, p.intensity, 1e-3f) << "frame " << p.frame;
     EXPECT_NEAR(flash->range, p.range, 1e-3f) << "frame " << p.frame;
@@ -157,12 +158,17 @@ TEST(LightDecay, ALightFallsToNothingAlongItsCurve) {
     float share;  // of the starting intensity and range
   };
   const Case cases[] = {
-      {1, 0, 1, 1},    {1, 0, 16, 0.5f},  {1, 0, 28, 0.1f},  {2, 0, 16, 0.25f},
-      {1, 0.1f, 7, 1}, {1, 0.1f, 22, 0.5f}, {0.5f, 0, 16, std::sqrt(0.5f)},
+      {1, 0, 1, 1},
+      {1, 0, 16, 0.5f},
+      {1, 0, 28, 0.1f},
+      {2, 0, 16, 0.25f},
+      {1, 0.1f, 7, 1},
+      {1, 0.1f, 22, 0.5f},
+      {0.5f, 0, 16, std::sqrt(0.5f)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("power " + std::to_string(c.power) + ", delay " + std::to_string(c.delay) + ", frame " +
-                 std::to_string(c.frame));
+    SCOPED_TRACE("power " + std::to_string(c.power) + ", delay " + std::to_string(c.delay) +
+                 ", frame " + std::to_string(c.frame));
     World w;
     GameObject* o = w.CreateObject("Glow");
     Light* light = o->AddComponent<Light>();
@@ -225,8 +231,8 @@ TEST_F(EffectsTest, ATextureSlidesAtItsSpeedWrappedAndTheRendererDrawsTheOffset)
     int frame;
     float ownX, ownY, beltY;
   };
-  for (const Point& p : {Point{1, 0.25f, 0, 0}, Point{31, 0.5f, 0.875f, 0}, Point{91, 0.0f, 0.625f, 0},
-                         Point{100, 0.075f, 0.5875f, 0.3f}}) {
+  for (const Point& p : {Point{1, 0.25f, 0, 0}, Point{31, 0.5f, 0.875f, 0},
+                         Point{91, 0.0f, 0.625f, 0}, Point{100, 0.075f, 0.5875f, 0.3f}}) {
     RunTo(p.frame);
     const Material* m = own->GetComponent<Renderer>()->InstanceOf(0);
     ASSERT_TRUE(m) << "the renderer's own material scrolls";
@@ -234,7 +240,8 @@ TEST_F(EffectsTest, ATextureSlidesAtItsSpeedWrappedAndTheRendererDrawsTheOffset)
     EXPECT_NEAR(m->GetFloat("_OffsetY"), p.ownY, 1e-3f) << "frame " << p.frame;
     EXPECT_NEAR(belt->GetFloat("_OffsetY"), p.beltY, 1e-3f) << "frame " << p.frame;
   }
-  EXPECT_EQ(water->GetFloat("_OffsetX"), 0.25f) << "the shared material under the renderer's own stays";
+  EXPECT_EQ(water->GetFloat("_OffsetX"), 0.25f)
+      << "the shared material under the renderer's own stays";
 
   gl::FrameBuilder builder;
   gl::RenderFrame f;
@@ -242,7 +249,9 @@ TEST_F(EffectsTest, ATextureSlidesAtItsSpeedWrappedAndTheRendererDrawsTheOffset)
   auto drawnWith = [&](float offsetX, float offsetY) {
     int n = 0;
     for (const gl::InstanceData& d : f.instances)
-      if (std::abs(d.uvTransform[2] - offsetX) < 1e-4f && std::abs(d.uvTransform[3] - offsetY) < 1e-4f) ++n;
+      if (std::abs(d.uvTransform[2] - offsetX) < 1e-4f &&
+          std::abs(d.uvTransform[3] - offsetY) < 1e-4f)
+        ++n;
     return n;
   };
   EXPECT_EQ(drawnWith(0.075f, 0.5875f), 1) << "the box is drawn with its own offset";
@@ -268,8 +277,10 @@ TEST_F(EffectsTest, APanelsAlphaBreathesBetweenItsTwoValuesAndItsColourStays) {
     int frame;
     float panelAlpha, boxAlpha;
   };
-  for (const Point& p : {Point{1, 0.2f, 0.25f}, Point{16, 0.2f + 0.6f * (0.5f - 0.5f * std::cos(kPi / 4)), 0.5f},
-                         Point{31, 0.5f, 0.75f}, Point{61, 0.8f, 0.25f}, Point{91, 0.5f, 0.75f}, Point{121, 0.2f, 0.25f}}) {
+  for (const Point& p :
+       {Point{1, 0.2f, 0.25f}, Point{16, 0.2f + 0.6f * (0.5f - 0.5f * std::cos(kPi / 4)), 0.5f},
+        Point{31, 0.5f, 0.75f}, Point{61, 0.8f, 0.25f}, Point{91, 0.5f, 0.75f},
+        Point{121, 0.2f, 0.25f}}) {
     RunTo(p.frame);
     EXPECT_NEAR(image->color.a, p.panelAlpha, 1e-3f) << "frame " << p.frame;
     const Material* m = box->GetComponent<Renderer>()->InstanceOf(0);
@@ -327,8 +338,11 @@ TEST_F(LaserBeamTest, TheBeamSpansItsTwoEndsAndFollowsThemTheSameFrame) {
   }
   world.Destroy(target);
   RunTo(frame + 2);
-  EXPECT_NEAR(beamObject->LocalScale().y * 2, beam->length, 1e-3f) << "without a target it reaches its length ahead";
-  EXPECT_LT(Vector3::Distance(beamObject->Position(), emitter->Position() + emitter->Forward() * (beam->length / 2)), 1e-3f);
+  EXPECT_NEAR(beamObject->LocalScale().y * 2, beam->length, 1e-3f)
+      << "without a target it reaches its length ahead";
+  EXPECT_LT(Vector3::Distance(beamObject->Position(),
+                              emitter->Position() + emitter->Forward() * (beam->length / 2)),
+            1e-3f);
 }
 
 TEST_F(LaserBeamTest, ItsWidthAndBrightnessFlickerWithinTheirBoundsAndNeverRepeatEvenly) {
@@ -348,7 +362,8 @@ TEST_F(LaserBeamTest, ItsWidthAndBrightnessFlickerWithinTheirBoundsAndNeverRepea
   EXPECT_GT(highest - lowest, 0.1f * beam->flickerWidth) << "the width visibly wobbles";
   EXPECT_GE(dimmest, 1 - beam->flickerBrightness - 1e-5f);
   EXPECT_LE(brightest, 1 + 1e-5f);
-  EXPECT_GT(brightest - dimmest, beam->flickerBrightness * 0.5f) << "the brightness visibly flickers";
+  EXPECT_GT(brightest - dimmest, beam->flickerBrightness * 0.5f)
+      << "the brightness visibly flickers";
   EXPECT_GT(widths.size(), 40u) << "a second of frames shows many different widths";
   EXPECT_EQ(glow->color.r, 1) << "the shared material stays";
 }

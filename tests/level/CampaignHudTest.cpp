@@ -11,9 +11,9 @@
 #include "level/FinishPlane.h"
 #include "level/TargetMarker.h"
 #include "platform/automation/Paths.h"
-#include "player/FPSPlayer.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
+#include "player/FPSPlayer.h"
 #include "support/GameScene.h"
 
 namespace barrage {
@@ -98,16 +98,13 @@ TEST_F(CampaignHudTest, EdgeMarkerPointsAtTheNearestTargetOutOfViewFromOutsideTh
     const char* where;
     Vector3 at;
     bool shown;
-    int side;  // -1 left, 1 right, 0 either
+    int side;      // -1 left, 1 right, 0 either
     int vertical;  // -1 on the bottom edge, 1 on the top edge, 0 between them
   };
   const Case cases[] = {
-      {"ahead", {0, 1, 30}, false, 0, 0},
-      {"to the right", {40, 1.7f, 0}, true, 1, 0},
-      {"to the left", {-40, 1.7f, 0}, true, -1, 0},
-      {"behind", {0, 1, -40}, true, 0, 0},
-      {"high overhead", {0, 80, 5}, true, 0, 1},
-      {"down below, ahead", {0, -60, 8}, true, 0, -1},
+      {"ahead", {0, 1, 30}, false, 0, 0},           {"to the right", {40, 1.7f, 0}, true, 1, 0},
+      {"to the left", {-40, 1.7f, 0}, true, -1, 0}, {"behind", {0, 1, -40}, true, 0, 0},
+      {"high overhead", {0, 80, 5}, true, 0, 1},    {"down below, ahead", {0, -60, 8}, true, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);

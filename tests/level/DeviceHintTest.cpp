@@ -43,13 +43,14 @@ TEST_F(DeviceHints, TheFirstCardSpeaksOfTheDeviceLastUsed) {
     const char* shows;
   };
   using K = platform::InputEvent::Kind;
-  for (const Case& c : {Case{K::KeyDown, 0, "W", "Click the view, then move the mouse to turn and aim."},
-                        Case{K::PointerDown, 1, "", "Drag anywhere on the screen to turn and aim."},
-                        Case{K::PointerDown, 0, "", "Click the view, then move the mouse to turn and aim."},
-                        // the desktop layer's own pointers and keys say nothing of the device
-                        Case{K::PointerDown, 1001, "", "Click the view, then move the mouse to turn and aim."},
-                        Case{K::PointerDown, 2, "", "Drag anywhere on the screen to turn and aim."},
-                        Case{K::KeyDown, 1004, "Space", "Drag anywhere on the screen to turn and aim."}}) {
+  for (const Case& c :
+       {Case{K::KeyDown, 0, "W", "Click the view, then move the mouse to turn and aim."},
+        Case{K::PointerDown, 1, "", "Drag anywhere on the screen to turn and aim."},
+        Case{K::PointerDown, 0, "", "Click the view, then move the mouse to turn and aim."},
+        // the desktop layer's own pointers and keys say nothing of the device
+        Case{K::PointerDown, 1001, "", "Click the view, then move the mouse to turn and aim."},
+        Case{K::PointerDown, 2, "", "Drag anywhere on the screen to turn and aim."},
+        Case{K::KeyDown, 1004, "Space", "Drag anywhere on the screen to turn and aim."}}) {
     Send(c.kind, c.pointer, c.key);
     Send(c.kind == K::KeyDown ? K::KeyUp : K::PointerUp, c.pointer, c.key);
     EXPECT_EQ(body(), c.shows) << "after pointer " << c.pointer << " key '" << c.key << "'";

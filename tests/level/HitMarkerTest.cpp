@@ -26,7 +26,8 @@ constexpr float kEye = 1.7f;  // the camera's height with the player at y = 1
 const Vector3 kCentre(0, 0, 3);
 
 // The game scene with the player at the origin looking along +z and the placed level replaced by
-// a plain ground and an empty counted-targets node of the test's own, so each case builds exactly what it shoots.
+// a plain ground and an empty counted-targets node of the test's own, so each case builds exactly
+// what it shoots.
 class HitMarkerTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -113,7 +113,8 @@ TEST_F(LevelTest, EveryLevelCanBeWon) {
     SCOPED_TRACE(i);
     const GameObject* level = platform::ResourceStore::Load("Models" + std::to_string(i));
     ASSERT_NE(level, nullptr);
-    std::vector<std::pair<platform::Vector3, float>> blasts;  // every drum's and car's, counted or not
+    std::vector<std::pair<platform::Vector3, float>>
+        blasts;  // every drum's and car's, counted or not
     std::vector<platform::Vector3> counted, nuclear;
     std::vector<const GameObject*> open{level};
     while (!open.empty()) {
@@ -126,11 +127,14 @@ TEST_F(LevelTest, EveryLevelCanBeWon) {
         nuclear.push_back(o->Position());
         continue;
       }
-      const float reach = o->GetComponent<Drums>() ? kDrumBlast : (o->Name() == "Car" || o->Name() == "tractor") ? kCarBlast : 0;
+      const float reach = o->GetComponent<Drums>()                         ? kDrumBlast
+                          : (o->Name() == "Car" || o->Name() == "tractor") ? kCarBlast
+                                                                           : 0;
       if (reach > 0) blasts.emplace_back(o->Position(), reach);
       if (!isCounted) continue;
       SCOPED_TRACE(o->Name());
-      EXPECT_TRUE(o->GetComponent<WoodenBox>() || o->GetComponent<Drums>() || o->GetComponent<AIs>() ||
+      EXPECT_TRUE(o->GetComponent<WoodenBox>() || o->GetComponent<Drums>() ||
+                  o->GetComponent<AIs>() ||
                   (o->Find("ufo_1") && o->Find("ufo_1")->GetComponent<AIs>()))
           << "nothing the weapons reach destroys it";
       if (reach > 0) counted.push_back(o->Position());
@@ -143,7 +147,8 @@ TEST_F(LevelTest, EveryLevelCanBeWon) {
         if (goesOff[b]) continue;
         bool reached = std::find(counted.begin(), counted.end(), blasts[b].first) != counted.end();
         for (size_t a = 0; a < blasts.size() && !reached; ++a)
-          reached = goesOff[a] && (blasts[a].first - blasts[b].first).Magnitude() < blasts[a].second + 1;
+          reached =
+              goesOff[a] && (blasts[a].first - blasts[b].first).Magnitude() < blasts[a].second + 1;
         if (reached) goesOff[b] = grew = true;
       }
     }
@@ -151,7 +156,8 @@ TEST_F(LevelTest, EveryLevelCanBeWon) {
       if (!goesOff[b]) continue;
       for (const platform::Vector3& n : nuclear)
         EXPECT_GT((blasts[b].first - n).Magnitude(), blasts[b].second + 1)
-            << "a blast at " << testing::PrintToString(blasts[b].first) << " reaches the nuclear drum";
+            << "a blast at " << testing::PrintToString(blasts[b].first)
+            << " reaches the nuclear drum";
     }
   }
 }
@@ -165,7 +171,8 @@ TEST_F(LevelTest, StoredLevelIsPlacedAndTheHighestIsTheLimit) {
       int32_t stored;
       std::string label;  // the level placed: a number past the last names the last
     } c{stored, "Lv " + std::to_string(std::min(stored, levels - 1) + 1)};
-    const std::string placed = "Models" + std::to_string(std::min(c.stored, levels - 1)) + "(Clone)";
+    const std::string placed =
+        "Models" + std::to_string(std::min(c.stored, levels - 1)) + "(Clone)";
     scene.Prefs().Set(saved::kLv, c.stored);
     scene.Load();
     scene.RunUntil(0.0);
@@ -369,7 +376,8 @@ TEST_F(LevelTest, OffsetsBelowZeroAndAtTheEnd) {
   level->ResultUIOnClick(-1);
   EXPECT_EQ(game().Prefs().Get(saved::kLv), last + 1);
   game().RunFrames(2);  // the switch at the end of the first, the new start in the second
-  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv " + std::to_string(last + 1)) << "no level past the last";
+  EXPECT_EQ(game().TextAt("Canvas/Level"), "Lv " + std::to_string(last + 1))
+      << "no level past the last";
 
   GameScene& low = Fresh();
   low.Load();

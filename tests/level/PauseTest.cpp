@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/automation/Paths.h"
 #include "level/FinishPlane.h"
 #include "level/PauseMenu.h"
+#include "platform/automation/Paths.h"
 #include "platform/services/AppServices.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiSystem.h"
@@ -44,12 +44,17 @@ TEST(PauseThroughTheBinary, EscapeStopsTheCountdownUntilEscapeAgain) {
   testsupport::ScratchFolder dir("pause-escape");
   const std::string script = dir.Write("s.txt",
                                        "10 key down Escape\n10.1 key up Escape\n"
-                                       "10.5 dump " + dir.Path("a.json") + "\n"
-                                       "19.9 dump " + dir.Path("b.json") + "\n"
-                                       "20 key down Escape\n20.1 key up Escape\n"
-                                       "21.5 dump " + dir.Path("c.json") + "\n");
-  const auto outcome = testsupport::RunGame({"--headless", "--data-dir", dir.Path("data"), "--script",
-                                             script, "--until", "21.5"});
+                                       "10.5 dump " +
+                                           dir.Path("a.json") +
+                                           "\n"
+                                           "19.9 dump " +
+                                           dir.Path("b.json") +
+                                           "\n"
+                                           "20 key down Escape\n20.1 key up Escape\n"
+                                           "21.5 dump " +
+                                           dir.Path("c.json") + "\n");
+  const auto outcome = testsupport::RunGame(
+      {"--headless", "--data-dir", dir.Path("data"), "--script", script, "--until", "21.5"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const nlohmann::json a = ReadJson(dir.Path("a.json"));
   const nlohmann::json b = ReadJson(dir.Path("b.json"));

@@ -1,6 +1,7 @@
 // The first level played the way a player plays it: walk up to a box, aim at it and hold the fire
-// button, following it as the shots push it, until the box is gone, release, go on to the next; when the last one breaks the level is won at
-// the next tick, the result screen comes up, and its Next button places the second level.
+// button, following it as the shots push it, until the box is gone, release, go on to the next;
+// when the last one breaks the level is won at the next tick, the result screen comes up, and its
+// Next button places the second level.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,14 +31,17 @@ class PlayThrough : public testing::Test {
     EXPECT_NE(element, nullptr) << path;
     return element ? platform::ScreenCenterOf(*element).value_or(Vector2{}) : Vector2{};
   }
-  GameObject* Targets() { return game.Get<FinishPlane>("LevelController")->ModelsDynamicObjectsT.Get(); }
+  GameObject* Targets() {
+    return game.Get<FinishPlane>("LevelController")->ModelsDynamicObjectsT.Get();
+  }
   // The counted target nearest to the player; none once the level is over and removed.
   GameObject* NearestTarget() {
     if (!Targets()) return nullptr;
     const Vector3 player = game.Find("Player")->Position();
     GameObject* best = nullptr;
     for (GameObject* o : Targets()->Children())
-      if (!best || (o->Position() - player).Magnitude() < (best->Position() - player).Magnitude()) best = o;
+      if (!best || (o->Position() - player).Magnitude() < (best->Position() - player).Magnitude())
+        best = o;
     return best;
   }
 
@@ -62,13 +66,15 @@ TEST_F(PlayThrough, FirstLevelIsWonByShootingEveryBoxAndNextPlacesTheSecond) {
     const Vector3 start(0, 1.08f, 20);
     Vector3 back = start - target->Position();
     back.y = 0;
-    game.Find("Player")->SetPosition(Vector3(target->Position().x, 1.08f, target->Position().z) + back.Normalized() * 6);
+    game.Find("Player")->SetPosition(Vector3(target->Position().x, 1.08f, target->Position().z) +
+                                     back.Normalized() * 6);
     game.Frame();
     Main_Camera::mCameraScr->gameObject()->LookAt(target->Position());
     Ui()->PointerDown(1, fire);
     const double until = game.Now() + 10;
     while (box && game.Now() < until) {
-      Main_Camera::mCameraScr->gameObject()->LookAt(box->Position());  // the shots push it: follow it
+      Main_Camera::mCameraScr->gameObject()->LookAt(
+          box->Position());  // the shots push it: follow it
       game.Frame();
     }
     Ui()->PointerUp(1, fire);
@@ -77,7 +83,8 @@ TEST_F(PlayThrough, FirstLevelIsWonByShootingEveryBoxAndNextPlacesTheSecond) {
     ++bursts;
   }
   EXPECT_EQ(bursts, boxes) << "each burst breaks one box";
-  ASSERT_TRUE(game.Prefs().Has(saved::kBulletCount)) << "the counts are stored at the ends of the bursts";
+  ASSERT_TRUE(game.Prefs().Has(saved::kBulletCount))
+      << "the counts are stored at the ends of the bursts";
   EXPECT_LT(game.Prefs().Get(saved::kBulletCount), 9999) << "bullets were spent";
 
   game.RunUntil(game.Now() + 1.05);  // the next once-a-second tick finds the level empty

@@ -8,9 +8,9 @@
 #include "core/Main_Camera.h"
 #include "level/FinishPlane.h"
 #include "level/ResultUI.h"
-#include "platform/ui/Button.h"
 #include "localization/LanguageTables.h"
 #include "platform/services/AppServices.h"
+#include "platform/ui/Button.h"
 #include "player/FPSPlayer.h"
 #include "support/GameScene.h"
 

@@ -68,17 +68,18 @@ TEST_P(ResultScreenTest, ButtonActsATenthOfASecondAfterThePress) {
   EXPECT_EQ(FinishPlane::OpenStorePageInx, std::string(p.button) == "ToStore" ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, ResultScreenTest,
-    testing::Values(Press{"Leaderboard", false, "services", "showLeaderboard", false, "Gatling", -1},
-                    Press{"Rate", true, "open", "", false, "Gatling", 1},
-                    Press{"ToStore", false, "", "", false, "Store", -1},
-                    Press{"Replay", false, "", "", true, "Gatling", 0},
-                    Press{"Next", true, "", "", true, "Gatling", 1},
-                    Press{"Next", false, "", "", false, "Gatling", -1}),
-    [](const testing::TestParamInfo<Press>& info) {
-      return std::string(info.param.button) + (info.param.won ? "AfterAWin" : "AfterALoss");
-    });
+INSTANTIATE_TEST_SUITE_P(Buttons, ResultScreenTest,
+                         testing::Values(Press{"Leaderboard", false, "services", "showLeaderboard",
+                                               false, "Gatling", -1},
+                                         Press{"Rate", true, "open", "", false, "Gatling", 1},
+                                         Press{"ToStore", false, "", "", false, "Store", -1},
+                                         Press{"Replay", false, "", "", true, "Gatling", 0},
+                                         Press{"Next", true, "", "", true, "Gatling", 1},
+                                         Press{"Next", false, "", "", false, "Gatling", -1}),
+                         [](const testing::TestParamInfo<Press>& info) {
+                           return std::string(info.param.button) +
+                                  (info.param.won ? "AfterAWin" : "AfterALoss");
+                         });
 
 // The result screen takes one press that leaves it: two fingers on Next in one frame, or a
 // second press of any button before the first one acts, move one level on, not two.
@@ -92,7 +93,8 @@ TEST(ResultScreenPressTest, OnePressLeavesTheScreen) {
     game.Frame();
     ASSERT_EQ(game.Prefs().Get(saved::kLv), 1);
     auto tap = [&](const char* button, int finger) {
-      const auto centre = platform::ScreenCenterOf(*game.Find(std::string("Canvas/ResultUI(Clone)/") + button));
+      const auto centre =
+          platform::ScreenCenterOf(*game.Find(std::string("Canvas/ResultUI(Clone)/") + button));
       ASSERT_TRUE(centre);
       platform::InputEvent e;
       e.x = centre->x;

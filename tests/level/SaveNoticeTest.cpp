@@ -41,13 +41,17 @@ TEST(SaveNotice, AFolderHeldByAnotherCopyIsSaidOnScreenInThePlayersLanguage) {
   platform::KeyValueStore other;  // the other copy of the game, holding the folder
   ASSERT_TRUE(other.Open(dir.Path("data")));
   for (const LanguageCase& c :
-       {LanguageCase{"English", "Another copy of the game is using the save folder: progress here is not saved."},
-        LanguageCase{"German", "Eine andere Kopie des Spiels nutzt den Speicherordner: Der Fortschritt hier wird nicht gespeichert."}}) {
+       {LanguageCase{
+            "English",
+            "Another copy of the game is using the save folder: progress here is not saved."},
+        LanguageCase{"German",
+                     "Eine andere Kopie des Spiels nutzt den Speicherordner: Der Fortschritt hier "
+                     "wird nicht gespeichert."}}) {
     SCOPED_TRACE(c.language);
     const std::string script = dir.Write("s.txt", "1 dump " + dir.Path("early.json") + "\n");
-    const auto outcome =
-        testsupport::RunGame({"--headless", "--data-dir", dir.Path("data"), "--lang", c.language,
-                              "--script", script, "--until", "10", "--dump", dir.Path("late.json")});
+    const auto outcome = testsupport::RunGame({"--headless", "--data-dir", dir.Path("data"),
+                                               "--lang", c.language, "--script", script, "--until",
+                                               "10", "--dump", dir.Path("late.json")});
     EXPECT_EQ(outcome.status, 4) << outcome.err;  // the level's first changes stay unsaved
     const Shown early = NoticeIn(dir.Path("early.json"));
     EXPECT_TRUE(early.panel);
@@ -59,8 +63,9 @@ TEST(SaveNotice, AFolderHeldByAnotherCopyIsSaidOnScreenInThePlayersLanguage) {
 TEST(SaveNotice, AFolderThatCannotBeWrittenIsSaidAndTheGamePlaysOn) {
   testsupport::ScratchFolder dir("save-notice-file");
   const std::string notAFolder = dir.Write("data", "a file where the save folder should be");
-  const auto outcome = testsupport::RunGame({"--headless", "--data-dir", notAFolder, "--lang",
-                                             "English", "--until", "2", "--dump", dir.Path("d.json")});
+  const auto outcome =
+      testsupport::RunGame({"--headless", "--data-dir", notAFolder, "--lang", "English", "--until",
+                            "2", "--dump", dir.Path("d.json")});
   EXPECT_EQ(outcome.status, 4) << outcome.err;
   const Shown shown = NoticeIn(dir.Path("d.json"));
   EXPECT_TRUE(shown.panel);

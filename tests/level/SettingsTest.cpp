@@ -7,11 +7,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/automation/Paths.h"
 #include "level/GameSettings.h"
 #include "level/PauseMenu.h"
 #include "level/SettingsUI.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/automation/Paths.h"
 #include "platform/input/Input.h"
 #include "platform/render/Quality.h"
 #include "platform/services/AppServices.h"
@@ -62,8 +62,10 @@ TEST(StoredSettings, AbsentOrOutOfRangeValuesReadAsTheDefault) {
            StoredCase{Setting::InvertLook, true, 2, 0},
        }) {
     const char* key = InfoOf(c.setting).key;
-    if (c.stored) game.Prefs().Set(key, c.value);
-    else game.Prefs().Delete(key);
+    if (c.stored)
+      game.Prefs().Set(key, c.value);
+    else
+      game.Prefs().Delete(key);
     EXPECT_EQ(settings::Get(c.setting), c.reads) << key << " stored as " << c.value;
   }
 }
@@ -91,14 +93,11 @@ struct StepCase {
 
 TEST(StoredSettings, StepsStopAtTheEndsOfARangeAndGoRoundAChoice) {
   test::GameScene game;
-  for (const StepCase& c : {StepCase{Setting::LookTouch, 100, -1, 90},
-                            StepCase{Setting::LookTouch, 10, -1, 10},
-                            StepCase{Setting::LookTouch, 300, +1, 300},
-                            StepCase{Setting::VolumeEffects, 0, -1, 0},
-                            StepCase{Setting::Quality, 3, +1, 0},
-                            StepCase{Setting::Quality, 0, -1, 3},
-                            StepCase{Setting::Language, 34, +1, 0},
-                            StepCase{Setting::InvertLook, 1, +1, 0}}) {
+  for (const StepCase& c :
+       {StepCase{Setting::LookTouch, 100, -1, 90}, StepCase{Setting::LookTouch, 10, -1, 10},
+        StepCase{Setting::LookTouch, 300, +1, 300}, StepCase{Setting::VolumeEffects, 0, -1, 0},
+        StepCase{Setting::Quality, 3, +1, 0}, StepCase{Setting::Quality, 0, -1, 3},
+        StepCase{Setting::Language, 34, +1, 0}, StepCase{Setting::InvertLook, 1, +1, 0}}) {
     settings::Set(c.setting, c.from);
     settings::Step(c.setting, c.direction);
     EXPECT_EQ(game.Prefs().Get(InfoOf(c.setting).key), c.to) << InfoOf(c.setting).key;
@@ -151,7 +150,9 @@ class SettingsPage : public ::testing::Test {
     ui->PointerDown(0, *centre);
     ui->PointerUp(0, *centre);
   }
-  std::string Value(const std::string& row) { return game.TextAt("PauseMenu/Menu/Settings/" + row + "/Value"); }
+  std::string Value(const std::string& row) {
+    return game.TextAt("PauseMenu/Menu/Settings/" + row + "/Value");
+  }
 
   test::GameScene game;
 };
@@ -216,7 +217,8 @@ TEST_F(SettingsPage, OpacityFadesTheTouchControls) {
   const float before = game.Find("//FireButton")->GetComponent<platform::Image>()->color.a;
   for (int i = 0; i < 5; ++i) Tap("PauseMenu/Menu/Settings/ControlsOpacity/Lower");
   EXPECT_EQ(Value("ControlsOpacity"), "50%");
-  EXPECT_FLOAT_EQ(game.Find("//FireButton")->GetComponent<platform::Image>()->color.a, before * 0.5f);
+  EXPECT_FLOAT_EQ(game.Find("//FireButton")->GetComponent<platform::Image>()->color.a,
+                  before * 0.5f);
 }
 
 // --- through the binary ---
@@ -229,20 +231,24 @@ TEST(SettingsThroughTheBinary, HalfTheTouchLookHalvesTheTurnOfADrag) {
     lower += "3." + std::to_string(i + 1) + " tap //Settings/LookTouch/Lower\n";
   const std::string drag = "6 drag //AimPanel 240 0 12\n";
   const std::string plain = dir.Write("plain.txt", drag);
-  const std::string halved = dir.Write("halved.txt", "3 key down Escape\n3.01 key up Escape\n"
-                                                     "3.05 tap //Main/Settings\n" + lower +
-                                                     "4 key down Escape\n4.01 key up Escape\n"
-                                                     "4.1 key down Escape\n4.11 key up Escape\n" + drag);
+  const std::string halved = dir.Write("halved.txt",
+                                       "3 key down Escape\n3.01 key up Escape\n"
+                                       "3.05 tap //Main/Settings\n" +
+                                           lower +
+                                           "4 key down Escape\n4.01 key up Escape\n"
+                                           "4.1 key down Escape\n4.11 key up Escape\n" +
+                                           drag);
   auto turn = [&](const std::string& script, const std::string& name) {
     const std::string dump = dir.Path(name + ".json");
-    const auto outcome = testsupport::RunGame({"--headless", "--data-dir", dir.Path(name), "--script",
-                                               script, "--until", "7", "--dump", dump});
+    const auto outcome = testsupport::RunGame({"--headless", "--data-dir", dir.Path(name),
+                                               "--script", script, "--until", "7", "--dump", dump});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     const nlohmann::json d = ReadJson(dump);
     const nlohmann::json* panel = DumpedObject(d, "Canvas/AimPanel");
     EXPECT_NE(panel, nullptr);
     for (const auto& c : (*panel)["components"])
-      if (c["type"] == "DragingPanl") return std::make_pair(c["fields"]["moveY"].get<double>(), d["prefs"]);
+      if (c["type"] == "DragingPanl")
+        return std::make_pair(c["fields"]["moveY"].get<double>(), d["prefs"]);
     return std::make_pair(0.0, nlohmann::json{});
   };
   const auto [full, fullPrefs] = turn(plain, "plain");
@@ -258,15 +264,16 @@ TEST(SettingsThroughTheBinary, SettingsSurviveARestart) {
   testsupport::ScratchFolder dir("settings-restart");
   const std::string set = dir.Write("set.txt",
                                     "2 tap PauseMenu/PauseButton\n2.1 tap //Main/Settings\n"
-                                    "2.2 tap //Settings/Language/Raise\n"      // Arabic
+                                    "2.2 tap //Settings/Language/Raise\n"  // Arabic
                                     "2.3 tap //Settings/LeftHanded/Raise\n"
                                     "2.4 tap //Settings/VolumeMusic/Lower\n"
                                     "2.5 tap //Settings/LookMouse/Lower\n");
-  auto outcome = testsupport::RunGame({"--headless", "--data-dir", dir.Path("data"), "--script", set,
-                                       "--until", "3"});
+  auto outcome = testsupport::RunGame(
+      {"--headless", "--data-dir", dir.Path("data"), "--script", set, "--until", "3"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
 
-  const std::string look = dir.Write("look.txt", "2 tap PauseMenu/PauseButton\n2.1 tap //Main/Settings\n");
+  const std::string look =
+      dir.Write("look.txt", "2 tap PauseMenu/PauseButton\n2.1 tap //Main/Settings\n");
   outcome = testsupport::RunGame({"--headless", "--data-dir", dir.Path("data"), "--script", look,
                                   "--until", "3", "--dump", dir.Path("d.json")},
                                  {{"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}});

@@ -41,7 +41,9 @@ class TutorialTest : public testing::Test {
     game.World().RequestScene("Gatling");
     game.RunFrames(2);  // the switch at the end of the first, the new scene's start in the second
   }
-  GameObject* Step(int k) { return FindPath(game.World(), "Canvas/Tutorial/Step" + std::to_string(k)); }
+  GameObject* Step(int k) {
+    return FindPath(game.World(), "Canvas/Tutorial/Step" + std::to_string(k));
+  }
   GameObject* Hint() { return FindPath(game.World(), "Canvas/GuideText"); }
   bool Shown(int k) { return Step(k) && Step(k)->ActiveInHierarchy(); }
   bool HasMarker(int k) { return Step(k) && Step(k)->Find("Guide"); }

@@ -25,27 +25,49 @@ struct TableInfo {
 
 const std::vector<TableInfo>& Tables() {
   static const std::vector<TableInfo> tables = {
-      {"StoreScr", StoreTable,
+      {"StoreScr",
+       StoreTable,
        {".800 Shotgun", "Gatling gun", "Ion laser cannon", "Get", "Use", "Rate", "Task", "Done"}},
       {"GoldInadequateUI", GoldInadequateTable, {"Golds Inadequate", "Confirm", "Get it Now"}},
-      {"noAds", NoAdsTable,
+      {"noAds",
+       NoAdsTable,
        {"Getting video...", "Video acquisition failed, You may not be connected to the network!"}},
       {"GuideText", GuideTextTable, {"Please shoot down all boxes"}},
-      {"ResultUI", ResultTable,
+      {"ResultUI",
+       ResultTable,
        {"Time left", "Gold earned", "Time ran out", "You fell off the edge",
         "You took too many hits", "Caught in a rocket blast", "Caught in the UFO's beam",
         "A nuclear explosion went off"}},
       {"LeaderboardUI", LeaderboardTable, {"Leaderboard", "No levels won yet", "Level", "Close"}},
       {"WeaponUse", WeaponUseTable, {"In use"}},
       {"AmmoEmpty", AmmoEmptyTable, {"Out of ammo: top up here"}},
-      {"PauseMenu", PauseMenuTable,
+      {"PauseMenu",
+       PauseMenuTable,
        {"Paused", "Resume", "Settings", "Controls", "Quit to start screen", "Quit game", "Back"}},
-      {"Settings", SettingsTable,
-       {"Mouse look", "Touch look", "Gamepad look", "Invert vertical look", "Master volume",
-        "Music volume", "Effects volume", "Language", "Left-handed controls", "Controls opacity",
-        "Controls size", "Quality", "Reset to defaults", "System default", "On", "Off", "Auto",
-        "Low", "Medium", "High"}},
-      {"SaveNotice", SaveNoticeTable,
+      {"Settings",
+       SettingsTable,
+       {"Mouse look",
+        "Touch look",
+        "Gamepad look",
+        "Invert vertical look",
+        "Master volume",
+        "Music volume",
+        "Effects volume",
+        "Language",
+        "Left-handed controls",
+        "Controls opacity",
+        "Controls size",
+        "Quality",
+        "Reset to defaults",
+        "System default",
+        "On",
+        "Off",
+        "Auto",
+        "Low",
+        "Medium",
+        "High"}},
+      {"SaveNotice",
+       SaveNoticeTable,
        {"Another copy of the game is using the save folder: progress here is not saved.",
         "The save folder cannot be written: progress is not saved."}},
   };
@@ -64,7 +86,9 @@ struct NameCase {
   const char* hint;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.language; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.language;
+}
 
 class EachLanguage : public LanguageTables, public ::testing::WithParamInterface<NameCase> {};
 
@@ -159,10 +183,12 @@ TEST_F(LanguageTables, StoreColumnsKeepEnglishWordsWhereTheTranslationDoes) {
   EXPECT_EQ(std::vector<std::string>(finnish.begin() + 3, finnish.end()),
             (std::vector<std::string>{"päästä", "käyttö", "Rate", "Task", "Done"}));
   const std::vector<std::string> ukrainian = *StoreTable().Column("Ukrainian");
-  EXPECT_EQ(std::vector<std::string>(ukrainian.begin(), ukrainian.begin() + 3),
-            (std::vector<std::string>{".800 дробовик", "Пістолет Гатлінг", "Іонна лазерна гармата"}));
-  EXPECT_EQ(std::vector<std::string>(ukrainian.begin() + 3, ukrainian.end()),
-            std::vector<std::string>(StoreTable().English().begin() + 3, StoreTable().English().end()));
+  EXPECT_EQ(
+      std::vector<std::string>(ukrainian.begin(), ukrainian.begin() + 3),
+      (std::vector<std::string>{".800 дробовик", "Пістолет Гатлінг", "Іонна лазерна гармата"}));
+  EXPECT_EQ(
+      std::vector<std::string>(ukrainian.begin() + 3, ukrainian.end()),
+      std::vector<std::string>(StoreTable().English().begin() + 3, StoreTable().English().end()));
 }
 
 TEST_F(LanguageTables, CyrillicRuleHoldsForExactlyFourNames) {
@@ -193,7 +219,9 @@ struct FaultCase {
   const char* message;  // everything after "file.json: "
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class TableFault : public ::testing::TestWithParam<FaultCase> {};
 

@@ -60,14 +60,10 @@ class TableGlyphs : public ::testing::Test {
 
   static std::vector<Label> Labels() {
     const std::vector<std::pair<std::string, const LanguageTable*>> tables = {
-        {"StoreScr", &StoreTable()},
-        {"GoldInadequateUI", &GoldInadequateTable()},
-        {"noAds", &NoAdsTable()},
-        {"GuideText", &GuideTextTable()},
-        {"ResultUI", &ResultTable()},
-        {"LeaderboardUI", &LeaderboardTable()},
-        {"WeaponUse", &WeaponUseTable()},
-        {"AmmoEmpty", &AmmoEmptyTable()}};
+        {"StoreScr", &StoreTable()},      {"GoldInadequateUI", &GoldInadequateTable()},
+        {"noAds", &NoAdsTable()},         {"GuideText", &GuideTextTable()},
+        {"ResultUI", &ResultTable()},     {"LeaderboardUI", &LeaderboardTable()},
+        {"WeaponUse", &WeaponUseTable()}, {"AmmoEmpty", &AmmoEmptyTable()}};
     std::vector<Label> out;
     for (const auto& [name, table] : tables) {
       for (std::string_view language : LanguageNames()) {
@@ -77,8 +73,7 @@ class TableGlyphs : public ::testing::Test {
           continue;
         }
         for (size_t slot = 0; slot < column->size(); ++slot) {
-          const bool titleOrHint =
-              (name == "GoldInadequateUI" && slot == 0) || name == "GuideText";
+          const bool titleOrHint = (name == "GoldInadequateUI" && slot == 0) || name == "GuideText";
           out.push_back({name, std::string(language), slot, (*column)[slot],
                          titleOrHint && IsCyrillic(language)});
         }

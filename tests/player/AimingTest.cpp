@@ -71,7 +71,8 @@ TEST_F(AimingTest, WhileTheLaserFiresTheSameDragTurnsAFifthAsFar) {
   EXPECT_NEAR(scene.Aim()->moveX, 38.4f, 1e-3);
 }
 
-TEST_F(AimingTest, RecoilPushesAlongTheBodysForwardAxisAndOnlyBackwardPushesTripleWithAPendingJump) {
+TEST_F(AimingTest,
+       RecoilPushesAlongTheBodysForwardAxisAndOnlyBackwardPushesTripleWithAPendingJump) {
   struct Case {
     float s;
     bool jumpPending;
@@ -90,13 +91,16 @@ TEST_F(AimingTest, RecoilPushesAlongTheBodysForwardAxisAndOnlyBackwardPushesTrip
     auto* gun = scene.Controller()->BarrelG->Components().front().get();
     gun->StartCoroutine(scene.Body()->Thrusting(c.s));
     const Vector3 moved = body->Position() - before;
-    EXPECT_NEAR(Vector3::Dot(moved, body->Forward()), c.firstStep, 1e-4) << "the first step runs at once";
+    EXPECT_NEAR(Vector3::Dot(moved, body->Forward()), c.firstStep, 1e-4)
+        << "the first step runs at once";
     EXPECT_NEAR(moved.y, 0, 1e-5);
     scene.Mover()->m_Jump = false;
     scene.game.RunUntil(scene.game.Now() + 0.5);
     const float total = Vector3::Dot(body->Position() - before, body->Forward());
-    EXPECT_GT(std::abs(total), std::abs(c.firstStep) * 5) << "the push dies down over several steps";
-    EXPECT_LT(std::abs(total), std::abs(c.firstStep) * 30) << "a kick, not a flight across the level";
+    EXPECT_GT(std::abs(total), std::abs(c.firstStep) * 5)
+        << "the push dies down over several steps";
+    EXPECT_LT(std::abs(total), std::abs(c.firstStep) * 30)
+        << "a kick, not a flight across the level";
     gun->StopAllCoroutines();
   }
 }

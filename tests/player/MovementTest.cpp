@@ -25,7 +25,9 @@ using test::PlayerScene;
 
 // A point well inside the joystick's touch area (the lower left of the screen) for a screen of
 // `width` pixels.
-platform::Vector2 JoystickPoint(int width) { return {width * 0.15f, width * 0.15f}; }
+platform::Vector2 JoystickPoint(int width) {
+  return {width * 0.15f, width * 0.15f};
+}
 
 TEST(JoystickTest, RangeFollowsTheScreenWidthAndTheAxesSpanMinusOneToOne) {
   struct Case {
@@ -97,8 +99,8 @@ TEST(JoystickTest, TheBaseAndTheKnobAreDrawnRound) {
     const platform::gl::Picture* picture = platform::gl::FindPicture(image->sprite);
     ASSERT_NE(picture, nullptr) << "a plain rectangle: \"" << image->sprite << "\"";
     EXPECT_EQ(picture->width, picture->height);
-    for (const auto& [u, v] : {std::pair{0.02f, 0.02f}, {0.98f, 0.02f}, {0.02f, 0.98f}, {0.98f, 0.98f},
-                               {0.12f, 0.12f}})
+    for (const auto& [u, v] :
+         {std::pair{0.02f, 0.02f}, {0.98f, 0.02f}, {0.02f, 0.98f}, {0.98f, 0.98f}, {0.12f, 0.12f}})
       EXPECT_EQ(CoverAt(*picture, u, v), 0) << "corner " << u << ", " << v;
     for (const auto& [u, v] : {std::pair{0.5f, 0.5f}, {0.5f, 0.04f}, {0.04f, 0.5f}, {0.8f, 0.8f}})
       EXPECT_GT(CoverAt(*picture, u, v), 0.2f) << "inside the circle " << u << ", " << v;
@@ -141,8 +143,8 @@ TEST(ControllerTest, KeyboardAxesHaveADeadBandOfNineTenths) {
   };
   PlayerScene scene;
   scene.Start();
-  for (const Case& c : {Case{0.5f, 0}, Case{0.89f, 0}, Case{-0.899f, 0}, Case{0.9f, 0.9f}, Case{-0.95f, -0.95f},
-                        Case{1, 1}}) {
+  for (const Case& c : {Case{0.5f, 0}, Case{0.89f, 0}, Case{-0.899f, 0}, Case{0.9f, 0.9f},
+                        Case{-0.95f, -0.95f}, Case{1, 1}}) {
     SCOPED_TRACE(c.value);
     // A virtual axis of the same name stands in for a half-tilted gamepad stick.
     platform::VirtualAxis stick("Vertical");

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/core/ClassInfo.h"
-#include "support/Reflection.h"
 #include "platform/render/Camera.h"
 #include "player/MyJoystick.h"
 #include "player/PlayerScene.h"
+#include "support/Reflection.h"
 
 namespace barrage {
 namespace {
@@ -41,14 +41,38 @@ TEST(PlayerDump, EveryFieldOfTheDataModelsUnderItsCodeNameInDeclarationOrder) {
       {&ClassRegistry::Of<DragingPanl>(),
        {"fp", "moveX", "moveY", "movSpeedX", "movSpeedY", "speedX", "speedY", "tmpVec"}},
       {&ClassRegistry::Of<MyJoystick>(),
-       {"MovementRange", "axesToUse", "horizontalAxisName", "verticalAxisName", "m_StartPos", "m_UseX", "m_UseY",
-        "m_HorizontalVirtualAxis", "m_VerticalVirtualAxis", "JoystickA", "JoystickB"}},
+       {"MovementRange", "axesToUse", "horizontalAxisName", "verticalAxisName", "m_StartPos",
+        "m_UseX", "m_UseY", "m_HorizontalVirtualAxis", "m_VerticalVirtualAxis", "JoystickA",
+        "JoystickB"}},
       {&ClassRegistry::Of<FirstPersonController>(),
-       {"m_IsWalking", "m_WalkSpeed", "m_RunSpeed", "m_RunstepLenghten", "m_StickToGroundForce",
-        "m_GravityMultiplier", "m_MoveSpeed", "m_UseHeadBob", "m_StepInterval", "m_FootstepSounds", "m_JumpSound",
-        "m_LandSound", "isRuning", "MyJoystickG", "m_Jump", "m_Jumping", "m_Input", "m_MoveDir",
-        "m_PreviouslyGrounded", "m_StepCycle", "m_NextStep", "m_OriginalCameraPosition", "m_Camera",
-        "m_CharacterController", "m_AudioSource", "m_HeadBob", "m_JumpBob", "m_FovKick"}},
+       {"m_IsWalking",
+        "m_WalkSpeed",
+        "m_RunSpeed",
+        "m_RunstepLenghten",
+        "m_StickToGroundForce",
+        "m_GravityMultiplier",
+        "m_MoveSpeed",
+        "m_UseHeadBob",
+        "m_StepInterval",
+        "m_FootstepSounds",
+        "m_JumpSound",
+        "m_LandSound",
+        "isRuning",
+        "MyJoystickG",
+        "m_Jump",
+        "m_Jumping",
+        "m_Input",
+        "m_MoveDir",
+        "m_PreviouslyGrounded",
+        "m_StepCycle",
+        "m_NextStep",
+        "m_OriginalCameraPosition",
+        "m_Camera",
+        "m_CharacterController",
+        "m_AudioSource",
+        "m_HeadBob",
+        "m_JumpBob",
+        "m_FovKick"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.info->name);
@@ -94,8 +118,10 @@ TEST(PlayerDump, JoystickAxesShowTheirSceneNamesAndValuesWhileSwitchedOn) {
   s.game.Frame();
   s.Move(p.x + 50, p.y - 150, 3);
   s.game.Frame();
-  EXPECT_EQ(Dumped(*joystick, "m_HorizontalVirtualAxis"), (Json{{"name", "Horizontal_1"}, {"value", 0.5}}));
-  EXPECT_EQ(Dumped(*joystick, "m_VerticalVirtualAxis"), (Json{{"name", "Vertical_1"}, {"value", -1.0}}));
+  EXPECT_EQ(Dumped(*joystick, "m_HorizontalVirtualAxis"),
+            (Json{{"name", "Horizontal_1"}, {"value", 0.5}}));
+  EXPECT_EQ(Dumped(*joystick, "m_VerticalVirtualAxis"),
+            (Json{{"name", "Vertical_1"}, {"value", -1.0}}));
 
   s.Up(p.x + 50, p.y - 150, 3);
   s.game.Frame();
@@ -112,7 +138,8 @@ TEST(PlayerDump, ControllerShowsTheSwayAndTheViewKickItSetUpOnTheCamera) {
   const auto* camera = s.Camera()->GetComponent<platform::Camera>();
   ASSERT_NE(camera, nullptr);
   const Json sway = Dumped(*mover, "m_HeadBob");
-  EXPECT_EQ(sway["m_BobBaseInterval"], mover->m_StepInterval) << "the sway's cycle is the step interval";
+  EXPECT_EQ(sway["m_BobBaseInterval"], mover->m_StepInterval)
+      << "the sway's cycle is the step interval";
   EXPECT_EQ(sway["m_OriginalCameraPosition"], Dumped(*mover, "m_OriginalCameraPosition"));
   EXPECT_EQ(Dumped(*mover, "m_FovKick")["originalFov"], camera->fieldOfView);
   EXPECT_EQ(Dumped(*mover, "m_JumpBob")["m_Offset"], 0.0) << "standing still, no dip";

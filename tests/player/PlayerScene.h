@@ -53,8 +53,12 @@ class PlayerScene {
   }
 
   // Finger events at screen pixels (origin bottom-left), delivered in the next frame's input.
-  void Down(float x, float y, int id = 0) { Queue(platform::InputEvent::Kind::PointerDown, x, y, id); }
-  void Move(float x, float y, int id = 0) { Queue(platform::InputEvent::Kind::PointerMove, x, y, id); }
+  void Down(float x, float y, int id = 0) {
+    Queue(platform::InputEvent::Kind::PointerDown, x, y, id);
+  }
+  void Move(float x, float y, int id = 0) {
+    Queue(platform::InputEvent::Kind::PointerMove, x, y, id);
+  }
   void Up(float x, float y, int id = 0) { Queue(platform::InputEvent::Kind::PointerUp, x, y, id); }
   void Key(const std::string& key, bool down) {
     platform::InputEvent e;
@@ -67,8 +71,10 @@ class PlayerScene {
   void PressFire(bool down) {
     const auto centre = platform::ScreenCenterOf(*game.Find("Canvas/FireButton"));
     ASSERT_TRUE(centre.has_value());
-    if (down) Down(centre->x, centre->y, kFireFinger);
-    else Up(centre->x, centre->y, kFireFinger);
+    if (down)
+      Down(centre->x, centre->y, kFireFinger);
+    else
+      Up(centre->x, centre->y, kFireFinger);
   }
 
   // Names of the sounds played so far by the object at `path` (all objects when empty).

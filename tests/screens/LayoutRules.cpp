@@ -26,7 +26,9 @@ struct Box {
   float x = 0, y = 0, w = 0, h = 0;
   float Right() const { return x + w; }
   float Top() const { return y + h; }
-  bool Contains(float px, float py) const { return px >= x && py >= y && px < Right() && py < Top(); }
+  bool Contains(float px, float py) const {
+    return px >= x && py >= y && px < Right() && py < Top();
+  }
   bool Holds(const Box& b) const {
     return b.x >= x - kTolerance && b.y >= y - kTolerance && b.Right() <= Right() + kTolerance &&
            b.Top() <= Top() + kTolerance;
@@ -60,7 +62,9 @@ struct Element {
   bool canvas = false;
   int sortingOrder = 0;
 
-  bool Drawn() const { return visible && ((image && imageAlpha > 0) || (text && !label.empty() && textAlpha > 0)); }
+  bool Drawn() const {
+    return visible && ((image && imageAlpha > 0) || (text && !label.empty() && textAlpha > 0));
+  }
   bool TakesPresses() const { return visible && (imageTakes || textTakes); }
 };
 
@@ -69,7 +73,9 @@ float Alpha(const Json& fields) {
   return c.is_array() && c.size() == 4 ? c[3].get<float>() : 1.0f;
 }
 
-Box BoxOf(const Json& r) { return {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()}; }
+Box BoxOf(const Json& r) {
+  return {r[0].get<float>(), r[1].get<float>(), r[2].get<float>(), r[3].get<float>()};
+}
 
 class Screen {
  public:
@@ -83,7 +89,8 @@ class Screen {
 
   std::vector<std::string> Faults() {
     for (size_t i = 0; i < e_.size(); ++i) {
-      if (e_[i].control && e_[i].visible && e_[i].rect.Area() > 0) CheckControl(static_cast<int>(i));
+      if (e_[i].control && e_[i].visible && e_[i].rect.Area() > 0)
+        CheckControl(static_cast<int>(i));
       if (e_[i].text && e_[i].Drawn()) CheckLabel(static_cast<int>(i));
     }
     return faults_;
@@ -150,7 +157,8 @@ class Screen {
   int TakerAt(float x, float y) const {
     int best = -1;
     for (size_t i = 0; i < e_.size(); ++i)
-      if (e_[i].TakesPresses() && e_[i].rect.Contains(x, y) && (best < 0 || Above(static_cast<int>(i), best)))
+      if (e_[i].TakesPresses() && e_[i].rect.Contains(x, y) &&
+          (best < 0 || Above(static_cast<int>(i), best)))
         best = static_cast<int>(i);
     return best;
   }
@@ -184,7 +192,9 @@ class Screen {
     return taker >= 0 && InSubtree(taker, i);
   }
 
-  void Fault(const std::string& rule, const std::string& text) { faults_.push_back(rule + ": " + text); }
+  void Fault(const std::string& rule, const std::string& text) {
+    faults_.push_back(rule + ": " + text);
+  }
   static std::string Rect(const Box& b) {
     std::ostringstream s;
     s << "[" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << "]";
@@ -198,16 +208,21 @@ class Screen {
       if (!touch) CheckBeneathDialog(i);
       return;
     }
-    if (!safe_.Holds(x.rect)) Fault("off screen", x.path + " " + Rect(x.rect) + " leaves " + Rect(safe_));
+    if (!safe_.Holds(x.rect))
+      Fault("off screen", x.path + " " + Rect(x.rect) + " leaves " + Rect(safe_));
     for (size_t j = 0; j < e_.size(); ++j) {
       const int k = static_cast<int>(j);
       const Element& z = e_[j];
-      if (k == i || !z.visible || InSubtree(k, i) || x.rect.Meet(z.rect).Area() <= kTolerance * kTolerance) continue;
-      if (!touch && Above(i, k) && z.image && z.imageAlpha >= kPanel && z.rect.Area() > x.rect.Area() &&
-          !z.rect.Holds(x.rect) && PanelShowsUnder(k, i))
-        Fault("sticks out", x.path + " " + Rect(x.rect) + " straddles the edge of " + z.path + " " + Rect(z.rect));
+      if (k == i || !z.visible || InSubtree(k, i) ||
+          x.rect.Meet(z.rect).Area() <= kTolerance * kTolerance)
+        continue;
+      if (!touch && Above(i, k) && z.image && z.imageAlpha >= kPanel &&
+          z.rect.Area() > x.rect.Area() && !z.rect.Holds(x.rect) && PanelShowsUnder(k, i))
+        Fault("sticks out", x.path + " " + Rect(x.rect) + " straddles the edge of " + z.path + " " +
+                                Rect(z.rect));
       if (InSubtree(i, k)) continue;  // the rest is about elements beside this one
-      if (z.control && k > i && Live(k) && !(touch && Above(k, i)) && !(TouchArea(k) && Above(i, k)))
+      if (z.control && k > i && Live(k) && !(touch && Above(k, i)) &&
+          !(TouchArea(k) && Above(i, k)))
         Fault("overlap", x.path + " " + Rect(x.rect) + " and " + z.path + " " + Rect(z.rect));
       if (!touch && Above(k, i) && ((z.image && z.imageAlpha >= kOpaque) || z.TakesPresses()))
         Fault("covered", x.path + " lies under " + z.path);
@@ -224,8 +239,10 @@ class Screen {
     const Element& x = e_[i];
     const int taker = TakerAt(x.rect.CentreX(), x.rect.CentreY());
     if (taker < 0) return;
-    if (e_[taker].rect.Holds(x.rect) || LightAt(i, x.rect.CentreX(), x.rect.CentreY()) <= kDimmed) return;
-    Fault("not dimmed", x.path + " shows undimmed beneath " + e_[taker].path + ", which covers part of it");
+    if (e_[taker].rect.Holds(x.rect) || LightAt(i, x.rect.CentreX(), x.rect.CentreY()) <= kDimmed)
+      return;
+    Fault("not dimmed",
+          x.path + " shows undimmed beneath " + e_[taker].path + ", which covers part of it");
   }
 
   void CheckLabel(int i) {
@@ -251,7 +268,8 @@ class Screen {
       const float light = LightAt(i, m.CentreX(), m.CentreY(), &card);
       if (card && light > kReadable) {
         std::ostringstream s;
-        s << e_[i].path << " '" << e_[i].label << "' shows through " << z.path << " at " << light * 100 << "%";
+        s << e_[i].path << " '" << e_[i].label << "' shows through " << z.path << " at "
+          << light * 100 << "%";
         Fault("see-through", s.str());
         return;
       }
@@ -270,7 +288,8 @@ class Screen {
     std::ostringstream s;
     s << t.path << " '" << t.label << "' at " << pixels << " px: ";
     if (layout.lines.size() > 1 && layout.height > t.rect.h + kTolerance) {
-      s << layout.lines.size() << " lines, " << layout.height << " px in a box " << t.rect.h << " high";
+      s << layout.lines.size() << " lines, " << layout.height << " px in a box " << t.rect.h
+        << " high";
       Fault("overflow", s.str());
     } else if (widest > t.rect.w + kTolerance) {
       s << widest << " px wide in a box " << t.rect.w << " wide";
@@ -288,7 +307,8 @@ class Screen {
 bool PathMatches(const std::string& path, const std::string& wanted) {
   if (wanted.rfind("//", 0) != 0) return path == wanted;
   const std::string tail = wanted.substr(2);
-  return path == tail || (path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+  return path == tail || (path.size() > tail.size() &&
+                          path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
                           path[path.size() - tail.size() - 1] == '/');
 }
 
@@ -309,9 +329,12 @@ std::set<std::string> PointerClasses(const platform::World& world) {
   return names;
 }
 
-std::vector<std::string> LayoutFaults(const Json& dump, const LayoutRules& rules) { return Screen(dump, rules).Faults(); }
+std::vector<std::string> LayoutFaults(const Json& dump, const LayoutRules& rules) {
+  return Screen(dump, rules).Faults();
+}
 
-float RowOffCentre(const Json& dump, const std::vector<std::string>& paths, const std::string& centreOf) {
+float RowOffCentre(const Json& dump, const std::vector<std::string>& paths,
+                   const std::string& centreOf) {
   float lo = 1e30f, hi = -1e30f, centre = NAN;
   for (const Json& o : dump.at("objects")) {
     if (!o.contains("screenRect")) continue;

@@ -56,6 +56,7 @@ std::vector<std::string> LayoutFaults(const nlohmann::json& dump, const LayoutRu
 // The horizontal distance in pixels between the middle of the shown elements among `paths`,
 // taken together, and the middle of the element at `centreOf`; nullopt-like NaN when none of them
 // is shown or `centreOf` is missing.
-float RowOffCentre(const nlohmann::json& dump, const std::vector<std::string>& paths, const std::string& centreOf);
+float RowOffCentre(const nlohmann::json& dump, const std::vector<std::string>& paths,
+                   const std::string& centreOf);
 
 }  // namespace barrage::test

@@ -56,7 +56,8 @@ TEST_P(LoadingIndicatorTest, TheSwitchingFrameShowsItOverTheWholeScreenAndTheNex
   EXPECT_TRUE(label->at("visible").get<bool>());
   const Json& rect = shown->at("screenRect");
   const float whole[] = {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
-  for (int k = 0; k < 4; ++k) EXPECT_NEAR(rect[k].get<float>(), whole[k], 0.5f) << "covers the whole screen: " << rect;
+  for (int k = 0; k < 4; ++k)
+    EXPECT_NEAR(rect[k].get<float>(), whole[k], 0.5f) << "covers the whole screen: " << rect;
   // Drawn over every other canvas of the scene, and itself within the layout rules.
   test::LayoutRules rules;
   rules.pointerClasses = test::PointerClasses(game.World());
@@ -67,12 +68,15 @@ TEST_P(LoadingIndicatorTest, TheSwitchingFrameShowsItOverTheWholeScreenAndTheNex
   const Json now = platform::DumpWorld(game.World());
   const Json* next = ObjectAt(now, "SceneLoading/Shown");
   ASSERT_NE(next, nullptr) << s.to << " has no loading indicator";
-  EXPECT_FALSE(next->at("visible").get<bool>()) << "the next scene starts with its indicator hidden";
+  EXPECT_FALSE(next->at("visible").get<bool>())
+      << "the next scene starts with its indicator hidden";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, LoadingIndicatorTest,
-                         testing::Values(Switch{"Start", "Gatling", 1920, 1080}, Switch{"Gatling", "Store", 1024, 768},
-                                         Switch{"Store", "Gatling", 720, 1280}, Switch{"Gatling", "Start", 2340, 1080}));
+                         testing::Values(Switch{"Start", "Gatling", 1920, 1080},
+                                         Switch{"Gatling", "Store", 1024, 768},
+                                         Switch{"Store", "Gatling", 720, 1280},
+                                         Switch{"Gatling", "Start", 2340, 1080}));
 
 }  // namespace
 }  // namespace barrage

@@ -13,10 +13,10 @@
 #include <set>
 
 #include "core/Main_Camera.h"
+#include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
 #include "level/Guide.h"
 #include "level/PauseMenu.h"
-#include "core/SavedProgress.h"
 #include "platform/automation/Dump.h"
 #include "platform/backend/sdl/DesktopKeys.h"
 #include "platform/core/Asset.h"
@@ -53,8 +53,15 @@ struct Shape {
 // 4:3, 16:9, 19.5:9 and 21:9 landscape, portrait, the smallest and the largest screens, and
 // phones whose notch, rounded corners and home indicator cover part of the edges.
 const Shape kShapes[] = {
-    {1024, 768},  {1920, 1080}, {2340, 1080}, {2520, 1080},          {720, 1280},
-    {480, 320},   {3840, 2160}, {2340, 1080, {132, 63, 132, 0}}, {1080, 2340, {0, 102, 0, 132}},
+    {1024, 768},
+    {1920, 1080},
+    {2340, 1080},
+    {2520, 1080},
+    {720, 1280},
+    {480, 320},
+    {3840, 2160},
+    {2340, 1080, {132, 63, 132, 0}},
+    {1080, 2340, {0, 102, 0, 132}},
 };
 
 // Buttons or cards that must stay centred on an element whatever of them is shown.
@@ -106,7 +113,9 @@ PauseMenu* Paused(GameScene& game) {
   return menu;
 }
 
-StoreScr* StoreOf(GameScene& game) { return game.Get<StoreScr>("StoreRoot"); }
+StoreScr* StoreOf(GameScene& game) {
+  return game.Get<StoreScr>("StoreRoot");
+}
 
 void AmmunitionDialog(GameScene& game, int32_t groups) {
   Store(game, 1);
@@ -122,11 +131,14 @@ GatlinBarrel* GunInHand(GameScene& game) {
 }
 
 std::vector<ScreenCase> Screens() {
-  const CentredRow resultButtons{{"//ResultUI(Clone)/Replay", "//ResultUI(Clone)/Next", "//ResultUI(Clone)/ToStore"},
-                                 "//ResultUI(Clone)/halo"};
-  const CentredRow resultMore{{"//ResultUI(Clone)/Leaderboard", "//ResultUI(Clone)/Rate"}, "//ResultUI(Clone)/halo"};
-  const CentredRow rechargeCards{{"StoreRoot/RechargeUI/WatchVideo", "StoreRoot/RechargeUI/RateButton"},
-                                 "StoreRoot/RechargeUI"};
+  const CentredRow resultButtons{
+      {"//ResultUI(Clone)/Replay", "//ResultUI(Clone)/Next", "//ResultUI(Clone)/ToStore"},
+      "//ResultUI(Clone)/halo"};
+  const CentredRow resultMore{{"//ResultUI(Clone)/Leaderboard", "//ResultUI(Clone)/Rate"},
+                              "//ResultUI(Clone)/halo"};
+  const CentredRow rechargeCards{
+      {"StoreRoot/RechargeUI/WatchVideo", "StoreRoot/RechargeUI/RateButton"},
+      "StoreRoot/RechargeUI"};
   return {
       {"the level's screen", [](GameScene& g) { Level(g); }, {}},
       {"the tutorial's first step", [](GameScene& g) { PassTutorialSteps(g, 0); }, {}},
@@ -166,7 +178,8 @@ std::vector<ScreenCase> Screens() {
       {"a message",
        [](GameScene& g) {
          Level(g);
-         g.Get<GameCenterManager>("LevelController")->msgShow("Signed in", platform::Color::White());
+         g.Get<GameCenterManager>("LevelController")
+             ->msgShow("Signed in", platform::Color::White());
          g.Frame();
        },
        {}},
@@ -250,7 +263,12 @@ std::vector<ScreenCase> Screens() {
          g.RunUntil(g.Now() + 0.2);
        },
        {rechargeCards}},
-      {"the pause menu", [](GameScene& g) { Paused(g)->Pause(); g.Frame(); }, {}},
+      {"the pause menu",
+       [](GameScene& g) {
+         Paused(g)->Pause();
+         g.Frame();
+       },
+       {}},
       {"the settings page",
        [](GameScene& g) {
          Paused(g)->ShowSettings();
@@ -283,7 +301,12 @@ std::vector<ScreenCase> Screens() {
          Result(g, true);
        },
        {resultButtons, resultMore}},
-      {"a level with cars", [](GameScene& g) { g.Prefs().Set(saved::kLv, 4); Level(g); }, {}},
+      {"a level with cars",
+       [](GameScene& g) {
+         g.Prefs().Set(saved::kLv, 4);
+         Level(g);
+       },
+       {}},
   };
 }
 
@@ -303,7 +326,8 @@ class ScreenShapesTest : public testing::Test {
   }
 
   // The faults of the screen as it stands, laid out on `shape`.
-  static std::vector<std::string> FaultsOn(GameScene& game, const Shape& shape, const test::LayoutRules& rules,
+  static std::vector<std::string> FaultsOn(GameScene& game, const Shape& shape,
+                                           const test::LayoutRules& rules,
                                            const std::vector<CentredRow>& rows) {
     platform::World& world = game.World();
     world.SetScreenSize(shape.width, shape.height);
@@ -314,8 +338,8 @@ class ScreenShapesTest : public testing::Test {
     for (const CentredRow& row : rows) {
       const float off = test::RowOffCentre(dump, row.paths, row.centreOf);
       if (std::isnan(off) || off > 0.01f * static_cast<float>(shape.width))
-        faults.push_back("off centre: the row of " + row.paths.front() + " is " + std::to_string(off) +
-                         " px off the middle of " + row.centreOf);
+        faults.push_back("off centre: the row of " + row.paths.front() + " is " +
+                         std::to_string(off) + " px off the middle of " + row.centreOf);
     }
     return faults;
   }
@@ -346,7 +370,9 @@ void CheckScreens(const test::LayoutRules& base, const platform::Typesetter* typ
   }
 }
 
-TEST_F(ScreenShapesTest, EveryScreenFitsEveryShape) { CheckScreens({}, typesetter_.get()); }
+TEST_F(ScreenShapesTest, EveryScreenFitsEveryShape) {
+  CheckScreens({}, typesetter_.get());
+}
 
 }  // namespace
 }  // namespace barrage

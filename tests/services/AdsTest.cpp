@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/Main_Camera.h"
-#include "platform/render/Material.h"
 #include "level/FinishPlane.h"
+#include "platform/render/Material.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -78,10 +78,11 @@ std::vector<std::string> StaticNames(const platform::ClassInfo& info) {
 
 TEST(AdsDump, EveryFieldAndStaticUnderItsCodeNameInDeclarationOrder) {
   using platform::ClassRegistry;
-  EXPECT_EQ(testsupport::FieldNames(ClassRegistry::Of<AdsScr>()),
-            (std::vector<std::string>{"interstitial", "NoAdsG", "nextAdInterval", "rewardBasedVideo",
-                                      "LoadingR", "LoadingRClone", "isWaitingRewardClosed",
-                                      "isWaitingReward", "recUI", "IntervalTime"}));
+  EXPECT_EQ(
+      testsupport::FieldNames(ClassRegistry::Of<AdsScr>()),
+      (std::vector<std::string>{"interstitial", "NoAdsG", "nextAdInterval", "rewardBasedVideo",
+                                "LoadingR", "LoadingRClone", "isWaitingRewardClosed",
+                                "isWaitingReward", "recUI", "IntervalTime"}));
   EXPECT_EQ(StaticNames(ClassRegistry::Of<AdsScr>()),
             (std::vector<std::string>{"isOnGameInit", "nextAd", "countTime"}));
   EXPECT_EQ(testsupport::FieldNames(ClassRegistry::Of<noAds>()),
@@ -140,7 +141,9 @@ struct PanelCase {
   const char* title;
   const char* message;
 };
-void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.language; }
+void PrintTo(const PanelCase& c, std::ostream* os) {
+  *os << c.language;
+}
 
 class PanelTest : public AdsTest, public testing::WithParamInterface<PanelCase> {};
 

@@ -37,9 +37,9 @@ class LeaderboardRun : public testing::Test {
     const fs::path scriptFile = dir / "script.txt";
     std::ofstream(scriptFile) << script;
     const fs::path dumpFile = dir / "dump.json";
-    std::vector<std::string> args = {"--headless", "--services", backend, "--data-dir",
-                                     (dir / "data").string(), "--script", scriptFile.string(),
-                                     "--dump", dumpFile.string()};
+    std::vector<std::string> args = {
+        "--headless", "--services",        backend,  "--data-dir",     (dir / "data").string(),
+        "--script",   scriptFile.string(), "--dump", dumpFile.string()};
     args.insert(args.end(), more.begin(), more.end());
     const auto run = testsupport::RunGame(args);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -84,7 +84,8 @@ TEST_F(LeaderboardRun, SignedInOnceTheLevelIsReportedAtEveryWin) {
   EXPECT_EQ(events.front()["name"], "activate") << "configured before the sign-in";
   const auto reports = Args(events, "reportScore");
   ASSERT_EQ(reports.size(), 2u);
-  for (const json& args : reports) EXPECT_EQ(args, json::array({board, 1})) << "the level won, from 1";
+  for (const json& args : reports)
+    EXPECT_EQ(args, json::array({board, 1})) << "the level won, from 1";
 }
 
 TEST_F(LeaderboardRun, WithoutAServiceEveryStartAsksAgainAndTheGamePlaysOn) {
@@ -132,10 +133,12 @@ TEST_F(LeaderboardRun, TheResultScreensLeaderboardShowsTheLevelsWonFromTheFile) 
   Run("local",
       "0.5 call LevelController FinishPlane ResultV true\n"
       "1.0 tap //ResultUI(Clone)/Leaderboard\n"
-      "1.3 dump " + open.string() + "\n"
-      "1.4 tap //ResultUI(Clone)/ToStore\n"
-      "1.6 tap //LeaderboardUI(Clone)/Panel/Close\n"
-      "1.8 quit\n");
+      "1.3 dump " +
+          open.string() +
+          "\n"
+          "1.4 tap //ResultUI(Clone)/ToStore\n"
+          "1.6 tap //LeaderboardUI(Clone)/Panel/Close\n"
+          "1.8 quit\n");
   std::ifstream in(open);
   ASSERT_TRUE(in) << "no dump while the screen was open";
   const json during = json::parse(in);

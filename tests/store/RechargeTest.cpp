@@ -112,15 +112,19 @@ struct VideoCase {
   bool mobileVideo;                             // a mobile-ads video, else only the fallback
   int32_t gold;
 };
-void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VideoCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RewardedVideoTest : public RechargeTest, public testing::WithParamInterface<VideoCase> {};
 
 TEST_P(RewardedVideoTest, PaysOnlyAVideoWatchedToItsReward) {
   const VideoCase& c = GetParam();
   Enter(-1);
-  if (c.mobileVideo) Ads({"rewarded-loaded", "true"});
-  else Ads({"video-ready", "rewardedVideo", "true"});
+  if (c.mobileVideo)
+    Ads({"rewarded-loaded", "true"});
+  else
+    Ads({"video-ready", "rewardedVideo", "true"});
   const int32_t before = Main_Camera::Gold;
 
   Screen()->OnTaskAToAds();
@@ -147,10 +151,9 @@ TEST_P(RewardedVideoTest, PaysOnlyAVideoWatchedToItsReward) {
 
 INSTANTIATE_TEST_SUITE_P(
     Videos, RewardedVideoTest,
-    testing::Values(
-        VideoCase{"Watched", {{"rewarded-reward"}, {"rewarded-closed"}}, true, 3500},
-        VideoCase{"ClosedEarly", {{"rewarded-closed"}}, true, 0},
-        VideoCase{"Fallback", {}, false, 0}),
+    testing::Values(VideoCase{"Watched", {{"rewarded-reward"}, {"rewarded-closed"}}, true, 3500},
+                    VideoCase{"ClosedEarly", {{"rewarded-closed"}}, true, 0},
+                    VideoCase{"Fallback", {}, false, 0}),
     [](const testing::TestParamInfo<VideoCase>& i) { return std::string(i.param.name); });
 
 // A reward earned is paid however soon the screen is left after the video closes: hidden over
@@ -160,8 +163,10 @@ TEST_F(RechargeTest, AVideoRewardIsPaidWhenTheScreenIsClosedRightAfterTheVideo) 
     SCOPED_TRACE(overStore ? "over the store" : "alone");
     AdsScr::countTime = 0;
     game.Prefs().Set(saved::kGold, 100);
-    if (overStore) OpenOverStore();
-    else Enter(-1);
+    if (overStore)
+      OpenOverStore();
+    else
+      Enter(-1);
     Ads({"rewarded-loaded", "true"});
     Screen()->OnTaskAToAds();
     game.RunUntil(game.Now() + 3.1);

@@ -26,18 +26,19 @@ std::vector<std::string> StaticNames(const ClassInfo& info) {
 
 TEST(StoreDump, FieldsAndStaticsInDeclarationOrder) {
   EXPECT_EQ(FieldNames(ClassRegistry::Of<StoreScr>()),
-            (std::vector<std::string>{"DisplayNameText", "PriceText", "MyGoldsButText", "MyGoldsMyText",
-                                      "GetWeaText", "DisplayPosT", "BuyingBulletUIT", "WeaBuyUIT",
-                                      "GoldInadequateUIT", "DisplayWeaponGs", "pageButTs", "texts",
-                                      "textGets", "dwInx", "TmpWeaponCloneG", "WeaponPriceInts",
-                                      "isIntervaling", "PersonalContentT", "pageContentGs",
-                                      "previousPageInx", "useButtons"}));
+            (std::vector<std::string>{"DisplayNameText", "PriceText",       "MyGoldsButText",
+                                      "MyGoldsMyText",   "GetWeaText",      "DisplayPosT",
+                                      "BuyingBulletUIT", "WeaBuyUIT",       "GoldInadequateUIT",
+                                      "DisplayWeaponGs", "pageButTs",       "texts",
+                                      "textGets",        "dwInx",           "TmpWeaponCloneG",
+                                      "WeaponPriceInts", "isIntervaling",   "PersonalContentT",
+                                      "pageContentGs",   "previousPageInx", "useButtons"}));
   EXPECT_EQ(StaticNames(ClassRegistry::Of<StoreScr>()),
             (std::vector<std::string>{"isOnGameInit", "DisplayWeaponNames", "translationStrs"}));
   EXPECT_EQ(FieldNames(ClassRegistry::Of<BuyingBulletUI>()),
-            (std::vector<std::string>{"GoldInadequateUIT", "pirceShowText", "buyTotalText", "IocnShowIma",
-                                      "IconSprs", "bTypeInx", "buyAmount", "tmpPirce", "groupAmount",
-                                      "groupPirce", "keyNames"}));
+            (std::vector<std::string>{"GoldInadequateUIT", "pirceShowText", "buyTotalText",
+                                      "IocnShowIma", "IconSprs", "bTypeInx", "buyAmount",
+                                      "tmpPirce", "groupAmount", "groupPirce", "keyNames"}));
   EXPECT_EQ(FieldNames(ClassRegistry::Of<GoldInadequateUI>()),
             (std::vector<std::string>{"OpenSans_Bold", "texts"}));
   EXPECT_EQ(StaticNames(ClassRegistry::Of<GoldInadequateUI>()),

@@ -23,18 +23,17 @@ TEST(StoreScript, TapsThroughTheStoreAndBackToTheGame) {
   fs::create_directories(dir / "data");
   const std::string panel = "StoreRoot/StorePanel";
   const std::string inStore = (dir / "store.json").string();
-  std::ofstream(dir / "script.txt")
-      << "0.5 call LevelController FinishPlane OpenStore 1\n"
-      << "1.0 tap " << panel << "/Ammo0\n"
-      << "1.2 tap " << panel << "/BuyingBulletUI(Clone)/Pay\n"
-      << "1.4 tap " << panel << "/GoldInadequateUI(Clone)/Confirm\n"
-      << "1.7 tap " << panel << "/BuyingBulletUI(Clone)/Close\n"
-      << "2.0 tap " << panel << "/Tab0\n"
-      << "2.6 tap " << panel << "/NextWeapon\n"
-      << "3.2 tap " << panel << "/WeaponButton\n"
-      << "3.4 dump " << inStore << "\n"
-      << "3.5 tap " << panel << "/Close\n"
-      << "4.0 quit\n";
+  std::ofstream(dir / "script.txt") << "0.5 call LevelController FinishPlane OpenStore 1\n"
+                                    << "1.0 tap " << panel << "/Ammo0\n"
+                                    << "1.2 tap " << panel << "/BuyingBulletUI(Clone)/Pay\n"
+                                    << "1.4 tap " << panel << "/GoldInadequateUI(Clone)/Confirm\n"
+                                    << "1.7 tap " << panel << "/BuyingBulletUI(Clone)/Close\n"
+                                    << "2.0 tap " << panel << "/Tab0\n"
+                                    << "2.6 tap " << panel << "/NextWeapon\n"
+                                    << "3.2 tap " << panel << "/WeaponButton\n"
+                                    << "3.4 dump " << inStore << "\n"
+                                    << "3.5 tap " << panel << "/Close\n"
+                                    << "4.0 quit\n";
   const fs::path done = dir / "done.json";
   const testsupport::Outcome run =
       testsupport::RunGame({"--headless", "--data-dir", (dir / "data").string(), "--script",

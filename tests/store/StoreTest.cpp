@@ -64,7 +64,9 @@ class StoreSceneTest : public testing::Test {
       if (child->Name() == name + "(Clone)" && !child->IsMarkedForRemoval()) return child;
     return nullptr;
   }
-  std::string Shown(const std::string& panelPath) { return game.TextAt(std::string(kPanel) + "/" + panelPath); }
+  std::string Shown(const std::string& panelPath) {
+    return game.TextAt(std::string(kPanel) + "/" + panelPath);
+  }
   int Stored(const std::string& key) { return game.Prefs().Get(key); }
 
   test::GameScene game;
@@ -130,7 +132,8 @@ TEST_P(WeaponPriceTest, PayingForTheShotgun) {
     EXPECT_EQ(Stored(saved::kGold), c.gold);
     EXPECT_FALSE(game.Prefs().Has(key));
     Wait(0.2);
-    EXPECT_TRUE(game.Find(std::string(kPanel) + "/PageWeapons/WeaBuyUI")->ActiveSelf()) << "the sheet stays";
+    EXPECT_TRUE(game.Find(std::string(kPanel) + "/PageWeapons/WeaBuyUI")->ActiveSelf())
+        << "the sheet stays";
     return;
   }
   EXPECT_EQ(Dialogs("GoldInadequateUI"), 0);
@@ -192,7 +195,8 @@ TEST_F(StoreSceneTest, TheChosenWeaponReadsInUseOnTheDisplayAndOnItsRow) {
 
   const std::string rows = "PageMine/PersonalContent/Row";
   const auto useButton = [&](int row) {
-    return game.Get<platform::Button>(std::string(kPanel) + "/" + rows + std::to_string(row) + "/Use");
+    return game.Get<platform::Button>(std::string(kPanel) + "/" + rows + std::to_string(row) +
+                                      "/Use");
   };
   Tap(std::string(kPanel) + "/Tab2");
   game.Frame();
@@ -319,11 +323,11 @@ TEST_F(StoreSceneTest, CloseLeavesForTheGameScene) {
 struct AmmoCase {
   int32_t type;
   std::string key;
-  int32_t plus;               // plus presses after opening
+  int32_t plus;              // plus presses after opening
   std::string units, price;  // what the dialog shows then
-  int32_t gold;               // the balance
-  int32_t bought;             // units stored by the payment; 0: too little gold
-  int32_t stored;             // the stored count after it, from nothing stored before
+  int32_t gold;              // the balance
+  int32_t bought;            // units stored by the payment; 0: too little gold
+  int32_t stored;            // the stored count after it, from nothing stored before
 };
 
 class AmmoDialogTest : public StoreSceneTest, public testing::WithParamInterface<AmmoCase> {};
@@ -408,7 +412,9 @@ TEST_F(StoreSceneTest, HugeOrdersNeverWrapThePriceNorGiveGold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << ", " << c.groups << " groups");
     test::GameScene& scene = game;
-    const std::string key = c.type == 0 ? "_bulletCount_Shot" : c.type == 1 ? "_bulletCount" : "_bulletFireAttCount";
+    const std::string key = c.type == 0   ? "_bulletCount_Shot"
+                            : c.type == 1 ? "_bulletCount"
+                                          : "_bulletFireAttCount";
     scene.Prefs().Delete(key);
     if (c.storedBefore >= 0) scene.Prefs().Set(key, c.storedBefore);
     Open(1, c.gold);
@@ -563,24 +569,23 @@ TEST_P(StoreLanguageTest, LabelsNamesAndTheShortageDialog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, StoreLanguageTest,
-    testing::Values(
-        LanguageCase{"English",
-                     {".800 Shotgun", "Gatling gun", "Ion laser cannon"},
-                     {"Get", "Use", "Rate", "Task", "Done"},
-                     {"Golds Inadequate", "Confirm", "Get it Now"}},
-        LanguageCase{"Japanese",
-                     {".800 散弾銃", "ガトリングガン", "イオンレーザー砲"},
-                     {"得る", "使用", "評価", "タスク", "完了"},
-                     {"金貨がない", "確認", "得る"}},
-        // The Ukrainian store keeps its English labels; only the weapon names change.
-        LanguageCase{"Ukrainian",
-                     {".800 дробовик", "Пістолет Гатлінг", "Іонна лазерна гармата"},
-                     {"Get", "Use", "Rate", "Task", "Done"},
-                     {"Відсутність золотих монет", "Підтвердьте", "Отримати"}},
-        LanguageCase{"Estonian",
-                     {".800 Shotgun", "Gatling gun", "Ion laser cannon"},
-                     {"Get", "Use", "Rate", "Task", "Done"},
-                     {"Golds Inadequate", "Confirm", "Get it Now"}}),
+    testing::Values(LanguageCase{"English",
+                                 {".800 Shotgun", "Gatling gun", "Ion laser cannon"},
+                                 {"Get", "Use", "Rate", "Task", "Done"},
+                                 {"Golds Inadequate", "Confirm", "Get it Now"}},
+                    LanguageCase{"Japanese",
+                                 {".800 散弾銃", "ガトリングガン", "イオンレーザー砲"},
+                                 {"得る", "使用", "評価", "タスク", "完了"},
+                                 {"金貨がない", "確認", "得る"}},
+                    // The Ukrainian store keeps its English labels; only the weapon names change.
+                    LanguageCase{"Ukrainian",
+                                 {".800 дробовик", "Пістолет Гатлінг", "Іонна лазерна гармата"},
+                                 {"Get", "Use", "Rate", "Task", "Done"},
+                                 {"Відсутність золотих монет", "Підтвердьте", "Отримати"}},
+                    LanguageCase{"Estonian",
+                                 {".800 Shotgun", "Gatling gun", "Ion laser cannon"},
+                                 {"Get", "Use", "Rate", "Task", "Done"},
+                                 {"Golds Inadequate", "Confirm", "Get it Now"}}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return info.param.language; });
 
 TEST_F(StoreSceneTest, TheFirstShortageDialogOfARussianRunHasABoldTitle) {

@@ -102,7 +102,8 @@ inline std::string ReadFileBytes(const std::string& path) {
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& name)
-      : root_(std::filesystem::temp_directory_path() / ("barrage-" + name + "-" + std::to_string(getpid()))) {
+      : root_(std::filesystem::temp_directory_path() /
+              ("barrage-" + name + "-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
   }

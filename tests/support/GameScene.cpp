@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "level/FinishPlane.h"
+#include "level/GameSettings.h"
 #include "platform/automation/EventLog.h"
 #include "platform/automation/Paths.h"
-#include "level/GameSettings.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/Services.h"

@@ -40,8 +40,8 @@ TEST(AirDumpFields, EveryFieldInDeclarationOrder) {
 }
 
 TEST(AirDumpFields, ValuesWhenTheComponentIsConstructed) {
-  const Json emptyHit = {{"point", {0, 0, 0}}, {"normal", {0, 0, 0}}, {"distance", 0.0},
-                         {"gameObject", nullptr}};
+  const Json emptyHit = {
+      {"point", {0, 0, 0}}, {"normal", {0, 0, 0}}, {"distance", 0.0}, {"gameObject", nullptr}};
   testsupport::ExpectStartValues({
       {&ClassRegistry::Of<Helicopters>(), "DrumsBo", false},
       {&ClassRegistry::Of<Helicopters>(), "interval", 5},

@@ -6,13 +6,13 @@
 
 #include "core/SavedProgress.h"
 #include "level/FinishPlane.h"
+#include "platform/automation/Paths.h"
 #include "player/FPSPlayer.h"
 #include "support/GameScene.h"
 #include "targets/AIs.h"
 #include "targets/Helicopters.h"
 #include "targets/SpaceShips.h"
 #include "targets/ufo_1.h"
-#include "platform/automation/Paths.h"
 
 namespace barrage {
 namespace {
@@ -63,12 +63,15 @@ TEST_F(AirLevelsTest, HelicoptersDropCratesOverTheDepotAndFireOnceOutOverNothing
     EXPECT_NE(h->GetComponent<AIs>(), nullptr);
     EXPECT_NE(h->GetComponent<Helicopters>(), nullptr);
   }
-  EXPECT_EQ(helicopters[0]->GetComponent<Helicopters>()->NuclearObj.size(), 3u) << "crates, drums, rockets";
-  EXPECT_EQ(helicopters[1]->GetComponent<Helicopters>()->NuclearObj.size(), 2u) << "crates and drums only";
+  EXPECT_EQ(helicopters[0]->GetComponent<Helicopters>()->NuclearObj.size(), 3u)
+      << "crates, drums, rockets";
+  EXPECT_EQ(helicopters[1]->GetComponent<Helicopters>()->NuclearObj.size(), 2u)
+      << "crates and drums only";
   const Vector3 start = helicopters[0]->Position();
   game.RunUntil(12);
   EXPECT_GT((helicopters[0]->Position() - start).Magnitude(), 100) << "it flies its path";
-  EXPECT_GE(Named("HeavyCrate(Clone)") + Named("DrumRed(Clone)"), 1) << "loads dropped over the depot";
+  EXPECT_GE(Named("HeavyCrate(Clone)") + Named("DrumRed(Clone)"), 1)
+      << "loads dropped over the depot";
   EXPECT_TRUE(FinishPlane::isRuning);
   EXPECT_EQ(Named("Rocket(Clone)"), 0) << "over the ground it only drops";
   // Out past the ground's edge, flying away, it fires back at the player; nobody shot it down.
@@ -133,7 +136,8 @@ TEST_F(AirLevelsTest, UfosHoverOverTheCanopyAndCatchThePlayerOutInTheOpen) {
   }
   player->SetPosition(Vector3(0, 1.1f, -2));
   game.RunUntil(6.5);
-  EXPECT_TRUE(std::any_of(ufos.begin(), ufos.end(), [](const ufo_1* u) { return u->LightbeamG->ActiveSelf(); }));
+  EXPECT_TRUE(std::any_of(ufos.begin(), ufos.end(),
+                          [](const ufo_1* u) { return u->LightbeamG->ActiveSelf(); }));
   EXPECT_TRUE(FinishPlane::isRuning);
   game.RunUntil(7.6);
   EXPECT_FALSE(FinishPlane::isRuning);

@@ -217,10 +217,12 @@ TEST_F(BlocksTest, DrumExplodesWhenItsHealthIsGoneAndItsBlastClearsItsGroupOnly)
   const auto effects = Named("Explosion(Clone)");
   ASSERT_GE(effects.size(), 1u);
   EXPECT_LT((effects[0]->Position() - at).Magnitude(), 1e-4f);
-  for (WoodenBox* box : near) EXPECT_LE(box->life, 0) << "every box near it breaks in the same frame";
+  for (WoodenBox* box : near)
+    EXPECT_LE(box->life, 0) << "every box near it breaks in the same frame";
   for (WoodenBox* box : far) EXPECT_EQ(box->life, 5) << "the blast reaches 70 units";
   for (Drums* d : drums)
-    EXPECT_EQ(d->isExplosioned, (d->gameObject()->Position() - at).Magnitude() < 70) << "drums in reach go too";
+    EXPECT_EQ(d->isExplosioned, (d->gameObject()->Position() - at).Magnitude() < 70)
+        << "drums in reach go too";
   const int exploded = Count("Explosion(Clone)");
   drums[0]->Hiting(100);
   EXPECT_EQ(Count("Explosion(Clone)"), exploded) << "a drum explodes once";

@@ -35,7 +35,8 @@ class CarTest : public testing::Test {
     ground->AddComponent<platform::BoxCollider>();
   }
   // A vehicle on the lane facing `yaw`, with a wheel; with a body it meets what stands in its way.
-  Cars* Vehicle(const std::string& name, float yaw = 0, float height = 0.6f, bool withBody = false) {
+  Cars* Vehicle(const std::string& name, float yaw = 0, float height = 0.6f,
+                bool withBody = false) {
     GameObject* o = game.World().CreateObject(name);
     o->SetPosition(kLane + Vector3(0, height, 0));
     o->SetRotation(Quaternion::Euler({0, yaw, 0}));
@@ -90,16 +91,16 @@ class CarTest : public testing::Test {
 
 TEST(CarsFieldsTest, EveryFieldUnderItsNameInOrderWithItsStartValue) {
   const platform::ClassInfo& info = platform::ClassRegistry::Of<Cars>();
-  EXPECT_EQ(testsupport::FieldNames(info), (std::vector<std::string>{"inertia", "minSpeed", "wheels",
-                                                                     "isStarting", "isRun", "speed",
-                                                                     "isSet"}));
+  EXPECT_EQ(testsupport::FieldNames(info),
+            (std::vector<std::string>{"inertia", "minSpeed", "wheels", "isStarting", "isRun",
+                                      "speed", "isSet"}));
   const Cars fresh;
   const testsupport::NoNames names;
   const struct {
     const char* field;
     platform::Json value;
-  } starts[] = {{"inertia", 2.6f}, {"minSpeed", 0.0},  {"isStarting", true},
-                {"isRun", true},   {"speed", -1.0},    {"isSet", false}};
+  } starts[] = {{"inertia", 2.6f}, {"minSpeed", 0.0}, {"isStarting", true},
+                {"isRun", true},   {"speed", -1.0},   {"isSet", false}};
   for (const auto& s : starts) {
     SCOPED_TRACE(s.field);
     EXPECT_EQ(info.FindField(s.field)->dump(fresh, names), s.value);

@@ -134,7 +134,8 @@ TEST_F(RocketTest, BoltWoundsOnlyThePlayerItTouches) {
   Block("Post", at, Vector3(0.5f, 0.5f, 0.5f));
   GameObject* bolt = Rocket(at + Vector3(0, 0.4f, 0), "VolumetricLinePrefab(Clone)");
   const Vector3 crowd(-300, 40, 300);
-  for (float x : {-0.4f, 0.0f, 0.4f}) Block("Post", crowd + Vector3(x, 0, 0), Vector3(0.3f, 0.3f, 0.3f));
+  for (float x : {-0.4f, 0.0f, 0.4f})
+    Block("Post", crowd + Vector3(x, 0, 0), Vector3(0.3f, 0.3f, 0.3f));
   Rocket(crowd, "VolumetricLinePrefab(Clone)");
   Block("SpaceShip(Clone)", Vector3(200, 60, -300), Vector3(4, 2, 6));
   Rocket(Vector3(200, 60, -300), "VolumetricLinePrefab(Clone)");

@@ -44,7 +44,8 @@ TEST_F(SpaceShipTest, SpawnerFillsTheHolderUpToFifteen) {
     SCOPED_TRACE(before);
     GameObject* holder = Object("Holder", Vector3::Zero());
     for (int i = 0; i < before; ++i) Object("Ship", Vector3::Zero(), holder);
-    GameObject* kinds[3] = {Object("ShipA", Vector3(0, -900, 0)), Object("ShipB", Vector3(0, -900, 0)),
+    GameObject* kinds[3] = {Object("ShipA", Vector3(0, -900, 0)),
+                            Object("ShipB", Vector3(0, -900, 0)),
                             Object("ShipC", Vector3(0, -900, 0))};
     GameObject* box = Object("Spawner", Vector3(10, 200, -2000));
     box->SetRotation(Quaternion::Euler(0, 90, 0));
@@ -184,7 +185,8 @@ TEST_F(SpaceShipTest, BoltsLeaveTheMuzzlesTowardsThePlayer) {
     if (o->Name() != "Bolt(Clone)") continue;
     const Vector3 v = o->GetComponent<platform::Rigidbody>()->Velocity();
     EXPECT_NEAR(v.Magnitude(), 1500 * 0.02f, 1e-3f);
-    EXPECT_GT(Vector3::Dot(v.Normalized(), (player->Position() - o->Position()).Normalized()), 0.999f);
+    EXPECT_GT(Vector3::Dot(v.Normalized(), (player->Position() - o->Position()).Normalized()),
+              0.999f);
     ++checked;
   }
   EXPECT_EQ(checked, 2);

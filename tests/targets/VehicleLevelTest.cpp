@@ -42,13 +42,15 @@ class VehicleLevelTest : public testing::Test {
       open.pop_back();
       for (GameObject* c : o->Children()) open.push_back(c);
       if (o->GetComponent<Drums>()) sources.emplace_back(o->Position(), Drums::kBlastRadius);
-      if (o->Name() == "Car" || o->Name() == "tractor") sources.emplace_back(o->Position(), AIs::kBlastRadius);
+      if (o->Name() == "Car" || o->Name() == "tractor")
+        sources.emplace_back(o->Position(), AIs::kBlastRadius);
     }
     std::vector<std::pair<Vector3, float>> blasts{{first, AIs::kBlastRadius}};
     std::vector<bool> gone(sources.size(), false);
     for (size_t i = 0; i < blasts.size(); ++i)
       for (size_t j = 0; j < sources.size(); ++j)
-        if (!gone[j] && Vector3::Distance(sources[j].first, blasts[i].first) < blasts[i].second - 1) {
+        if (!gone[j] &&
+            Vector3::Distance(sources[j].first, blasts[i].first) < blasts[i].second - 1) {
           gone[j] = true;
           blasts.push_back(sources[j]);
         }
@@ -115,7 +117,8 @@ TEST_F(VehicleLevelTest, HighwayCarsCrashIntoTheBarricadesAndLeaveTheCountAsWrec
   west->GetComponent<AIs>()->Hiting(100);
   for (WoodenBox* box : near) EXPECT_LE(box->life, 0);
   for (const auto& [box, life] : far) EXPECT_EQ(box->life, life);
-  EXPECT_EQ(west->Parent(), level->ModClone.Get()) << "the wreck stays in the level, out of the count";
+  EXPECT_EQ(west->Parent(), level->ModClone.Get())
+      << "the wreck stays in the level, out of the count";
   game.RunUntil(game.Now() + 1);
   EXPECT_LT(level->ModelsDynamicObjectsT->ChildCount(), before);
   EXPECT_EQ(west->GetComponent<Cars>(), nullptr);
@@ -148,7 +151,8 @@ TEST_F(VehicleLevelTest, TractorCrawlsAlongItsTrackThenSpeedsToTheBuffer) {
   EXPECT_NEAR(tractor->Position().z, -60, 1) << "on its track";
 }
 
-// Level 6: the parked car in the barnyard is a counted target whose blast clears the boxes round it.
+// Level 6: the parked car in the barnyard is a counted target whose blast clears the boxes round
+// it.
 TEST_F(VehicleLevelTest, ParkedCarInTheBarnyardBlowsUpTheBoxesAroundIt) {
   Play(5);
   GameObject* car = level->ModelsDynamicObjectsT->Find("Car");

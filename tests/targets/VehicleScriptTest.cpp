@@ -52,7 +52,8 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
     ASSERT_NE(running, nullptr);
     const Json* drive = Component(*running, "Cars");
     ASSERT_NE(drive, nullptr);
-    for (const char* field : {"inertia", "minSpeed", "wheels", "isStarting", "isRun", "speed", "isSet"})
+    for (const char* field :
+         {"inertia", "minSpeed", "wheels", "isStarting", "isRun", "speed", "isSet"})
       EXPECT_TRUE(drive->at("fields").contains(field)) << field;
     EXPECT_EQ(drive->at("fields")["isRun"], false) << "crashed";
     EXPECT_EQ(drive->at("fields")["wheels"].size(), 4u);
@@ -67,7 +68,8 @@ TEST(VehicleScriptTest, CallKillsACarAndTheDumpShowsBothWrecks) {
     EXPECT_EQ(DumpedObject(dumps[1], car + "/Wreck")->at("active"), true);
     EXPECT_EQ(DumpedObject(dumps[1], car + "/Explosion")->at("active"), true);
   }
-  EXPECT_EQ(DumpedObject(dumps[1], level + "DynamicObjects/Car"), nullptr) << "the wrecks left the count";
+  EXPECT_EQ(DumpedObject(dumps[1], level + "DynamicObjects/Car"), nullptr)
+      << "the wrecks left the count";
   EXPECT_EQ(dumps[1]["statics"]["FinishPlane.isRuning"], true) << "the far boxes remain";
   bool blastHeard = false;
   for (const Json& e : dumps[1]["events"])

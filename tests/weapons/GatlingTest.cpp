@@ -94,7 +94,8 @@ TEST_F(GatlingTest, BarrelSpinsUpForFifteenStepsBeforeTheFirstShot) {
     scene.game.Frame();
     EXPECT_GE(gun->rotateSpeed, previous) << "spinning up";
     previous = gun->rotateSpeed;
-    EXPECT_EQ(gun->bulletCount, 9999) << "no shot while spinning up, at " << scene.game.Now() - pressed;
+    EXPECT_EQ(gun->bulletCount, 9999)
+        << "no shot while spinning up, at " << scene.game.Now() - pressed;
     EXPECT_FALSE(gun->FlameG->ActiveSelf());
   }
   scene.game.RunUntil(pressed + 0.31);
@@ -199,8 +200,9 @@ TEST_F(GatlingTest, AnEmptyGunPointsToItsTopUpUntilItHasBulletsAgain) {
   ASSERT_EQ(gun->bulletCount, 0);
   EXPECT_TRUE(hint->ActiveInHierarchy()) << "shown with the last shot";
   EXPECT_EQ(Text(gun->bulletText), "00");
-  EXPECT_EQ(scene.game.TextAt("Canvas/WeaponsUIShowPos/GatlingPanel(Clone)/BuyBullets/EmptyHint/Label"),
-            "Out of ammo: top up here");
+  EXPECT_EQ(
+      scene.game.TextAt("Canvas/WeaponsUIShowPos/GatlingPanel(Clone)/BuyBullets/EmptyHint/Label"),
+      "Out of ammo: top up here");
   scene.PressFire(false);
   scene.game.RunUntil(scene.game.Now() + 0.5);
   EXPECT_TRUE(hint->ActiveInHierarchy()) << "stays while the gun is empty";
@@ -256,9 +258,10 @@ TEST(GatlingLaunchTest, TopUpRaisesLowCountsInMemoryDuringTheFirstFiveSeconds) {
     double pausedFor;  // seconds out of focus before that, which game time does not count
     int32_t inMemory;
   };
-  for (const Case& c : {Case{250, 0, 0, 300}, Case{299, 0, 0, 300}, Case{300, 0, 0, 300}, Case{400, 0, 0, 400},
-                        Case{250, 6, 0, 250}, Case{250, 1, 6, 300}}) {
-    SCOPED_TRACE(testing::Message() << c.stored << " at " << c.refreshAt << " after a pause of " << c.pausedFor);
+  for (const Case& c : {Case{250, 0, 0, 300}, Case{299, 0, 0, 300}, Case{300, 0, 0, 300},
+                        Case{400, 0, 0, 400}, Case{250, 6, 0, 250}, Case{250, 1, 6, 300}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.stored << " at " << c.refreshAt << " after a pause of " << c.pausedFor);
     PlayerScene s;
     s.game.Prefs().Set("_bulletCount", c.stored);
     s.Start();
@@ -405,10 +408,12 @@ TEST_F(GatlingTest, FirstShotOfABurstPushesThePlayerBack) {
   const double pressed = scene.game.Now();
   const Vector3 start = player->Position();
   scene.game.RunUntil(pressed + 0.29);
-  EXPECT_NEAR(Vector3::Dot(player->Position() - start, player->Forward()), 0, 1e-3) << "not while spinning up";
+  EXPECT_NEAR(Vector3::Dot(player->Position() - start, player->Forward()), 0, 1e-3)
+      << "not while spinning up";
   scene.game.RunUntil(pressed + 0.31);
   // The kick of -3 units per second: its first 0.02 s step moves the body 0.06 back at once.
-  EXPECT_LT(Vector3::Dot(player->Position() - start, player->Forward()), -0.059f) << "pushed back at once";
+  EXPECT_LT(Vector3::Dot(player->Position() - start, player->Forward()), -0.059f)
+      << "pushed back at once";
 }
 
 TEST_F(GatlingTest, AboutOneStepInFiveShowsABulletFlyingFromTheMuzzleForHalfASecond) {
@@ -421,7 +426,9 @@ TEST_F(GatlingTest, AboutOneStepInFiveShowsABulletFlyingFromTheMuzzleForHalfASec
     scene.game.Frame();
     intensities.push_back(gun->LightsourceLig->intensity);
     for (GameObject* o : scene.game.World().Roots())
-      if (o->Name() == "GatlingBullet(Clone)" && std::find(seen.begin(), seen.end(), o) == seen.end()) seen.emplace_back(o);
+      if (o->Name() == "GatlingBullet(Clone)" &&
+          std::find(seen.begin(), seen.end(), o) == seen.end())
+        seen.emplace_back(o);
   }
   const int shots = 9999 - gun->bulletCount;
   EXPECT_GT(static_cast<int>(seen.size()), shots / 10);

@@ -81,7 +81,8 @@ TEST_F(LaserTest, StartWiresTheSpotTheButtonTheVolumeAndTheSpeed) {
   ASSERT_NE(Button(), nullptr);
   EXPECT_TRUE(Button()->gameObject()->ActiveSelf());
   EXPECT_FLOAT_EQ(Button()->FillAmount(), 1);
-  EXPECT_EQ(laser->BoxColliderT->Parent(), controller->gameObject()) << "the volume follows the view";
+  EXPECT_EQ(laser->BoxColliderT->Parent(), controller->gameObject())
+      << "the volume follows the view";
   EXPECT_EQ(laser->BoxColliderT->LocalPosition(), Vector3::Zero());
   EXPECT_FALSE(laser->BoxColliderT->ActiveSelf());
   EXPECT_FLOAT_EQ(scene.Mover()->m_MoveSpeed, 30);
@@ -107,7 +108,8 @@ TEST_F(LaserTest, EachShotCostsOneGoldAndRunsTheBeamForTheClipLength) {
   EXPECT_EQ(laser->GoldShowText->text, "$ 04");
   EXPECT_TRUE(laser->ShootingEffectG->ActiveSelf());
   EXPECT_TRUE(laser->BoxColliderT->ActiveSelf());
-  EXPECT_FALSE(laser->UIShowCloneT->Child(0)->ActiveSelf()) << "the indicator goes while the beam is on";
+  EXPECT_FALSE(laser->UIShowCloneT->Child(0)->ActiveSelf())
+      << "the indicator goes while the beam is on";
   EXPECT_NEAR(scene.Aim()->speedX, 0.32f * 0.2f, 1e-6) << "aiming slows down";
   EXPECT_TRUE(scene.Controller()->IsInvoking("LaserHitingEff"));
 
@@ -174,7 +176,8 @@ TEST_F(LaserTest, BeamBurnsBoxesAndLooseThingsBlackAndFreezesThem) {
     bool rendererOnChild;
   };
   std::vector<std::pair<GameObject*, platform::Renderer*>> targets;
-  for (const Case& c : {Case{"WoodenBox", false}, Case{"Dynamics", true}, Case{"brokenBox", false}}) {
+  for (const Case& c :
+       {Case{"WoodenBox", false}, Case{"Dynamics", true}, Case{"brokenBox", false}}) {
     GameObject* o = Ahead(c.tag);
     o->SetPosition({targets.size() * 0.4f - 0.4f, test::kEyeHeight, 8.0f + 3 * targets.size()});
     o->SetLocalScale({0.3f, 0.3f, 0.3f});
@@ -191,7 +194,8 @@ TEST_F(LaserTest, BeamBurnsBoxesAndLooseThingsBlackAndFreezesThem) {
   for (auto& [o, renderer] : targets) {
     SCOPED_TRACE(o->Tag());
     EXPECT_EQ(renderer->material()->color, platform::Color::Black());
-    EXPECT_EQ(o->GetComponent<platform::Rigidbody>()->Constraints(), platform::RigidbodyConstraints::FreezePosition);
+    EXPECT_EQ(o->GetComponent<platform::Rigidbody>()->Constraints(),
+              platform::RigidbodyConstraints::FreezePosition);
   }
   std::vector<platform::Handle<GameObject>> handles;
   for (auto& t : targets) handles.emplace_back(t.first);

@@ -47,7 +47,8 @@ TEST_F(PickupTest, CoinGivesNineHundredFiftyGoldWhetherItLandedFirstOrNot) {
     bool landsFirst;
   };
   int32_t expected = Main_Camera::Gold;
-  for (const Case& c : {Case{"falling onto the player", {0, 4, 0}, false}, Case{"lying ahead", {0, 1, 6}, true}}) {
+  for (const Case& c :
+       {Case{"falling onto the player", {0, 4, 0}, false}, Case{"lying ahead", {0, 1, 6}, true}}) {
     SCOPED_TRACE(c.how);
     const platform::Handle<GameObject> coin(Drop("PickupGold", c.dropAt));
     auto* script = coin->GetComponent<dollarScr>();
@@ -77,13 +78,16 @@ TEST_F(PickupTest, CoinDroppedByABrokenBoxPaysWhenThePlayerWalksIntoIt) {
   const int32_t before = Main_Camera::Gold;
   platform::Handle<GameObject> coin;
   for (int i = 0; i < 100 && !coin; ++i) {
-    GameObject* o = platform::Instantiate(boxTemplate, {0, 0.5f, 5}, platform::Quaternion::Identity());
+    GameObject* o =
+        platform::Instantiate(boxTemplate, {0, 0.5f, 5}, platform::Quaternion::Identity());
     auto* box = o->GetComponent<WoodenBox>();
     box->brokenBox = nullptr;  // no pieces in the way
     box->Hiting(box->life);
     GameObject* drop = box->clone.Get();
-    if (drop && drop->GetComponent<dollarScr>()) coin = drop;
-    else platform::Destroy(drop);
+    if (drop && drop->GetComponent<dollarScr>())
+      coin = drop;
+    else
+      platform::Destroy(drop);
     scene.game.Frame();
   }
   ASSERT_TRUE(coin) << "no box dropped a coin";
@@ -122,7 +126,8 @@ TEST_F(PickupTest, FireAmmunitionAddsOneHundredFiftyWhicheverWeaponIsInHandLande
     scene.Controller()->SwitchWeapons(c.weapon);
     scene.game.RunUntil(scene.game.Now() + 0.2);
     const Vector3 body = scene.Player()->Position();
-    const Vector3 at = c.landsFirst ? Vector3(body.x, 1, body.z + ahead) : Vector3(body.x, 4, body.z);
+    const Vector3 at =
+        c.landsFirst ? Vector3(body.x, 1, body.z + ahead) : Vector3(body.x, 4, body.z);
     const platform::Handle<GameObject> pickup(Drop("PickupFire", at));
     if (c.landsFirst) {
       scene.game.RunUntil(scene.game.Now() + 1.5);

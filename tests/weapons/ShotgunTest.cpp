@@ -6,8 +6,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/ui/Text.h"
 #include "platform/services/AppServices.h"
+#include "platform/ui/Text.h"
 #include "player/PlayerScene.h"
 #include "store/BuyingBulletUI.h"
 #include "targets/WoodenBox.h"
@@ -81,8 +81,9 @@ TEST(ShotgunCycleTest, PressesDuringTheCycleAreDroppedAndTheNextOneAfterItFires)
     float extra;       // seconds added
     bool fires;
   };
-  for (const Case& c : {Case{"0.05 s after", 0, 0.05f, false}, Case{"just before the end", 1, -0.05f, false},
-                        Case{"just after the end", 1, 0.05f, true}}) {
+  for (const Case& c :
+       {Case{"0.05 s after", 0, 0.05f, false}, Case{"just before the end", 1, -0.05f, false},
+        Case{"just after the end", 1, 0.05f, true}}) {
     SCOPED_TRACE(c.when);
     PlayerScene s;
     s.game.Prefs().Set("_isBuy.800 Shotgun", 1);
@@ -162,14 +163,16 @@ TEST_F(ShotgunTest, LastShellThenTheClickAndABlink) {
 // player's language, until bought shells reach the gun.
 TEST_F(ShotgunTest, AnEmptyShotgunPointsToItsTopUp) {
   Start(1);
-  platform::GameObject* hint = gun->UIShowCloneT->GetComponentInChildren<EmptyGunHint>(true)->gameObject();
+  platform::GameObject* hint =
+      gun->UIShowCloneT->GetComponentInChildren<EmptyGunHint>(true)->gameObject();
   ASSERT_EQ(hint->Parent()->Name(), "BuyShells");
   scene.game.RunUntil(1.5);
   EXPECT_FALSE(hint->ActiveInHierarchy());
   EXPECT_TRUE(Tap());
   EXPECT_TRUE(hint->ActiveInHierarchy());
-  EXPECT_EQ(scene.game.TextAt("Canvas/WeaponsUIShowPos/ShotgunPanel(Clone)/BuyShells/EmptyHint/Label"),
-            "Out of ammo: top up here");
+  EXPECT_EQ(
+      scene.game.TextAt("Canvas/WeaponsUIShowPos/ShotgunPanel(Clone)/BuyShells/EmptyHint/Label"),
+      "Out of ammo: top up here");
 
   Main_Camera::Gold = 1000;
   gun->OnClickBuyBullet();

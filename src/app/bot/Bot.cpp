@@ -40,7 +40,8 @@ void Bot::OnFrame(platform::World& world) {
   GameObject* level = nullptr;
   for (GameObject* root : world.Roots())
     if (StartsWith(root->Name(), "Models") && root->Name().size() > 7 &&
-        root->Name().compare(root->Name().size() - 7, 7, "(Clone)") == 0 && !root->IsMarkedForRemoval())
+        root->Name().compare(root->Name().size() - 7, 7, "(Clone)") == 0 &&
+        !root->IsMarkedForRemoval())
       level = root;
   if (level && level != level_.Get()) StartLevel(*level);
 
@@ -108,14 +109,15 @@ void Bot::Report(bool won) {
   ++played_;
   if (won) ++won_;
   char line[160];
-  std::snprintf(line, sizeof line, "level %d: %s in %.1f s, %lld shots, %d hits, %d gold", levelNumber_,
-                won ? "won" : "lost", world_.GameTime() - startTime_, shots_,
+  std::snprintf(line, sizeof line, "level %d: %s in %.1f s, %lld shots, %d hits, %d gold",
+                levelNumber_, won ? "won" : "lost", world_.GameTime() - startTime_, shots_,
                 static_cast<int>(kFullArmour) - armour_, gold_);
   out_ << line << '\n' << std::flush;  // seen as each level ends
 }
 
 void Bot::CountFromScreen() {
-  if (const auto left = NumberOn(TextOf(FindPath(world_, "Canvas/Armour/Count")))) armour_ = static_cast<int>(*left);
+  if (const auto left = NumberOn(TextOf(FindPath(world_, "Canvas/Armour/Count"))))
+    armour_ = static_cast<int>(*left);
   // Shots: every fall of an ammunition counter on the weapon's panel.
   std::vector<std::pair<std::string, long long>> now;
   if (const GameObject* panels = FindPath(world_, "Canvas/WeaponsUIShowPos")) {

@@ -45,8 +45,8 @@ class Bot {
  private:
   struct Target {
     platform::Handle<platform::GameObject> root;  // the counted target or the hostile
-    platform::Vector3 point;                       // where to aim
-    std::string kind;                              // "box", "drum", "car", "helicopter", "ufo", ...
+    platform::Vector3 point;                      // where to aim
+    std::string kind;                             // "box", "drum", "car", "helicopter", "ufo", ...
     bool counted = true;
   };
   struct FiringPoint {
@@ -54,14 +54,14 @@ class Bot {
     platform::Vector3 heading;  // level, unit length
   };
   struct Threats {
-    bool beam = false;               // a UFO's beam has caught the player
+    bool beam = false;  // a UFO's beam has caught the player
     platform::Handle<platform::GameObject> beamUfo;
-    bool ufos = false;               // a UFO is hunting
-    bool helicopterFire = false;     // a helicopter can fire on the player (now or soon)
+    bool ufos = false;            // a UFO is hunting
+    bool helicopterFire = false;  // a helicopter can fire on the player (now or soon)
     std::vector<FiringPoint> firingPoints;
-    bool rocket = false;             // a rocket will burst near here
-    platform::Vector3 rocketBurst;   // where
-    bool ships = false;              // space ships that see the player
+    bool rocket = false;            // a rocket will burst near here
+    platform::Vector3 rocketBurst;  // where
+    bool ships = false;             // space ships that see the player
   };
 
   void OnFrame(platform::World& world);
@@ -72,7 +72,8 @@ class Bot {
   void Play();
   const Target* ChooseTarget(const std::vector<Target>& targets, const Threats& threats,
                              const platform::Vector3& eye) const;
-  void AimAndFire(const Target* best, const platform::GameObject& body, const platform::Vector3& eye);
+  void AimAndFire(const Target* best, const platform::GameObject& body,
+                  const platform::Vector3& eye);
   // Moves away from a rocket's burst, into cover from helicopters or under a roof from UFOs, or
   // stands in a beam; false when nothing threatens.
   bool Evade(const Threats& threats, const platform::Vector3& me);
@@ -127,8 +128,8 @@ class Bot {
   int armour_ = 100;
   std::vector<std::pair<std::string, long long>> counters_;  // ammunition labels last read
   std::vector<platform::Handle<platform::GameObject>> goldTextsSeen_;
-  std::vector<platform::Vector3> nuclear_;                    // nuclear drums, where they stand
-  float sight_ = 2000;                                        // how far it sees through the air
+  std::vector<platform::Vector3> nuclear_;  // nuclear drums, where they stand
+  float sight_ = 2000;                      // how far it sees through the air
   std::vector<std::pair<platform::Handle<platform::GameObject>, platform::Vector3>> lastSeen_;
   float degreesPerPixel_ = 0.3f;
   float lastDragX_ = 0;
@@ -136,12 +137,12 @@ class Bot {
   int deadDrags_ = 0;
   platform::Vector3 nextForward_;  // the view once this frame's drag has turned it
   platform::Handle<platform::GameObject> aimedAt_;
-  double fireSince_ = 0;  // the fire button went down
+  double fireSince_ = 0;    // the fire button went down
   double unsafeSince_ = 0;  // on target, but a shot could set off a nuclear drum
   platform::Handle<platform::GameObject> pickup_;  // the coin or ammunition it walks to
   double pickupSince_ = 0;
   std::vector<platform::Handle<platform::GameObject>> givenUp_;
-  double lastShot_ = 0;   // an ammunition counter fell
+  double lastShot_ = 0;  // an ammunition counter fell
 
   // walking
   std::vector<platform::Vector3> path_;

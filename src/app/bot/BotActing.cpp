@@ -29,7 +29,7 @@ using platform::Vector3;
 
 Vector3 Bot::Around(const Vector3& point) const {
   // Eight places on a circle round the point, a new one every two seconds.
-  static constexpr float kCircle[8][2] = {{0, 1}, {0.7f, 0.7f}, {1, 0}, {0.7f, -0.7f},
+  static constexpr float kCircle[8][2] = {{0, 1},  {0.7f, 0.7f},   {1, 0},  {0.7f, -0.7f},
                                           {0, -1}, {-0.7f, -0.7f}, {-1, 0}, {-0.7f, 0.7f}};
   const auto& d = kCircle[(world_.FrameCount() / 120) % 8];
   return point + Vector3(d[0], 0, d[1]) * kLookAround;
@@ -52,7 +52,8 @@ bool Bot::Aim(const Vector3& point, float& error) {
   const float turned = platform::math::DeltaAngle(lastYaw_, yaw);
   if (std::fabs(lastDragX_) >= 3) {
     const float measured = turned / lastDragX_;
-    if (measured > 0.02f && measured < 2) degreesPerPixel_ = degreesPerPixel_ * 0.6f + measured * 0.4f;
+    if (measured > 0.02f && measured < 2)
+      degreesPerPixel_ = degreesPerPixel_ * 0.6f + measured * 0.4f;
     // Drags that turn nothing: the finger's press went astray (something sat over the panel
     // as it went down). Lift it and press again.
     deadDrags_ = std::fabs(turned) < 1e-3f ? deadDrags_ + 1 : 0;
@@ -62,7 +63,8 @@ bool Bot::Aim(const Vector3& point, float& error) {
     }
   }
   // Straight overhead the heading does not matter (and swings wildly): only look up.
-  const float dYaw = PitchOf(want) > kOverhead ? 0.0f : platform::math::DeltaAngle(yaw, YawOf(want));
+  const float dYaw =
+      PitchOf(want) > kOverhead ? 0.0f : platform::math::DeltaAngle(yaw, YawOf(want));
   const float dPitch = PitchOf(want) - pitch;
   const float px = std::clamp(dYaw / degreesPerPixel_, -kMaxDrag, kMaxDrag);
   const float py = std::clamp(dPitch / degreesPerPixel_, -kMaxDrag, kMaxDrag);
@@ -73,7 +75,8 @@ bool Bot::Aim(const Vector3& point, float& error) {
   error = std::sqrt(leftYaw * leftYaw + leftPitch * leftPitch);
   // The view this frame's drag gives, which the shots of this frame follow.
   const float nextPitch = std::clamp(pitch + py * degreesPerPixel_, -80.0f, 90.0f);
-  nextForward_ = platform::Quaternion::Euler(-nextPitch, yaw + px * degreesPerPixel_, 0) * Vector3::Forward();
+  nextForward_ =
+      platform::Quaternion::Euler(-nextPitch, yaw + px * degreesPerPixel_, 0) * Vector3::Forward();
   return true;
 }
 
@@ -217,7 +220,8 @@ bool Bot::Evade(const Threats& threats, const Vector3& me) {
   RaycastHit overhead;
   const bool roofed = Physics::Raycast(me + Vector3(0, 1.2f, 0), Vector3::Up(), overhead, 80,
                                        Physics::kDefaultRaycastLayers, QueryTriggers::Ignore);
-  const bool underGlass = roofed && overhead.gameObject && overhead.gameObject->Layer() == kGlassLayer;
+  const bool underGlass =
+      roofed && overhead.gameObject && overhead.gameObject->Layer() == kGlassLayer;
   if (threats.rocket) {
     Steer(me - threats.rocketBurst);
     return true;
@@ -239,8 +243,10 @@ bool Bot::Evade(const Threats& threats, const Vector3& me) {
             if (FiresOn(p, c + d)) return false;
         return true;
       });
-      if (cover >= 0) coverGoal_ = nav_.CentreOf(cover);
-      else if (threats.ufos) coverUntil_ = -1;  // nowhere better than the glass it is under
+      if (cover >= 0)
+        coverGoal_ = nav_.CentreOf(cover);
+      else if (threats.ufos)
+        coverUntil_ = -1;  // nowhere better than the glass it is under
       if (cover >= 0 || !threats.ufos) coverUntil_ = now + 2.5;
     }
     if (now < coverUntil_) {
@@ -259,7 +265,8 @@ void Bot::ShelterFromUfos(const Vector3& me, bool roofed, bool underGlass) {
   // A cell well inside a glass roof: the gun's kick does not push the body out from under it.
   auto deepGlass = [&](int cell) {
     const Vector3 c = nav_.CentreOf(cell);
-    for (const Vector3 d : {Vector3(0, 0, 0), Vector3(3, 0, 0), Vector3(-3, 0, 0), Vector3(0, 0, 3), Vector3(0, 0, -3)}) {
+    for (const Vector3 d : {Vector3(0, 0, 0), Vector3(3, 0, 0), Vector3(-3, 0, 0), Vector3(0, 0, 3),
+                            Vector3(0, 0, -3)}) {
       const int near = nav_.CellAt(c + d);
       if (near < 0 || !nav_.At(near).glassRoof) return false;
     }
@@ -269,11 +276,13 @@ void Bot::ShelterFromUfos(const Vector3& me, bool roofed, bool underGlass) {
     const int here = nav_.CellAt(me);
     if (here >= 0 && deepGlass(here)) return hands_.Walk(Vector2{0, 0});  // shoot them from here
     const int inside = nav_.Nearest(me, 40, deepGlass);
-    if (inside >= 0) return Steer(nav_.CentreOf(inside) - me);  // straight: it is under the same roof
+    if (inside >= 0)
+      return Steer(nav_.CentreOf(inside) - me);  // straight: it is under the same roof
     return hands_.Walk(Vector2{0, 0});
   }
   int shelter = nav_.Nearest(me, 400, deepGlass);
-  if (shelter < 0) shelter = nav_.Nearest(me, 400, [&](int cell) { return nav_.At(cell).glassRoof; });
+  if (shelter < 0)
+    shelter = nav_.Nearest(me, 400, [&](int cell) { return nav_.At(cell).glassRoof; });
   if (shelter < 0) shelter = nav_.Nearest(me, 400, [&](int cell) { return nav_.At(cell).roof; });
   if (shelter >= 0 && !(roofed && !nav_.At(shelter).glassRoof))
     return WalkTo(nav_.CentreOf(shelter), false, kCoverReached);
@@ -289,7 +298,8 @@ bool Bot::CollectPickup(const Vector3& me) {
       continue;
     // One it cannot get to in a few seconds (on top of something) is left alone.
     if (pickup_.Get() != root) {
-      if (std::any_of(givenUp_.begin(), givenUp_.end(), [root](const Handle<GameObject>& h) { return h.Get() == root; }))
+      if (std::any_of(givenUp_.begin(), givenUp_.end(),
+                      [root](const Handle<GameObject>& h) { return h.Get() == root; }))
         continue;
       pickup_ = root;
       pickupSince_ = now;
@@ -317,18 +327,21 @@ void Bot::Approach(const std::vector<Target>& targets, const Target* best, const
     const float distance = Vector3::Distance(best->point, me);
     if (now - unsafeSince_ > kUnsafePatience) return WalkTo(Around(best->point), false);
     // Shots start three units in front of the eye: one pressed against the target misses it.
-    if (Vector3::Distance(best->point, eye) < kPointBlank) return WalkTo(Around(best->point), false);
+    if (Vector3::Distance(best->point, eye) < kPointBlank)
+      return WalkTo(Around(best->point), false);
     if (underShipFire) {
       // Under fire: keep moving across the line of fire.
       const Vector3 to = best->point - me;
       const bool left = (world_.FrameCount() / 90) % 2 == 0;
       return Steer(left ? Vector3(-to.z, 0, to.x) : Vector3(to.z, 0, -to.x));
     }
-    if (distance > Info(best->kind).reach * 0.5f && best->counted) return WalkTo(best->point, false, kCloseBy + 2);
+    if (distance > Info(best->kind).reach * 0.5f && best->counted)
+      return WalkTo(best->point, false, kCloseBy + 2);
     return hands_.Walk(Vector2{0, 0});
   }
   // Nothing in sight: walk to the nearest counted target.
-  if (nearest && Flat(nearest->point, me) > kCloseBy) return WalkTo(nearest->point, false, kCloseBy - 1);
+  if (nearest && Flat(nearest->point, me) > kCloseBy)
+    return WalkTo(nearest->point, false, kCloseBy - 1);
   // Close by but hidden (under a crate, behind a rock): look from around it.
   if (nearest) return WalkTo(Around(nearest->point), false);
   hands_.Walk(Vector2{0, 0});

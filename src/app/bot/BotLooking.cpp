@@ -102,8 +102,10 @@ bool Bot::DangerousToHit(const GameObject* o) const {
     open.pop_back();
     for (const GameObject* c : x->Children()) open.push_back(c);
     if (x->Name() == "DrumsNuclear" || !x->ActiveInHierarchy()) continue;
-    if (x->CompareTag("Drums")) blasts.emplace_back(x, kDrumReach);
-    else if (x->Name() == "Car" || x->Name() == "tractor") blasts.emplace_back(x, kCarReach);
+    if (x->CompareTag("Drums"))
+      blasts.emplace_back(x, kDrumReach);
+    else if (x->Name() == "Car" || x->Name() == "tractor")
+      blasts.emplace_back(x, kCarReach);
   }
   std::vector<bool> isHot(blasts.size(), false);
   for (bool grew = true; grew;) {
@@ -132,7 +134,9 @@ bool Bot::SafeToFire(const Vector3& forward) const {
   // spread, a pushed box or the ground's slope may bring the next bullets that close.
   RaycastHit first;
   const Vector3 muzzle = eye->Position() + forward * kMuzzle;
-  const float reach = Physics::Raycast(muzzle, forward, first, 5000, kWeaponLayers) ? first.distance + kBehindTarget : 5000;
+  const float reach = Physics::Raycast(muzzle, forward, first, 5000, kWeaponLayers)
+                          ? first.distance + kBehindTarget
+                          : 5000;
   for (const Vector3& n : nuclear_) {
     const float t = std::clamp(Vector3::Dot(n - muzzle, forward), 0.0f, reach);
     if (Vector3::Distance(muzzle + forward * t, n) < kNuclearClearance) return false;
@@ -149,7 +153,8 @@ bool Bot::SafeToFire(const Vector3& forward) const {
       if (!Physics::Raycast(from, forward, hit, 5000, kWeaponLayers)) continue;
       if (DangerousToHit(hit.gameObject.Get())) return false;
       RaycastHit behind;  // a ray starting inside what was met passes through it
-      if (Physics::Raycast(hit.point + forward * 0.02f, forward, behind, kBehindTarget, kWeaponLayers) &&
+      if (Physics::Raycast(hit.point + forward * 0.02f, forward, behind, kBehindTarget,
+                           kWeaponLayers) &&
           DangerousToHit(behind.gameObject.Get()))
         return false;
     }
@@ -179,7 +184,8 @@ Bot::Threats Bot::AssessThreats() const {
       }
     } else if (name == "SpaceShip(Clone)" && o->GetComponent<platform::Collider>()) {
       // One that can see the player fires on it.
-      if (Vector3::Distance(o->Position(), me) < kShipRange && !Blocked(o->Position(), me)) t.ships = true;
+      if (Vector3::Distance(o->Position(), me) < kShipRange && !Blocked(o->Position(), me))
+        t.ships = true;
     } else if (name == "Rocket(Clone)") {
       Vector3 before = o->Position();
       for (const auto& [h, p] : lastSeen_)
@@ -188,8 +194,8 @@ Bot::Threats Bot::AssessThreats() const {
       // Where it will burst: the first thing on its way. Too near that, run from it.
       RaycastHit ahead;
       if (v.SqrMagnitude() > 1 &&
-          Physics::Raycast(o->Position() + v.Normalized() * 1.0f, v, ahead, 2000, Physics::kDefaultRaycastLayers,
-                           QueryTriggers::Ignore)) {
+          Physics::Raycast(o->Position() + v.Normalized() * 1.0f, v, ahead, 2000,
+                           Physics::kDefaultRaycastLayers, QueryTriggers::Ignore)) {
         const Vector3 burst = ahead.point;
         if (Vector3::Distance(burst, me) < kRocketReach) {
           t.rocket = true;
@@ -206,7 +212,8 @@ Bot::Threats Bot::AssessThreats() const {
       // behind itself.
       for (const float ahead : {0.0f, 0.75f, 1.5f, 2.25f, 3.0f}) {
         const Vector3 at = o->Position() + v * ahead;
-        if (Physics::Raycast(at - Vector3(0, 3, 0), Vector3::Down(), 3000, kBelowHelicopter)) continue;
+        if (Physics::Raycast(at - Vector3(0, 3, 0), Vector3::Down(), 3000, kBelowHelicopter))
+          continue;
         t.firingPoints.push_back({at, heading});
         if (FiresOn(t.firingPoints.back(), me)) {
           t.helicopterFire = true;

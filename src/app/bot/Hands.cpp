@@ -17,9 +17,11 @@ namespace {
 // Pointer ids of the four fingers.
 constexpr int kWalkFinger = 11, kAimFinger = 12, kFireFinger = 13, kTapFinger = 14;
 constexpr float kJoystickReach = 100.0f / 2208.0f;  // the knob's reach, by screen width
-constexpr float kAimRoom = 0.18f;                    // how far (by width) a drag goes before regrip
+constexpr float kAimRoom = 0.18f;                   // how far (by width) a drag goes before regrip
 
-bool Near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
+bool Near(float a, float b) {
+  return std::fabs(a - b) < 1e-4f;
+}
 }  // namespace
 
 void Hands::NewScene() {
@@ -51,15 +53,17 @@ void Hands::Walk(Vector2 axes) {
     walkDown_ = true;
   }
   const float reach = kJoystickReach * static_cast<float>(world_.ScreenWidth());
-  Queue(InputEvent::Kind::PointerMove, Vector2{walkFrom_.x + axes.x * reach, walkFrom_.y + axes.y * reach},
-        kWalkFinger);
+  Queue(InputEvent::Kind::PointerMove,
+        Vector2{walkFrom_.x + axes.x * reach, walkFrom_.y + axes.y * reach}, kWalkFinger);
 }
 
 std::optional<Vector2> Hands::AimSpot() {
   const GameObject* panel = FindPath(world_, "Canvas/AimPanel");
   if (!panel) return std::nullopt;
-  const float w = static_cast<float>(world_.ScreenWidth()), h = static_cast<float>(world_.ScreenHeight());
-  for (const Vector2 f : {Vector2{0.62f, 0.52f}, Vector2{0.55f, 0.62f}, Vector2{0.7f, 0.6f}, Vector2{0.5f, 0.45f}}) {
+  const float w = static_cast<float>(world_.ScreenWidth()),
+              h = static_cast<float>(world_.ScreenHeight());
+  for (const Vector2 f :
+       {Vector2{0.62f, 0.52f}, Vector2{0.55f, 0.62f}, Vector2{0.7f, 0.6f}, Vector2{0.5f, 0.45f}}) {
     const Vector2 p{w * f.x, h * f.y};
     if (platform::ElementAt(world_, p) == panel) return p;
   }
@@ -69,7 +73,8 @@ std::optional<Vector2> Hands::AimSpot() {
 void Hands::Drag(float dx, float dy) {
   if (Near(dx, 0) && Near(dy, 0)) return;
   const float room = kAimRoom * static_cast<float>(world_.ScreenWidth());
-  if (aimDown_ && (std::fabs(aimAt_.x + dx - aimFrom_.x) > room || std::fabs(aimAt_.y + dy - aimFrom_.y) > room)) {
+  if (aimDown_ && (std::fabs(aimAt_.x + dx - aimFrom_.x) > room ||
+                   std::fabs(aimAt_.y + dy - aimFrom_.y) > room)) {
     Queue(InputEvent::Kind::PointerUp, aimAt_, kAimFinger);
     aimDown_ = false;
   }

@@ -23,7 +23,8 @@ constexpr int kGlassLayer = 10;
 constexpr float kDiagonal = 1.41421356f;
 
 // The Ground-tagged objects of the level with their box extents.
-void GroundExtent(const GameObject& level, float& minX, float& maxX, float& minZ, float& maxZ, bool& found) {
+void GroundExtent(const GameObject& level, float& minX, float& maxX, float& minZ, float& maxZ,
+                  bool& found) {
   std::vector<const GameObject*> open{&level};
   while (!open.empty()) {
     const GameObject* o = open.back();
@@ -71,15 +72,15 @@ void NavGrid::Build(const GameObject& level) {
       bool clear = ground;
       if (clear)
         for (const platform::Collider* other :
-             Physics::OverlapSphere(c + Vector3(0, kBodyHeight, 0), kBodyClearance, Physics::kAllLayers,
-                                    QueryTriggers::Ignore))
+             Physics::OverlapSphere(c + Vector3(0, kBodyHeight, 0), kBodyClearance,
+                                    Physics::kAllLayers, QueryTriggers::Ignore))
           if (Blocks(*other)) {
             clear = false;
             break;
           }
       cell.walkable = clear;
-      if (Physics::Raycast(c + Vector3(0, 2.2f, 0), Vector3::Up(), hit, kRoofReach, Physics::kDefaultRaycastLayers,
-                           QueryTriggers::Ignore)) {
+      if (Physics::Raycast(c + Vector3(0, 2.2f, 0), Vector3::Up(), hit, kRoofReach,
+                           Physics::kDefaultRaycastLayers, QueryTriggers::Ignore)) {
         cell.roof = true;
         cell.glassRoof = hit.gameObject && hit.gameObject->Layer() == kGlassLayer;
       }
@@ -96,11 +97,13 @@ int NavGrid::CellAt(const Vector3& p) const {
 
 Vector3 NavGrid::CentreOf(int cell) const {
   const int x = cell % width_, z = cell / width_;
-  return Vector3(minX_ + (static_cast<float>(x) + 0.5f) * kCell, 0, minZ_ + (static_cast<float>(z) + 0.5f) * kCell);
+  return Vector3(minX_ + (static_cast<float>(x) + 0.5f) * kCell, 0,
+                 minZ_ + (static_cast<float>(z) + 0.5f) * kCell);
 }
 
 bool NavGrid::Walkable(int x, int z) const {
-  return x >= 0 && z >= 0 && x < width_ && z < depth_ && cells_[static_cast<size_t>(z) * width_ + x].walkable;
+  return x >= 0 && z >= 0 && x < width_ && z < depth_ &&
+         cells_[static_cast<size_t>(z) * width_ + x].walkable;
 }
 
 int NavGrid::NearestWalkable(const Vector3& p) const {
@@ -175,7 +178,8 @@ std::vector<Vector3> NavGrid::Path(const Vector3& from, const Vector3& to) const
   }
   if (reached < 0) return {};
   std::vector<Vector3> cellsOnPath;
-  for (int c = reached; c >= 0; c = came[static_cast<size_t>(c)]) cellsOnPath.push_back(CentreOf(c));
+  for (int c = reached; c >= 0; c = came[static_cast<size_t>(c)])
+    cellsOnPath.push_back(CentreOf(c));
   std::reverse(cellsOnPath.begin(), cellsOnPath.end());
   cellsOnPath.back() = CellAt(to) == goal ? Vector3(to.x, 0, to.z) : cellsOnPath.back();
   // Straighten: from each kept point, jump to the farthest later one in a clear line.
@@ -196,7 +200,8 @@ std::vector<Vector3> NavGrid::Path(const Vector3& from, const Vector3& to) const
   return path;
 }
 
-int NavGrid::Nearest(const Vector3& from, float reach, const std::function<bool(int)>& wanted) const {
+int NavGrid::Nearest(const Vector3& from, float reach,
+                     const std::function<bool(int)>& wanted) const {
   const int start = NearestWalkable(from);
   if (start < 0) return -1;
   std::vector<float> cost(cells_.size(), -1);

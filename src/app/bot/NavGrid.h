@@ -34,10 +34,12 @@ class NavGrid {
 
   // Waypoints from `from` towards `to`, ending at `to` or, when that cell cannot be walked to,
   // at the nearest walkable cell to it; empty when `from` has no walkable cell near it.
-  std::vector<platform::Vector3> Path(const platform::Vector3& from, const platform::Vector3& to) const;
+  std::vector<platform::Vector3> Path(const platform::Vector3& from,
+                                      const platform::Vector3& to) const;
   // The walkable cell nearest to `from` by walking, within `reach` units of path, that `wanted`
   // accepts; -1 if none.
-  int Nearest(const platform::Vector3& from, float reach, const std::function<bool(int)>& wanted) const;
+  int Nearest(const platform::Vector3& from, float reach,
+              const std::function<bool(int)>& wanted) const;
   // The walkable cell nearest to a point in a straight line, or -1.
   int NearestWalkable(const platform::Vector3& p) const;
 

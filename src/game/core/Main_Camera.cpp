@@ -118,7 +118,9 @@ void Main_Camera::Describe(platform::ClassBuilder<Main_Camera>& c) {
 
 // --- creation and start ---
 
-void Main_Camera::LoadGold() { Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold); }
+void Main_Camera::LoadGold() {
+  Gold = saved::GetIntOr(saved::kGold, saved::kFreshGold);
+}
 
 void Main_Camera::Awake() {
   mCameraScr = this;

@@ -27,7 +27,8 @@ void LaserBeamEffect::Start() {
   startedAt_ = GetWorld().GameTime();
   time_ = 0;
   if (beam)
-    if (auto* r = beam->GetComponent<platform::Renderer>(); r && r->sharedMaterial()) baseColor_ = r->sharedMaterial()->color;
+    if (auto* r = beam->GetComponent<platform::Renderer>(); r && r->sharedMaterial())
+      baseColor_ = r->sharedMaterial()->color;
   Place();
 }
 

@@ -9,7 +9,9 @@
 namespace barrage {
 
 namespace {
-float Wrap(float v) { return v - std::floor(v); }
+float Wrap(float v) {
+  return v - std::floor(v);
+}
 }  // namespace
 
 void TextureScrollEffect::Describe(platform::ClassBuilder<TextureScrollEffect>& c) {
@@ -31,7 +33,9 @@ void TextureScrollEffect::Start() {
   Apply();
 }
 
-void TextureScrollEffect::Update() { Apply(); }
+void TextureScrollEffect::Update() {
+  Apply();
+}
 
 void TextureScrollEffect::Apply() {
   if (!material) return;

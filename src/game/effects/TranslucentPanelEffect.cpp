@@ -21,7 +21,9 @@ void TranslucentPanelEffect::Start() {
   Apply();
 }
 
-void TranslucentPanelEffect::Update() { Apply(); }
+void TranslucentPanelEffect::Update() {
+  Apply();
+}
 
 void TranslucentPanelEffect::Apply() {
   const auto t = static_cast<float>(GetWorld().GameTime() - startedAt_);

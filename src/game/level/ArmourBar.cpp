@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "player/FPSPlayer.h"
 #include "platform/ui/Text.h"
+#include "player/FPSPlayer.h"
 
 namespace barrage {
 
@@ -23,8 +23,10 @@ void ArmourBar::LateUpdate() {
   if (left == shown) return;
   shown = left;
   if (countText) countText->text = std::to_string(left);
-  const float fraction = std::clamp(static_cast<float>(left) / static_cast<float>(kFullArmour), 0.0f, 1.0f);
-  if (platform::GameObject* fill = fillT.Get()) fill->SetLocalScale(platform::Vector3(fraction, 1, 1));
+  const float fraction =
+      std::clamp(static_cast<float>(left) / static_cast<float>(kFullArmour), 0.0f, 1.0f);
+  if (platform::GameObject* fill = fillT.Get())
+    fill->SetLocalScale(platform::Vector3(fraction, 1, 1));
 }
 
 }  // namespace barrage

@@ -20,9 +20,9 @@ class ArmourBar : public platform::Component {
   static constexpr int32_t kFullArmour = 100;  // a body's `left` as a level starts
 
   // --- scene data ---
-  platform::Handle<FPSPlayer> fp;                 // the player's body
-  platform::Handle<platform::GameObject> fillT;   // the bar's fill, scaled across
-  platform::Handle<platform::Text> countText;     // the hits still to take
+  platform::Handle<FPSPlayer> fp;                // the player's body
+  platform::Handle<platform::GameObject> fillT;  // the bar's fill, scaled across
+  platform::Handle<platform::Text> countText;    // the hits still to take
 
   // --- run-time state ---
   int32_t shown = -1;  // the value last written; -1 before the first

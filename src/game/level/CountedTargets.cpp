@@ -23,7 +23,8 @@ platform::Vector3 TargetPoint(const GameObject& target) {
     const GameObject* o = open.back();
     open.pop_back();
     if (!o->ActiveInHierarchy()) continue;
-    if (const auto* collider = o->GetComponent<platform::Collider>(); collider && collider->Enabled())
+    if (const auto* collider = o->GetComponent<platform::Collider>();
+        collider && collider->Enabled())
       return o->Position();
     const auto& children = o->Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) open.push_back(*it);

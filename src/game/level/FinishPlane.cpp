@@ -219,13 +219,14 @@ void FinishPlane::ResultUIOnClick(int32_t i) {
 namespace platform {
 namespace {
 const EnumNames<barrage::LossCause> kLossCauses[] = {
-    {barrage::LossCause::None, "None"},       {barrage::LossCause::TimeOut, "TimeOut"},
-    {barrage::LossCause::Fell, "Fell"},       {barrage::LossCause::Hits, "Hits"},
-    {barrage::LossCause::Rocket, "Rocket"},   {barrage::LossCause::UfoBeam, "UfoBeam"},
+    {barrage::LossCause::None, "None"},      {barrage::LossCause::TimeOut, "TimeOut"},
+    {barrage::LossCause::Fell, "Fell"},      {barrage::LossCause::Hits, "Hits"},
+    {barrage::LossCause::Rocket, "Rocket"},  {barrage::LossCause::UfoBeam, "UfoBeam"},
     {barrage::LossCause::Nuclear, "Nuclear"}};
 }  // namespace
 
-bool FieldCodec<barrage::LossCause>::Load(const Json& j, barrage::LossCause& out, LoadContext& ctx) {
+bool FieldCodec<barrage::LossCause>::Load(const Json& j, barrage::LossCause& out,
+                                          LoadContext& ctx) {
   return ReadEnum(j, out, kLossCauses, "loss cause", ctx);
 }
 

@@ -56,7 +56,7 @@ class FinishPlane : public platform::Component {
   bool isNuclearBomb = false;
   Handle<platform::Light> DirLig;
   LossCause lossCause = LossCause::None;  // why the level was lost, once it was
-  int32_t goldEarned = 0;                  // gold gained while the level was in play
+  int32_t goldEarned = 0;                 // gold gained while the level was in play
 
   void Start() override;
 

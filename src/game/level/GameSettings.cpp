@@ -53,8 +53,9 @@ void ForgetChosenTexts() {
 // The language name of a language setting's value, empty for the system's own.
 std::string LanguageOf(int32_t v) {
   const auto& names = LanguageNames();
-  return v <= 0 || static_cast<size_t>(v) > names.size() ? std::string()
-                                                           : std::string(names[static_cast<size_t>(v - 1)]);
+  return v <= 0 || static_cast<size_t>(v) > names.size()
+             ? std::string()
+             : std::string(names[static_cast<size_t>(v - 1)]);
 }
 
 void Apply(Setting setting, int32_t v) {
@@ -62,18 +63,34 @@ void Apply(Setting setting, int32_t v) {
   using platform::SoundSettings;
   const float share = static_cast<float>(v) / 100.0f;
   switch (setting) {
-    case Setting::LookMouse: LookSettings::mouse = share; break;
-    case Setting::LookTouch: LookSettings::touch = share; break;
-    case Setting::LookGamepad: LookSettings::gamepad = share; break;
-    case Setting::InvertLook: LookSettings::invertVertical = v != 0; break;
-    case Setting::VolumeMaster: SoundSettings::master = share; break;
-    case Setting::VolumeMusic: SoundSettings::music = share; break;
-    case Setting::VolumeEffects: SoundSettings::effects = share; break;
+    case Setting::LookMouse:
+      LookSettings::mouse = share;
+      break;
+    case Setting::LookTouch:
+      LookSettings::touch = share;
+      break;
+    case Setting::LookGamepad:
+      LookSettings::gamepad = share;
+      break;
+    case Setting::InvertLook:
+      LookSettings::invertVertical = v != 0;
+      break;
+    case Setting::VolumeMaster:
+      SoundSettings::master = share;
+      break;
+    case Setting::VolumeMusic:
+      SoundSettings::music = share;
+      break;
+    case Setting::VolumeEffects:
+      SoundSettings::effects = share;
+      break;
     case Setting::Language:
       platform::SetLanguageChoice(LanguageOf(v));
       ForgetChosenTexts();
       break;
-    case Setting::Quality: platform::SetQualityChoice(kQualities[static_cast<size_t>(v)]); break;
+    case Setting::Quality:
+      platform::SetQualityChoice(kQualities[static_cast<size_t>(v)]);
+      break;
     case Setting::LeftHanded:
     case Setting::ControlsOpacity:
     case Setting::ControlsSize:
@@ -83,7 +100,9 @@ void Apply(Setting setting, int32_t v) {
 
 }  // namespace
 
-const SettingInfo& InfoOf(Setting setting) { return kInfo[static_cast<size_t>(setting)]; }
+const SettingInfo& InfoOf(Setting setting) {
+  return kInfo[static_cast<size_t>(setting)];
+}
 
 namespace settings {
 
@@ -117,16 +136,22 @@ void ResetAll() {
 }
 
 void ApplyAll() {
-  for (int i = 0; i < kSettingCount; ++i) Apply(static_cast<Setting>(i), Get(static_cast<Setting>(i)));
+  for (int i = 0; i < kSettingCount; ++i)
+    Apply(static_cast<Setting>(i), Get(static_cast<Setting>(i)));
 }
 
 void ApplyDefaults() {
-  for (int i = 0; i < kSettingCount; ++i) Apply(static_cast<Setting>(i), kInfo[static_cast<size_t>(i)].byDefault);
+  for (int i = 0; i < kSettingCount; ++i)
+    Apply(static_cast<Setting>(i), kInfo[static_cast<size_t>(i)].byDefault);
 }
 
-std::string ChosenLanguage() { return LanguageOf(Get(Setting::Language)); }
+std::string ChosenLanguage() {
+  return LanguageOf(Get(Setting::Language));
+}
 
-float Share(Setting setting) { return static_cast<float>(Get(setting)) / 100.0f; }
+float Share(Setting setting) {
+  return static_cast<float>(Get(setting)) / 100.0f;
+}
 
 }  // namespace settings
 }  // namespace barrage

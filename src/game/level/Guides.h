@@ -17,10 +17,11 @@ class Guides : public platform::Component {
   // The game scene has not started yet in this run of the application.
   static bool isOnGameInit;
 
-  platform::Handle<platform::GameObject> GuidesG;      // the tutorial's root, hidden in the scene
-  platform::Handle<platform::GameObject> GuideTextG;   // the hint object, hidden in the scene
+  platform::Handle<platform::GameObject> GuidesG;     // the tutorial's root, hidden in the scene
+  platform::Handle<platform::GameObject> GuideTextG;  // the hint object, hidden in the scene
   std::vector<platform::Handle<platform::GameObject>> guides;  // the step objects, at most 255
-  std::vector<platform::Handle<Guide>> _Guides;  // NOLINT(bugprone-reserved-identifier): the game's name; entry i on step i
+  std::vector<platform::Handle<Guide>>
+      _Guides;  // NOLINT(bugprone-reserved-identifier): the game's name; entry i on step i
 
   void Start() override;
 

@@ -75,9 +75,15 @@ void PauseMenu::Resume() {
   Update();
 }
 
-void PauseMenu::ShowSettings() { ShowPage(Settings.Get()); }
-void PauseMenu::ShowControls() { ShowPage(Controls.Get()); }
-void PauseMenu::ShowMain() { ShowPage(Main.Get()); }
+void PauseMenu::ShowSettings() {
+  ShowPage(Settings.Get());
+}
+void PauseMenu::ShowControls() {
+  ShowPage(Controls.Get());
+}
+void PauseMenu::ShowMain() {
+  ShowPage(Main.Get());
+}
 
 void PauseMenu::ShowPage(GameObject* page) {
   for (GameObject* each : {Main.Get(), Settings.Get(), Controls.Get()})
@@ -90,7 +96,9 @@ void PauseMenu::QuitToStart() {
   GetWorld().RequestScene(kStartScene);
 }
 
-void PauseMenu::QuitGame() { platform::RequestQuit(); }
+void PauseMenu::QuitGame() {
+  platform::RequestQuit();
+}
 
 void PauseMenu::Translate() {
   const std::vector<std::string>* column = &TextsOf(PauseMenuTable());

@@ -12,9 +12,13 @@ namespace {
 // Slots of the Settings language table after the settings' names.
 constexpr size_t kSystemDefault = 13, kOn = 14, kOff = 15, kFirstQuality = 16;
 
-bool IsSetting(int32_t setting) { return setting >= 0 && setting < kSettingCount; }
+bool IsSetting(int32_t setting) {
+  return setting >= 0 && setting < kSettingCount;
+}
 
-std::string Percent(int32_t v) { return std::to_string(v) + "%"; }
+std::string Percent(int32_t v) {
+  return std::to_string(v) + "%";
+}
 
 }  // namespace
 
@@ -61,7 +65,8 @@ std::string SettingsUI::ValueText(int32_t setting) const {
       return texts[v != 0 ? kOn : kOff];
     case Setting::Language:
       if (v == 0) return texts[kSystemDefault];
-      if (static_cast<size_t>(v) <= languageNames.size()) return languageNames[static_cast<size_t>(v - 1)];
+      if (static_cast<size_t>(v) <= languageNames.size())
+        return languageNames[static_cast<size_t>(v - 1)];
       return settings::ChosenLanguage();
     case Setting::Quality:
       return texts[kFirstQuality + static_cast<size_t>(v)];

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/Main_Camera.h"
-#include "platform/core/FloatMath.h"
 #include "level/CountedTargets.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Text.h"
@@ -36,7 +36,8 @@ void TargetMarker::Describe(platform::ClassBuilder<TargetMarker>& c) {
 
 void TargetMarker::Show(bool shown) {
   isShown = shown;
-  if (GameObject* arrow = arrowT.Get(); arrow && arrow->ActiveSelf() != shown) arrow->SetActive(shown);
+  if (GameObject* arrow = arrowT.Get(); arrow && arrow->ActiveSelf() != shown)
+    arrow->SetActive(shown);
   if (distanceText && distanceText->gameObject()->ActiveSelf() != shown)
     distanceText->gameObject()->SetActive(shown);
 }
@@ -60,16 +61,19 @@ bool TargetMarker::Nearest(const Vector3& from, Vector3& at) {
 
 void TargetMarker::LateUpdate() {
   const Main_Camera* controller = Main_Camera::mCameraScr.Get();
-  const platform::Camera* camera = controller ? controller->gameObject()->GetComponent<platform::Camera>() : nullptr;
+  const platform::Camera* camera =
+      controller ? controller->gameObject()->GetComponent<platform::Camera>() : nullptr;
   Vector3 at;
   if (!camera || !Nearest(camera->gameObject()->Position(), at)) return Show(false);
 
   const platform::World& world = GetWorld();
-  const float width = static_cast<float>(world.ScreenWidth()), height = static_cast<float>(world.ScreenHeight());
+  const float width = static_cast<float>(world.ScreenWidth()),
+              height = static_cast<float>(world.ScreenHeight());
   const float inset = margin * width / kReferenceWidth;
   const Vector2 centre{width * 0.5f, height * 0.5f};
   const auto pixel = camera->WorldToScreenPoint(at);
-  if (pixel && pixel->x >= inset && pixel->x <= width - inset && pixel->y >= inset && pixel->y <= height - inset)
+  if (pixel && pixel->x >= inset && pixel->x <= width - inset && pixel->y >= inset &&
+      pixel->y <= height - inset)
     return Show(false);
 
   // Towards the target across the screen: from the centre to its pixel, or, for a target behind
@@ -78,7 +82,8 @@ void TargetMarker::LateUpdate() {
   if (pixel) {
     towards = Vector2{pixel->x - centre.x, pixel->y - centre.y};
   } else {
-    const Vector3 local = camera->gameObject()->Rotation().Inverse() * (at - camera->gameObject()->Position());
+    const Vector3 local =
+        camera->gameObject()->Rotation().Inverse() * (at - camera->gameObject()->Position());
     const float magnitude = std::sqrt(local.x * local.x + local.y * local.y) + 1e-6f;
     towards = Vector2{local.x / magnitude, local.y / magnitude};
     if (std::fabs(towards.x) < kSideways) towards.x = towards.x < 0 ? -kSideways : kSideways;
@@ -95,8 +100,8 @@ void TargetMarker::LateUpdate() {
   Show(true);
   gameObject()->SetPosition(Vector3(edge.x, edge.y, 0));
   if (GameObject* arrow = arrowT.Get())
-    arrow->SetLocalRotation(
-        Quaternion::AngleAxis(platform::Atan2(towards.y, towards.x) * platform::kRad2Deg, Vector3::Forward()));
+    arrow->SetLocalRotation(Quaternion::AngleAxis(
+        platform::Atan2(towards.y, towards.x) * platform::kRad2Deg, Vector3::Forward()));
   if (distanceText) {
     // NOLINTNEXTLINE(bugprone-incorrect-roundings): a distance is never negative
     const int metres = static_cast<int>((at - camera->gameObject()->Position()).Magnitude() + 0.5f);

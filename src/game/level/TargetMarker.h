@@ -32,7 +32,7 @@ class TargetMarker : public platform::Component {
 
   // --- run-time state ---
   platform::Handle<platform::GameObject> targetT;  // the nearest counted target
-  bool isShown = false;                             // the arrow points at it from the edge
+  bool isShown = false;                            // the arrow points at it from the edge
 
   void LateUpdate() override;
 

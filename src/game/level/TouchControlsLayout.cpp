@@ -17,8 +17,9 @@ void TouchControlsLayout::ApplySettings(platform::World& world) {
 
 void TouchControlsLayout::Take(GameObject* object, bool mirrors, bool sizes) {
   if (auto* rect = object->GetComponent<platform::RectTransform>())
-    placements_.push_back({platform::Handle<GameObject>(object), rect->AnchorMin(), rect->AnchorMax(),
-                           rect->Pivot(), rect->SizeDelta(), rect->AnchoredPosition(), mirrors, sizes});
+    placements_.push_back({platform::Handle<GameObject>(object), rect->AnchorMin(),
+                           rect->AnchorMax(), rect->Pivot(), rect->SizeDelta(),
+                           rect->AnchoredPosition(), mirrors, sizes});
   for (const auto& c : object->Components())
     if (auto* graphic = dynamic_cast<platform::Graphic*>(c.get()))
       tints_.push_back({platform::Handle<platform::Component>(graphic), graphic->color.a});
@@ -36,7 +37,8 @@ void TouchControlsLayout::Capture(platform::World& world) {
   for (GameObject* part : fire->Children()) Take(part, false, false);
 }
 
-void TouchControlsLayout::Apply(platform::World& world, bool leftHanded, float opacity, float size) {
+void TouchControlsLayout::Apply(platform::World& world, bool leftHanded, float opacity,
+                                float size) {
   Capture(world);
   for (const Placement& p : placements_) {
     GameObject* object = p.object.Get();
@@ -51,7 +53,8 @@ void TouchControlsLayout::Apply(platform::World& world, bool leftHanded, float o
                                      : p.anchoredPosition);
   }
   for (const Tint& t : tints_)
-    if (auto* graphic = static_cast<platform::Graphic*>(t.graphic.Get())) graphic->color.a = t.alpha * opacity;
+    if (auto* graphic = static_cast<platform::Graphic*>(t.graphic.Get()))
+      graphic->color.a = t.alpha * opacity;
 }
 
 }  // namespace barrage

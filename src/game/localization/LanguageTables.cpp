@@ -12,13 +12,40 @@ namespace barrage {
 
 namespace {
 
-constexpr std::array<std::string_view, 34> kNames = {
-    "Arabic",     "Belarusian", "Bulgarian",  "Catalan",    "Chinese",    "ChineseSimplified",
-    "ChineseTraditional",       "Czech",      "Danish",     "Dutch",      "English",
-    "Finnish",    "French",     "German",     "Greek",      "Hebrew",     "Hungarian",
-    "Icelandic",  "Indonesian", "Italian",    "Japanese",   "Korean",     "Norwegian",
-    "Polish",     "Portuguese", "Romanian",   "Russian",    "Slovak",     "Spanish",
-    "Swedish",    "Thai",       "Turkish",    "Ukrainian",  "Vietnamese"};
+constexpr std::array<std::string_view, 34> kNames = {"Arabic",
+                                                     "Belarusian",
+                                                     "Bulgarian",
+                                                     "Catalan",
+                                                     "Chinese",
+                                                     "ChineseSimplified",
+                                                     "ChineseTraditional",
+                                                     "Czech",
+                                                     "Danish",
+                                                     "Dutch",
+                                                     "English",
+                                                     "Finnish",
+                                                     "French",
+                                                     "German",
+                                                     "Greek",
+                                                     "Hebrew",
+                                                     "Hungarian",
+                                                     "Icelandic",
+                                                     "Indonesian",
+                                                     "Italian",
+                                                     "Japanese",
+                                                     "Korean",
+                                                     "Norwegian",
+                                                     "Polish",
+                                                     "Portuguese",
+                                                     "Romanian",
+                                                     "Russian",
+                                                     "Slovak",
+                                                     "Spanish",
+                                                     "Swedish",
+                                                     "Thai",
+                                                     "Turkish",
+                                                     "Ukrainian",
+                                                     "Vietnamese"};
 
 // The position of `language` in the list, or -1.
 int NameIndex(std::string_view language) {
@@ -26,7 +53,9 @@ int NameIndex(std::string_view language) {
   return it == kNames.end() ? -1 : static_cast<int>(it - kNames.begin());
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+  return "\"" + std::string(s) + "\"";
+}
 
 LanguageTable& Store() {
   static LanguageTable table("StoreScr", {".800 Shotgun", "Gatling gun", "Ion laser cannon", "Get",
@@ -82,12 +111,26 @@ LanguageTable& Pause() {
 }
 
 LanguageTable& SettingsTexts() {
-  static LanguageTable table(
-      "Settings", {"Mouse look", "Touch look", "Gamepad look", "Invert vertical look",
-                   "Master volume", "Music volume", "Effects volume", "Language",
-                   "Left-handed controls", "Controls opacity", "Controls size", "Quality",
-                   "Reset to defaults", "System default", "On", "Off", "Auto", "Low", "Medium",
-                   "High"});
+  static LanguageTable table("Settings", {"Mouse look",
+                                          "Touch look",
+                                          "Gamepad look",
+                                          "Invert vertical look",
+                                          "Master volume",
+                                          "Music volume",
+                                          "Effects volume",
+                                          "Language",
+                                          "Left-handed controls",
+                                          "Controls opacity",
+                                          "Controls size",
+                                          "Quality",
+                                          "Reset to defaults",
+                                          "System default",
+                                          "On",
+                                          "Off",
+                                          "Auto",
+                                          "Low",
+                                          "Medium",
+                                          "High"});
   return table;
 }
 
@@ -102,9 +145,8 @@ LanguageTable& SaveNotice() {
 // Every table, in the order of the content's error message.
 const std::array<LanguageTable*, 11>& Tables() {
   static const std::array<LanguageTable*, 11> tables = {
-      &Store(), &GoldInadequate(), &NoAds(), &GuideText(),
-      &Result(), &Leaderboard(), &WeaponUse(), &AmmoEmpty(), &Pause(),
-      &SettingsTexts(), &SaveNotice()};
+      &Store(),     &GoldInadequate(), &NoAds(), &GuideText(),     &Result(),    &Leaderboard(),
+      &WeaponUse(), &AmmoEmpty(),      &Pause(), &SettingsTexts(), &SaveNotice()};
   return tables;
 }
 
@@ -155,7 +197,8 @@ bool LanguageTable::LoadColumn(const platform::Json& texts, std::vector<std::str
   out.clear();
   for (size_t i = 0; i < texts.size(); ++i) {
     const platform::Json& text = texts[i];
-    if (!text.is_string()) return ctx.FailAt(i, "expected text, found " + platform::JsonTypeName(text));
+    if (!text.is_string())
+      return ctx.FailAt(i, "expected text, found " + platform::JsonTypeName(text));
     if (text.get_ref<const std::string&>().empty())
       return ctx.FailAt(i, "empty text; every language fills every slot");
     out.push_back(text.get<std::string>());
@@ -196,7 +239,8 @@ bool LanguageTable::Load(const platform::Json& file, platform::LoadContext& ctx)
     if (!ctx.Failed() && name == "English") {
       for (size_t slot = 0; slot < english_.size() && !ctx.Failed(); ++slot) {
         if (columns[i][slot] != english_[slot])
-          ctx.FailAt(slot, "expected " + Quoted(english_[slot]) + ", the screen's own English text");
+          ctx.FailAt(slot,
+                     "expected " + Quoted(english_[slot]) + ", the screen's own English text");
       }
     }
     if (ctx.Failed()) return false;
@@ -205,17 +249,39 @@ bool LanguageTable::Load(const platform::Json& file, platform::LoadContext& ctx)
   return true;
 }
 
-const LanguageTable& StoreTable() { return Store(); }
-const LanguageTable& GoldInadequateTable() { return GoldInadequate(); }
-const LanguageTable& NoAdsTable() { return NoAds(); }
-const LanguageTable& PauseMenuTable() { return Pause(); }
-const LanguageTable& SettingsTable() { return SettingsTexts(); }
-const LanguageTable& SaveNoticeTable() { return SaveNotice(); }
-const LanguageTable& GuideTextTable() { return GuideText(); }
-const LanguageTable& ResultTable() { return Result(); }
-const LanguageTable& LeaderboardTable() { return Leaderboard(); }
-const LanguageTable& WeaponUseTable() { return WeaponUse(); }
-const LanguageTable& AmmoEmptyTable() { return AmmoEmpty(); }
+const LanguageTable& StoreTable() {
+  return Store();
+}
+const LanguageTable& GoldInadequateTable() {
+  return GoldInadequate();
+}
+const LanguageTable& NoAdsTable() {
+  return NoAds();
+}
+const LanguageTable& PauseMenuTable() {
+  return Pause();
+}
+const LanguageTable& SettingsTable() {
+  return SettingsTexts();
+}
+const LanguageTable& SaveNoticeTable() {
+  return SaveNotice();
+}
+const LanguageTable& GuideTextTable() {
+  return GuideText();
+}
+const LanguageTable& ResultTable() {
+  return Result();
+}
+const LanguageTable& LeaderboardTable() {
+  return Leaderboard();
+}
+const LanguageTable& WeaponUseTable() {
+  return WeaponUse();
+}
+const LanguageTable& AmmoEmptyTable() {
+  return AmmoEmpty();
+}
 
 const std::string& TextFor(const LanguageTable& table, std::string_view language, size_t slot) {
   const std::vector<std::string>* column = table.Column(language);

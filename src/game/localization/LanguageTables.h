@@ -85,6 +85,7 @@ const std::vector<std::string>& TextsOf(const LanguageTable& table);
 const std::string& TextFor(const LanguageTable& table, std::string_view language, size_t slot);
 
 // The loader of content/languages: a file replaces the columns of the table it is named after.
-bool LoadLanguageFile(const platform::Json& file, const std::string& name, platform::LoadContext& ctx);
+bool LoadLanguageFile(const platform::Json& file, const std::string& name,
+                      platform::LoadContext& ctx);
 
 }  // namespace barrage

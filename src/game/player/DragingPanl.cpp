@@ -27,7 +27,9 @@ void DragingPanl::Start() {
   speedY = kSensitivity;
 }
 
-void DragingPanl::OnPointerDown(const platform::PointerEventData& e) { tmpVec = e.position; }
+void DragingPanl::OnPointerDown(const platform::PointerEventData& e) {
+  tmpVec = e.position;
+}
 
 // The player's touch look share scales every drag; inverted look turns a drag up into a look down.
 void DragingPanl::OnDrag(const platform::PointerEventData& e) {

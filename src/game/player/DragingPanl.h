@@ -16,11 +16,11 @@ class DragingPanl : public platform::Component,
                     public platform::DragHandler,
                     public platform::PointerUpHandler {
  public:
-  static constexpr float kSensitivity = 0.32f;   // degrees per pixel
+  static constexpr float kSensitivity = 0.32f;  // degrees per pixel
   static constexpr float kLaserSlowDown = 0.2f;
   static constexpr float kLowestLook = -80;
   static constexpr float kHighestLook = 90;
-  static constexpr float kHeadingOffset = 180;   // the body is authored facing this way
+  static constexpr float kHeadingOffset = 180;  // the body is authored facing this way
 
   // --- scene data ---
   platform::Handle<FPSPlayer> fp;

@@ -14,7 +14,7 @@ using platform::Vector3;
 
 namespace {
 constexpr float kRecoilStep = 0.02f;
-constexpr float kRecoilFade = 2;      // the push loses this fraction of itself per second
+constexpr float kRecoilFade = 2;  // the push loses this fraction of itself per second
 constexpr float kPendingJumpBoost = 3;
 }  // namespace
 
@@ -39,7 +39,8 @@ Routine FPSPlayer::FallCheck() {
     co_await platform::WaitForSeconds(kFallCheckInterval);
     if (!self) co_return;
     // A result while no level runs is ignored by the level controller.
-    if (self->gameObject()->Position().y < kFallHeight && self->fin) self->fin->Lose(LossCause::Fell);
+    if (self->gameObject()->Position().y < kFallHeight && self->fin)
+      self->fin->Lose(LossCause::Fell);
   }
 }
 
@@ -50,7 +51,8 @@ Routine FPSPlayer::Thrusting(float s) {
   while (self) {
     // The push speed is in units per second: each 0.02 s step moves the body a step's worth, so a
     // burst's kick of -3 carries the body about 1.8 units back in all, a shot's -2 about 1.2.
-    self->gameObject()->Translate(Vector3::Forward() * (speed * kRecoilStep), platform::Space::Self);
+    self->gameObject()->Translate(Vector3::Forward() * (speed * kRecoilStep),
+                                  platform::Space::Self);
     const float fade = kRecoilFade * platform::Time::deltaTime();
     const float next = platform::math::Lerp(speed, 0.0f, fade);
     // The fade reaches exactly 0, or a value it can no longer make smaller in float arithmetic;
@@ -70,7 +72,8 @@ void FPSPlayer::hiting(int32_t i) {
 
 void FPSPlayer::DragingPanlEvent(float moveX, float moveY) {
   gameObject()->SetRotation(Quaternion::Euler(0, moveY, 0));
-  if (FirstPersonCharacterT) FirstPersonCharacterT->SetLocalRotation(Quaternion::Euler(-moveX, 0, 0));
+  if (FirstPersonCharacterT)
+    FirstPersonCharacterT->SetLocalRotation(Quaternion::Euler(-moveX, 0, 0));
 }
 
 void FPSPlayer::SetSpeed(float s) {

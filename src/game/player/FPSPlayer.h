@@ -17,7 +17,7 @@ class FirstPersonController;
 
 class FPSPlayer : public platform::Component {
  public:
-  static constexpr float kFallHeight = 1;        // below this height the level is lost
+  static constexpr float kFallHeight = 1;         // below this height the level is lost
   static constexpr float kFallCheckInterval = 1;  // seconds between two fall checks
 
   // --- scene data ---
@@ -25,7 +25,7 @@ class FPSPlayer : public platform::Component {
   platform::Handle<FirstPersonController> fpController;
 
   // --- run-time state ---
-  int32_t left = 100;  // hits the player can still take
+  int32_t left = 100;                                            // hits the player can still take
   platform::Handle<platform::GameObject> FirstPersonCharacterT;  // the camera mount
 
   // Finds the camera mount and starts the once-a-second fall check, which runs for the body's

@@ -60,7 +60,9 @@ void FirstPersonController::Describe(platform::ClassBuilder<FirstPersonControlle
       .Operation("OnMyJoyEvent", &FirstPersonController::OnMyJoyEvent);
 }
 
-void FirstPersonController::OnMyJoyEvent(bool b) { m_IsWalking = !b; }
+void FirstPersonController::OnMyJoyEvent(bool b) {
+  m_IsWalking = !b;
+}
 
 void FirstPersonController::Start() {
   m_CharacterController = gameObject()->GetComponent<platform::CharacterController>();
@@ -104,7 +106,8 @@ void FirstPersonController::Update() {
 float FirstPersonController::GetInput() {
   float speed = 0;
   if (m_IsWalking) {
-    m_Input = {DeadBanded(Input::GetAxis(kKeyboardHorizontal)), DeadBanded(Input::GetAxis(kKeyboardVertical))};
+    m_Input = {DeadBanded(Input::GetAxis(kKeyboardHorizontal)),
+               DeadBanded(Input::GetAxis(kKeyboardVertical))};
     speed = m_WalkSpeed;
   } else {
     m_Input = {Input::GetAxis(kJoystickHorizontal), Input::GetAxis(kJoystickVertical)};
@@ -124,8 +127,8 @@ void FirstPersonController::FixedUpdate() {
     platform::RaycastHit hitInfo;
     const float radius = m_CharacterController->Radius();
     const float reach = m_CharacterController->Height() / 2;
-    if (Physics::SphereCast(self->Position(), radius, Vector3::Down(), hitInfo, reach, Physics::kAllLayers,
-                            platform::QueryTriggers::Ignore))
+    if (Physics::SphereCast(self->Position(), radius, Vector3::Down(), hitInfo, reach,
+                            Physics::kAllLayers, platform::QueryTriggers::Ignore))
       desiredMove = Vector3::ProjectOnPlane(desiredMove, hitInfo.normal);
   }
   desiredMove = desiredMove.Normalized();
@@ -159,9 +162,13 @@ void FirstPersonController::PlaySound(const platform::AudioClip* clip) {
   m_AudioSource->Play();
 }
 
-void FirstPersonController::PlayLandingSound() { PlaySound(m_LandSound); }
+void FirstPersonController::PlayLandingSound() {
+  PlaySound(m_LandSound);
+}
 
-void FirstPersonController::PlayJumpSound() { PlaySound(m_JumpSound); }
+void FirstPersonController::PlayJumpSound() {
+  PlaySound(m_JumpSound);
+}
 
 void FirstPersonController::ProgressStepCycle(float speed) {
   const Vector3 velocity = CapsuleVelocity();
@@ -207,7 +214,8 @@ void FirstPersonController::OnControllerColliderHit(const platform::ControllerHi
   if (hit.controller && hit.controller->Flags() == CollisionFlags::Below) return;
   platform::Rigidbody* body = hit.rigidbody;
   if (!body || body->IsKinematic()) return;
-  body->AddForceAtPosition(CapsuleVelocity() * kPushFactor, hit.point, platform::ForceMode::Impulse);
+  body->AddForceAtPosition(CapsuleVelocity() * kPushFactor, hit.point,
+                           platform::ForceMode::Impulse);
 }
 
 }  // namespace barrage

@@ -39,26 +39,26 @@ class FirstPersonController : public platform::Component {
   static constexpr float kDeadBand = 0.9f;  // keyboard axes strictly inside +-0.9 count as 0
 
   // --- scene data ---
-  bool m_IsWalking = true;           // the joystick is not held
+  bool m_IsWalking = true;  // the joystick is not held
   float m_WalkSpeed = 5;
-  float m_RunSpeed = 10;             // carried, not read
+  float m_RunSpeed = 10;  // carried, not read
   float m_RunstepLenghten = 0.7f;
   float m_StickToGroundForce = 10;
   float m_GravityMultiplier = 2;
-  float m_MoveSpeed = 25;            // joystick speed and jump speed, set by the weapons
+  float m_MoveSpeed = 25;  // joystick speed and jump speed, set by the weapons
   bool m_UseHeadBob = true;
   float m_StepInterval = 5;
   std::vector<const platform::AudioClip*> m_FootstepSounds;  // [0] is the last one played
   const platform::AudioClip* m_JumpSound = nullptr;
   const platform::AudioClip* m_LandSound = nullptr;
-  bool isRuning = false;                        // carried, not read
-  Handle<platform::GameObject> MyJoystickG;     // carried, not read
+  bool isRuning = false;                     // carried, not read
+  Handle<platform::GameObject> MyJoystickG;  // carried, not read
 
   // --- run-time state ---
-  bool m_Jump = false;               // a jump was asked for and has not started yet
-  bool m_Jumping = false;            // airborne after a jump
-  Vector2 m_Input;                   // this step's input: x sideways, y forwards
-  Vector3 m_MoveDir;                 // velocity applied this step
+  bool m_Jump = false;     // a jump was asked for and has not started yet
+  bool m_Jumping = false;  // airborne after a jump
+  Vector2 m_Input;         // this step's input: x sideways, y forwards
+  Vector3 m_MoveDir;       // velocity applied this step
   bool m_PreviouslyGrounded = false;
   float m_StepCycle = 0;
   float m_NextStep = 0;

@@ -9,7 +9,9 @@ namespace barrage {
 
 using platform::Vector3;
 
-BobCurve BobCurve::Sway() { return BobCurve({{0, 0}, {0.5f, 1}, {1, 0}, {1.5f, -1}, {2, 0}}); }
+BobCurve BobCurve::Sway() {
+  return BobCurve({{0, 0}, {0.5f, 1}, {1, 0}, {1.5f, -1}, {2, 0}});
+}
 
 float BobCurve::Tangent(size_t i) const {
   const size_t last = keys_.size() - 1;
@@ -48,8 +50,10 @@ void CurveControlledBob::Setup(const Vector3& restPosition, float bobBaseInterva
 }
 
 Vector3 CurveControlledBob::DoHeadBob(float speed, float dt) {
-  const float x = m_OriginalCameraPosition.x + Bobcurve.Evaluate(m_CyclePositionX) * HorizontalBobRange;
-  const float y = m_OriginalCameraPosition.y + Bobcurve.Evaluate(m_CyclePositionY) * VerticalBobRange;
+  const float x =
+      m_OriginalCameraPosition.x + Bobcurve.Evaluate(m_CyclePositionX) * HorizontalBobRange;
+  const float y =
+      m_OriginalCameraPosition.y + Bobcurve.Evaluate(m_CyclePositionY) * VerticalBobRange;
   m_CyclePositionX += speed * dt / m_BobBaseInterval;
   m_CyclePositionY += speed * dt / m_BobBaseInterval * VerticaltoHorizontalRatio;
   if (m_Time > 0) {
@@ -75,7 +79,9 @@ platform::Routine LerpControlledBob::DoBobCycle() {
   m_Offset = 0;
 }
 
-void FOVKick::Setup(const platform::Camera* camera) { m_OriginalFov = camera ? camera->fieldOfView : 0.0f; }
+void FOVKick::Setup(const platform::Camera* camera) {
+  m_OriginalFov = camera ? camera->fieldOfView : 0.0f;
+}
 
 }  // namespace barrage
 
@@ -83,16 +89,20 @@ namespace platform {
 
 namespace {
 bool NotInContent(LoadContext& ctx) {
-  ctx.Fail("the controller makes its camera sway, dip and view kick itself; they are not set in content");
+  ctx.Fail(
+      "the controller makes its camera sway, dip and view kick itself; they are not set in "
+      "content");
   return false;
 }
 }  // namespace
 
-bool FieldCodec<barrage::CurveControlledBob>::Load(const Json&, barrage::CurveControlledBob&, LoadContext& ctx) {
+bool FieldCodec<barrage::CurveControlledBob>::Load(const Json&, barrage::CurveControlledBob&,
+                                                   LoadContext& ctx) {
   return NotInContent(ctx);
 }
 
-Json FieldCodec<barrage::CurveControlledBob>::Dump(const barrage::CurveControlledBob& v, const DumpContext&) {
+Json FieldCodec<barrage::CurveControlledBob>::Dump(const barrage::CurveControlledBob& v,
+                                                   const DumpContext&) {
   Json keys = Json::array();
   for (const barrage::BobKey& k : v.Bobcurve.Keys()) keys.push_back(Json::array({k.time, k.value}));
   return Json{{"HorizontalBobRange", v.HorizontalBobRange},
@@ -103,19 +113,24 @@ Json FieldCodec<barrage::CurveControlledBob>::Dump(const barrage::CurveControlle
               {"m_CyclePositionY", v.m_CyclePositionY},
               {"m_BobBaseInterval", v.m_BobBaseInterval},
               {"m_OriginalCameraPosition",
-               Json::array({v.m_OriginalCameraPosition.x, v.m_OriginalCameraPosition.y, v.m_OriginalCameraPosition.z})},
+               Json::array({v.m_OriginalCameraPosition.x, v.m_OriginalCameraPosition.y,
+                            v.m_OriginalCameraPosition.z})},
               {"m_Time", v.m_Time}};
 }
 
-bool FieldCodec<barrage::LerpControlledBob>::Load(const Json&, barrage::LerpControlledBob&, LoadContext& ctx) {
+bool FieldCodec<barrage::LerpControlledBob>::Load(const Json&, barrage::LerpControlledBob&,
+                                                  LoadContext& ctx) {
   return NotInContent(ctx);
 }
 
-Json FieldCodec<barrage::LerpControlledBob>::Dump(const barrage::LerpControlledBob& v, const DumpContext&) {
+Json FieldCodec<barrage::LerpControlledBob>::Dump(const barrage::LerpControlledBob& v,
+                                                  const DumpContext&) {
   return Json{{"BobDuration", v.BobDuration}, {"BobAmount", v.BobAmount}, {"m_Offset", v.Offset()}};
 }
 
-bool FieldCodec<barrage::FOVKick>::Load(const Json&, barrage::FOVKick&, LoadContext& ctx) { return NotInContent(ctx); }
+bool FieldCodec<barrage::FOVKick>::Load(const Json&, barrage::FOVKick&, LoadContext& ctx) {
+  return NotInContent(ctx);
+}
 
 Json FieldCodec<barrage::FOVKick>::Dump(const barrage::FOVKick& v, const DumpContext&) {
   return Json{{"FOVIncrease", v.FOVIncrease},

@@ -15,7 +15,8 @@ const EnumNames<barrage::MyJoystick::AxisOption> kAxisOptions[] = {
     {barrage::MyJoystick::AxisOption::OnlyVertical, "OnlyVertical"}};
 }  // namespace
 
-bool FieldCodec<barrage::MyJoystick::AxisOption>::Load(const Json& j, barrage::MyJoystick::AxisOption& out,
+bool FieldCodec<barrage::MyJoystick::AxisOption>::Load(const Json& j,
+                                                       barrage::MyJoystick::AxisOption& out,
                                                        LoadContext& ctx) {
   return ReadEnum(j, out, kAxisOptions, "axis option", ctx, true);
 }
@@ -31,7 +32,8 @@ bool FieldCodec<std::shared_ptr<VirtualAxis>>::Load(const Json&, std::shared_ptr
   return false;
 }
 
-Json FieldCodec<std::shared_ptr<VirtualAxis>>::Dump(const std::shared_ptr<VirtualAxis>& v, const DumpContext&) {
+Json FieldCodec<std::shared_ptr<VirtualAxis>>::Dump(const std::shared_ptr<VirtualAxis>& v,
+                                                    const DumpContext&) {
   if (!v) return nullptr;
   return Json{{"name", v->Name()}, {"value", v->GetValue()}};
 }
@@ -56,7 +58,9 @@ void MyJoystick::Describe(platform::ClassBuilder<MyJoystick>& c) {
       .State("JoystickB", &MyJoystick::JoystickB);
 }
 
-void MyJoystick::OnEnable() { CreateVirtualAxes(); }
+void MyJoystick::OnEnable() {
+  CreateVirtualAxes();
+}
 
 void MyJoystick::OnDisable() {
   if (m_HorizontalVirtualAxis) m_HorizontalVirtualAxis->Remove();
@@ -120,6 +124,8 @@ float MyJoystick::HorizontalValue() const {
   return m_HorizontalVirtualAxis ? m_HorizontalVirtualAxis->GetValue() : 0.0f;
 }
 
-float MyJoystick::VerticalValue() const { return m_VerticalVirtualAxis ? m_VerticalVirtualAxis->GetValue() : 0.0f; }
+float MyJoystick::VerticalValue() const {
+  return m_VerticalVirtualAxis ? m_VerticalVirtualAxis->GetValue() : 0.0f;
+}
 
 }  // namespace barrage

@@ -40,13 +40,13 @@ class AdsScr : public platform::Component {
   static float nextAd;                     // game time before which a level end shows nothing
   int32_t nextAdInterval = 25;             // spacing of interstitials, seconds
   platform::RewardedVideoAd* rewardBasedVideo = nullptr;  // the service's shared video, once asked
-  Handle<GameObject> LoadingR;       // the waiting indicator's template
-  Handle<GameObject> LoadingRClone;  // the indicator on screen, if any
-  bool isWaitingRewardClosed = false;  // a rewarded video is on screen
-  bool isWaitingReward = false;        // its reward was granted and is not paid yet
-  Handle<RechargeUI> recUI;            // the recharge screen served, or none
-  static int32_t countTime;            // seconds left of the rewarded-video cooldown
-  float IntervalTime = 60;             // length of the cooldown, seconds
+  Handle<GameObject> LoadingR;                            // the waiting indicator's template
+  Handle<GameObject> LoadingRClone;                       // the indicator on screen, if any
+  bool isWaitingRewardClosed = false;                     // a rewarded video is on screen
+  bool isWaitingReward = false;  // its reward was granted and is not paid yet
+  Handle<RechargeUI> recUI;      // the recharge screen served, or none
+  static int32_t countTime;      // seconds left of the rewarded-video cooldown
+  float IntervalTime = 60;       // length of the cooldown, seconds
 
   // The first controller of a run initialises both services; every controller starts the
   // once-a-second cooldown step.

@@ -64,8 +64,8 @@ void GameCenterManager::ShowAcheivements() {
 }
 
 void GameCenterManager::msgShow(const std::string& str, const platform::Color& color) {
-  platform::GameObject* message = platform::Instantiate(
-      msgTextT.Get(), platform::Vector3::Zero(), platform::Quaternion::Identity());
+  platform::GameObject* message = platform::Instantiate(msgTextT.Get(), platform::Vector3::Zero(),
+                                                        platform::Quaternion::Identity());
   if (!message) return;
   message->SetParent(gameObject()->Root(), false);
   if (msgText* text = message->GetComponent<msgText>()) text->msg(str, color);

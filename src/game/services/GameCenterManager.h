@@ -15,7 +15,7 @@ namespace barrage {
 
 class GameCenterManager : public platform::Component {
  public:
-  platform::Handle<platform::GameObject> msgTextT;  // the transient message template
+  platform::Handle<platform::GameObject> msgTextT;        // the transient message template
   platform::Handle<platform::GameObject> LeaderboardUIT;  // the local leaderboard screen template
   platform::Handle<platform::GameObject> leaderboardG;    // that screen while it is open
 

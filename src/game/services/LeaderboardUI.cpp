@@ -50,6 +50,8 @@ void LeaderboardUI::Fill(const platform::GameServices::LocalBoard& board) {
   }
 }
 
-void LeaderboardUI::OnClose() { platform::Destroy(gameObject()); }
+void LeaderboardUI::OnClose() {
+  platform::Destroy(gameObject());
+}
 
 }  // namespace barrage

@@ -36,7 +36,7 @@ class noAds : public platform::Component {
   platform::Material* backBlurMat = nullptr;  // the background's blur; "_Size" is its radius
   platform::Handle<platform::Image> backImage;
   NoAdsTextSlots translationTexts;
-  static bool isOnInit;                           // the one-time set-up has not run this run
+  static bool isOnInit;                             // the one-time set-up has not run this run
   static std::vector<std::string> translationStrs;  // slot 0, slot 1 in the chosen language
 
   noAds();

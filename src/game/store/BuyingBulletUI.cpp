@@ -75,7 +75,8 @@ void BuyingBulletUI::ShowAmount() {
 void BuyingBulletUI::GetBuyType(int32_t inx) {
   bTypeInx = inx;
   if (!ValidType()) return;
-  if (IocnShowIma && static_cast<size_t>(inx) < IconSprs.size()) IocnShowIma->sprite = IconSprs[inx];
+  if (IocnShowIma && static_cast<size_t>(inx) < IconSprs.size())
+    IocnShowIma->sprite = IconSprs[inx];
   tmpPirce = groupPirce[inx];
   ShowAmount();
 }
@@ -98,7 +99,8 @@ void BuyingBulletUI::OnDefray() {
   if (tmpPirce >= 0 && Main_Camera::Gold >= tmpPirce) {
     SpendGold(tmpPirce);
     const std::string& key = keyNames[bTypeInx];
-    Prefs::SetInt(key, saved::SaturatingAdd(saved::GetIntOr(key, saved::AmmunitionDefault(key)), Units()));
+    Prefs::SetInt(
+        key, saved::SaturatingAdd(saved::GetIntOr(key, saved::AmmunitionDefault(key)), Units()));
     GameObject* root = gameObject()->Root();
     if (root->GetComponent<StoreScr>()) {
       platform::SendMessage(root, "MyGoldShowRefresh");
@@ -117,6 +119,8 @@ void BuyingBulletUI::OnDefray() {
   dialog->SetLocalPosition(platform::Vector3::Zero());
 }
 
-void BuyingBulletUI::OnClose() { platform::Destroy(gameObject(), kRemoveDelay); }
+void BuyingBulletUI::OnClose() {
+  platform::Destroy(gameObject(), kRemoveDelay);
+}
 
 }  // namespace barrage

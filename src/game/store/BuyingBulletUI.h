@@ -28,14 +28,14 @@ class BuyingBulletUI : public platform::Component {
   template <class T>
   using Handle = platform::Handle<T>;
 
-  Handle<GameObject> GoldInadequateUIT;   // gold shortage dialog template
-  Handle<platform::Text> pirceShowText;   // price of the groups, "$ 1,260"
-  Handle<platform::Text> buyTotalText;    // units of the groups, "3,000"
-  Handle<platform::Image> IocnShowIma;    // shows the ammunition's icon
-  std::vector<std::string> IconSprs;      // icon pictures by ammunition type
-  int32_t bTypeInx = 0;                   // ammunition type
-  int32_t buyAmount = 1;                  // groups to buy
-  int32_t tmpPirce = 0;                   // gold for buyAmount groups
+  Handle<GameObject> GoldInadequateUIT;              // gold shortage dialog template
+  Handle<platform::Text> pirceShowText;              // price of the groups, "$ 1,260"
+  Handle<platform::Text> buyTotalText;               // units of the groups, "3,000"
+  Handle<platform::Image> IocnShowIma;               // shows the ammunition's icon
+  std::vector<std::string> IconSprs;                 // icon pictures by ammunition type
+  int32_t bTypeInx = 0;                              // ammunition type
+  int32_t buyAmount = 1;                             // groups to buy
+  int32_t tmpPirce = 0;                              // gold for buyAmount groups
   std::vector<int32_t> groupAmount{10, 1000, 1000};  // units per group by type
   std::vector<int32_t> groupPirce{150, 420, 1000};   // gold per group by type
   std::vector<std::string> keyNames{"_bulletCount_Shot", "_bulletCount", "_bulletFireAttCount"};

@@ -21,10 +21,10 @@ namespace barrage {
 
 class GoldInadequateUI : public platform::Component {
  public:
-  static bool isOnGameInit;                      // the language is not chosen yet
+  static bool isOnGameInit;                         // the language is not chosen yet
   static std::vector<std::string> translationStrs;  // title, Confirm, Get it Now
 
-  const platform::Font* OpenSans_Bold = nullptr;         // the Cyrillic title's font
+  const platform::Font* OpenSans_Bold = nullptr;        // the Cyrillic title's font
   std::vector<platform::Handle<platform::Text>> texts;  // title, confirm label, get-it-now label
 
   void Start() override;

@@ -24,8 +24,8 @@ using platform::Prefs;
 namespace {
 constexpr int32_t kRateReward = 3500;
 constexpr int32_t kLateRateReward = 200;
-constexpr float kAwayAtLeast = 3.0f;     // seconds on the store page that count as a rating
-constexpr float kRecolourDelay = 0.1f;   // the removed row has left the list by then
+constexpr float kAwayAtLeast = 3.0f;    // seconds on the store page that count as a rating
+constexpr float kRecolourDelay = 0.1f;  // the removed row has left the list by then
 const Color kCooling{0.5f, 0.5f, 0.5f, 1};
 const Color kReady{1, 0, 0, 1};
 const Color kRowEven{1, 1, 1, 1};

@@ -38,11 +38,11 @@ class RechargeUI : public platform::Component {
   Handle<AdsScr> _ads;                          // the controller on this object, found at start
   Handle<platform::Image> RewardButIma;         // the watch-video button's image
   Handle<platform::Image> RewardButCoolingIma;  // the cooldown overlay, filled 0..1
-  bool isRateing = false;  // the rate button was pressed and focus has not come back since
-  float rateTiming = 0;    // real time since start at that press
-  Handle<GameObject> ContentT;              // the list of rows; the rate row is one of them
-  Handle<platform::Text> CoolingText;       // seconds left of the cooldown, empty when ready
-  Handle<platform::Text> MyGoldsText;       // the balance, on this screen
+  bool isRateing = false;       // the rate button was pressed and focus has not come back since
+  float rateTiming = 0;         // real time since start at that press
+  Handle<GameObject> ContentT;  // the list of rows; the rate row is one of them
+  Handle<platform::Text> CoolingText;  // seconds left of the cooldown, empty when ready
+  Handle<platform::Text> MyGoldsText;  // the balance, on this screen
 
   // Every time the screen is shown: the balance, which the store may have spent meanwhile.
   void OnEnable() override;

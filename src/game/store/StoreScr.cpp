@@ -43,7 +43,8 @@ const Color kIconOn(0, 0.4157f, 0.4157f, 1);
 const Color kIconOff(0.7882f, 0.9765f, 1, 1);
 
 void SetImageColor(GameObject* object, const Color& color) {
-  if (auto* image = object ? object->GetComponent<platform::Image>() : nullptr) image->color = color;
+  if (auto* image = object ? object->GetComponent<platform::Image>() : nullptr)
+    image->color = color;
 }
 
 void SetText(const platform::Handle<platform::Text>& label, const std::string& text) {
@@ -140,7 +141,9 @@ void StoreScr::ShowUseLabels() {
 
 // --- start ---
 
-void StoreScr::Awake() { Main_Camera::LoadGold(); }
+void StoreScr::Awake() {
+  Main_Camera::LoadGold();
+}
 
 void StoreScr::Start() {
   if (isOnGameInit) {
@@ -306,9 +309,13 @@ void StoreScr::OnShowLeaderboard() {
     services->ShowLeaderboard();
 }
 
-void StoreScr::OnClose() { GetWorld().RequestScene("Gatling"); }
+void StoreScr::OnClose() {
+  GetWorld().RequestScene("Gatling");
+}
 
-void StoreScr::OnIn1A1A() { platform::OpenAddress(ServiceSettings::MakerAppsUrl(), gameObject()); }
+void StoreScr::OnIn1A1A() {
+  platform::OpenAddress(ServiceSettings::MakerAppsUrl(), gameObject());
+}
 
 // --- language ---
 

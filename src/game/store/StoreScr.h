@@ -10,8 +10,9 @@
 // DisplayPosT) with its name and price; an owned weapon's button reads "Use" and chooses it for the
 // next game ("_WeaponsInx"), and reads "In use" once it is the stored choice; a weapon not owned
 // opens its purchase sheet, where gold buys it when
-// the balance is above the price; once bought, further presses of pay charge nothing. The Get, Use, Rate, Task and Done texts and the weapon names are
-// chosen once per run from the store's language table.
+// the balance is above the price; once bought, further presses of pay charge nothing. The Get, Use,
+// Rate, Task and Done texts and the weapon names are chosen once per run from the store's language
+// table.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,7 @@ class StoreScr : public platform::Component {
   using Handle = platform::Handle<T>;
 
   // --- static data, shared by the whole run ---
-  static bool isOnGameInit;                           // the language is not chosen yet
+  static bool isOnGameInit;                            // the language is not chosen yet
   static std::vector<std::string> DisplayWeaponNames;  // by weapon index
   static std::vector<std::string> translationStrs;     // Get, Use, Rate, Task, Done
 
@@ -55,7 +56,7 @@ class StoreScr : public platform::Component {
   int32_t dwInx = 0;                                // weapon index on show
   Handle<GameObject> TmpWeaponCloneG;               // the model standing on the stand
   std::vector<int32_t> WeaponPriceInts{350000, 500000, 10000000};
-  bool isIntervaling = false;          // a change of the weapon on show is under way
+  bool isIntervaling = false;           // a change of the weapon on show is under way
   Handle<GameObject> PersonalContentT;  // page 2's owned list; child i: the row of weapon i
   std::vector<Handle<GameObject>> pageContentGs;  // contents of pages 0, 1, 2
   int32_t previousPageInx = -1;                   // the page shown

@@ -21,14 +21,14 @@ using platform::Handle;
 using platform::Vector3;
 
 namespace {
-constexpr float kHelicopterFall = 50000;   // straight down, once, on the falling wreck
-constexpr float kSmallUfoRemoval = 1;      // its group's object goes after this
+constexpr float kHelicopterFall = 50000;  // straight down, once, on the falling wreck
+constexpr float kSmallUfoRemoval = 1;     // its group's object goes after this
 constexpr float kShipRemoval = 1;
 constexpr float kShipEffectRemoval = 5;
 constexpr float kMotherShipRemoval = 5;
 constexpr float kIntactBodyRemoval = 0.02f;
 constexpr float kDynamicsRemoval = 0.1f;
-constexpr float kBlastUpwards = -1;        // the push points from one unit above the vehicle
+constexpr float kBlastUpwards = -1;  // the push points from one unit above the vehicle
 
 // Removes the first component of that class on the object. The behaviours of the other vehicles
 // are looked up by their class name, so this file needs none of their headers.
@@ -129,7 +129,8 @@ void AIs::LeaveCount() {
   const FinishPlane* level = controller ? controller->finPlane.Get() : nullptr;
   GameObject* counted = level ? level->ModelsDynamicObjectsT.Get() : nullptr;
   GameObject* self = gameObject();
-  if (counted && self->Parent() == counted && counted->Parent()) self->SetParent(counted->Parent(), true);
+  if (counted && self->Parent() == counted && counted->Parent())
+    self->SetParent(counted->Parent(), true);
 }
 
 void AIs::DieCars() {

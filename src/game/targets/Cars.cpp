@@ -12,9 +12,13 @@ using platform::GameObject;
 using platform::Time;
 using platform::Vector3;
 
-float Cars::Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float Cars::Lerp(float a, float b, float t) {
+  return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 
-void Cars::Start() { StartCoroutine(Starting()); }
+void Cars::Start() {
+  StartCoroutine(Starting());
+}
 
 platform::Routine Cars::Starting() {
   co_await platform::WaitForSeconds(kStartSeconds);

@@ -25,11 +25,11 @@ namespace barrage {
 class Cars : public platform::Component {
  public:
   static constexpr float kFullSpeed = -100;
-  static constexpr float kStartRate = 2.6f;    // per second, while starting
+  static constexpr float kStartRate = 2.6f;  // per second, while starting
   static constexpr float kStartSeconds = 2;
-  static constexpr float kGroundHeight = 4;    // below this the vehicle is on the ground
-  static constexpr float kWheelTurn = 10;      // degrees per unit of speed and second
-  static constexpr float kCrashPitch = 0.5f;   // the tractor's engine pitch tends to this
+  static constexpr float kGroundHeight = 4;   // below this the vehicle is on the ground
+  static constexpr float kWheelTurn = 10;     // degrees per unit of speed and second
+  static constexpr float kCrashPitch = 0.5f;  // the tractor's engine pitch tends to this
   static constexpr float kResumeDelay = 15;
 
   float inertia = 2.6f;  // rate (per second) of slowing towards minSpeed
@@ -38,7 +38,7 @@ class Cars : public platform::Component {
   bool isStarting = true;  // the first 2 seconds: speeding up to full speed
   bool isRun = true;       // cleared by a crash into a "Dynamics" object
   float speed = -1;
-  bool isSet = false;      // the tractor has resumed once
+  bool isSet = false;  // the tractor has resumed once
 
   void Start() override;
   void Update() override;

@@ -26,7 +26,9 @@ void Helicopters::Describe(platform::ClassBuilder<Helicopters>& c) {
       .State("playerT", &Helicopters::playerT);
 }
 
-void Helicopters::Start() { StartCoroutine(Patrolling()); }
+void Helicopters::Start() {
+  StartCoroutine(Patrolling());
+}
 
 platform::Routine Helicopters::Patrolling() {
   const Handle<Helicopters> self(this);

@@ -17,7 +17,9 @@ void InsSpaceShips::Describe(platform::ClassBuilder<InsSpaceShips>& c) {
       .Operation("insSet", &InsSpaceShips::insSet);
 }
 
-void InsSpaceShips::Start() { StartCoroutine(Spawning()); }
+void InsSpaceShips::Start() {
+  StartCoroutine(Spawning());
+}
 
 void InsSpaceShips::insSet() {
   if (ins > 0.5f) ins -= 0.02f;

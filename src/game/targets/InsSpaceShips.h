@@ -17,7 +17,7 @@ class InsSpaceShips : public platform::Component {
 
   // --- scene data ---
   std::vector<platform::Handle<platform::GameObject>> SpaceShipGs;  // three ship templates
-  platform::Handle<platform::GameObject> SpaceShipPar;             // the holder of the ships
+  platform::Handle<platform::GameObject> SpaceShipPar;              // the holder of the ships
 
   // --- run-time state ---
   float ins = 3;  // eases from 3 down to 0.5 once a second; nothing reads it

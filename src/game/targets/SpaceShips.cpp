@@ -19,7 +19,9 @@ void SpaceShips::Describe(platform::ClassBuilder<SpaceShips>& c) {
       .Operation("atting", &SpaceShips::atting);
 }
 
-void SpaceShips::Start() { StartCoroutine(Flying()); }
+void SpaceShips::Start() {
+  StartCoroutine(Flying());
+}
 
 platform::Routine SpaceShips::Flying() {
   const Handle<SpaceShips> self(this);

@@ -29,7 +29,7 @@ class SpaceShips : public platform::Component {
   float next = 0;  // earliest game time of the next volley
 
   // --- scene data ---
-  platform::Handle<platform::GameObject> laserG;                 // the bolt template
+  platform::Handle<platform::GameObject> laserG;                   // the bolt template
   std::vector<platform::Handle<platform::GameObject>> laserPosTs;  // the muzzles; two are used
 
   void Start() override;

@@ -17,7 +17,8 @@ void ufo_1::Describe(platform::ClassBuilder<ufo_1>& c) {
 }
 
 void ufo_1::Start() {
-  if (auto* animation = gameObject()->GetComponent<platform::Animator>()) platform::Destroy(animation);
+  if (auto* animation = gameObject()->GetComponent<platform::Animator>())
+    platform::Destroy(animation);
   StartCoroutine(Hunting());
 }
 
@@ -44,7 +45,8 @@ bool ufo_1::Step(const Handle<GameObject>& player) {
     const float t = platform::Time::deltaTime() * kGlideRate;
     const Vector3 at = ufo->Position();
     const Vector3 target = player->Position();
-    ufo->SetPosition(Vector3(platform::math::Lerp(at.x, target.x, t), at.y, platform::math::Lerp(at.z, target.z, t)));
+    ufo->SetPosition(Vector3(platform::math::Lerp(at.x, target.x, t), at.y,
+                             platform::math::Lerp(at.z, target.z, t)));
   }
   const bool seen = platform::Physics::Raycast(ufo->TransformPoint(Vector3(0, -5, 0)), -ufo->Up(),
                                                hit, kBeamLength);

@@ -21,7 +21,7 @@ class ufo_1 : public platform::Component {
   static constexpr float kBeamDelay = 1;
 
   platform::Handle<platform::GameObject> LightbeamG;  // off until the player is caught
-  platform::RaycastHit hit;                          // the latest downward ray
+  platform::RaycastHit hit;                           // the latest downward ray
 
   void Start() override;
 

@@ -9,8 +9,12 @@ namespace {
 constexpr float kDisplayTurnRate = 50;
 }  // namespace
 
-void DisplayGuns::Start() { InvokeRepeating("Rotateing", kPickupTurnInterval, kPickupTurnInterval); }
+void DisplayGuns::Start() {
+  InvokeRepeating("Rotateing", kPickupTurnInterval, kPickupTurnInterval);
+}
 
-void DisplayGuns::Rotateing() { TurnByFrameTime(gameObject(), kDisplayTurnRate); }
+void DisplayGuns::Rotateing() {
+  TurnByFrameTime(gameObject(), kDisplayTurnRate);
+}
 
 }  // namespace barrage

@@ -26,9 +26,9 @@ using platform::Time;
 using platform::Vector3;
 
 namespace {
-constexpr float kSpinUpRate = 8;     // fraction of the way to top speed per second
+constexpr float kSpinUpRate = 8;  // fraction of the way to top speed per second
 constexpr float kSpinDownRate = 1.5f;
-constexpr float kSpread = 0.7f;      // sideways and vertical shift of each ray
+constexpr float kSpread = 0.7f;  // sideways and vertical shift of each ray
 constexpr float kRayAhead = 3;
 constexpr float kVisibleBulletForce = 10000;
 constexpr float kVisibleBulletLife = 0.5f;
@@ -99,10 +99,12 @@ void GatlinBarrel::Start() {
   if (UIShowT && mCameraScr && mCameraScr->WeaponsUIShowPosT) {
     GameObject* panel = platform::Instantiate(UIShowT.Get(), mCameraScr->WeaponsUIShowPosT.Get());
     UIShowCloneT = panel;
-    if (GameObject* crosshair = panel->Child(0)) CrosshairsAni = crosshair->GetComponent<platform::Animator>();
+    if (GameObject* crosshair = panel->Child(0))
+      CrosshairsAni = crosshair->GetComponent<platform::Animator>();
     GameObject* buyBullets = panel->Child(1);
     GameObject* buyFireBullets = panel->Child(2);
-    if (buyBullets && buyBullets->Child(1)) bulletText = buyBullets->Child(1)->GetComponent<platform::Text>();
+    if (buyBullets && buyBullets->Child(1))
+      bulletText = buyBullets->Child(1)->GetComponent<platform::Text>();
     if (buyFireBullets && buyFireBullets->Child(1))
       bulletFireText = buyFireBullets->Child(1)->GetComponent<platform::Text>();
     const Handle<GatlinBarrel> self(this);
@@ -169,7 +171,9 @@ void GatlinBarrel::OnFireEvent(bool isDown) {
   InvokeRepeating("Fireing", 0, kStepInterval);
 }
 
-void GatlinBarrel::SpinBarrel(float degrees) { gameObject()->Rotate(Vector3(0, 0, -degrees), platform::Space::Self); }
+void GatlinBarrel::SpinBarrel(float degrees) {
+  gameObject()->Rotate(Vector3(0, 0, -degrees), platform::Space::Self);
+}
 
 void GatlinBarrel::Fireing() {
   if (!FinishPlane::isRuning) {
@@ -221,7 +225,8 @@ void GatlinBarrel::Fireing() {
 
 void GatlinBarrel::LaunchVisibleBullet() {
   if (!bulletTypeG || !firePos) return;
-  GameObject* bullet = platform::Instantiate(bulletTypeG.Get(), firePos->Position(), firePos->Rotation());
+  GameObject* bullet =
+      platform::Instantiate(bulletTypeG.Get(), firePos->Position(), firePos->Rotation());
   if (auto* body = bullet->GetComponent<platform::Rigidbody>())
     body->AddRelativeForce(Vector3(0, 0, kVisibleBulletForce));
   platform::Destroy(bullet, kVisibleBulletLife);
@@ -254,23 +259,32 @@ void GatlinBarrel::InertiaRunning() {
 
 void GatlinBarrel::PlayOnce(size_t clipIndex) {
   auto* audio = gameObject()->GetComponent<platform::AudioSource>();
-  if (audio && clipIndex < ShootClips.size() && ShootClips[clipIndex]) audio->PlayOneShot(ShootClips[clipIndex]);
+  if (audio && clipIndex < ShootClips.size() && ShootClips[clipIndex])
+    audio->PlayOneShot(ShootClips[clipIndex]);
 }
 
-platform::Routine GatlinBarrel::bulletIconEff() { return BlinkPanel(UIShowCloneT); }
+platform::Routine GatlinBarrel::bulletIconEff() {
+  return BlinkPanel(UIShowCloneT);
+}
 
 // --- panel and level ---
 
-void GatlinBarrel::OnClickBuyBullet() { OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyBullets); }
+void GatlinBarrel::OnClickBuyBullet() {
+  OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyBullets);
+}
 
-void GatlinBarrel::OnClickBuyBulletAtt() { OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyFireBullets); }
+void GatlinBarrel::OnClickBuyBulletAtt() {
+  OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyFireBullets);
+}
 
 void GatlinBarrel::OnSwitchWeapons() {
   StoreCutShortBurst();
   platform::Destroy(UIShowCloneT);
 }
 
-void GatlinBarrel::OnDestroy() { StoreCutShortBurst(); }
+void GatlinBarrel::OnDestroy() {
+  StoreCutShortBurst();
+}
 
 void GatlinBarrel::FireInterrupt() {
   StoreCutShortBurst();

@@ -37,16 +37,16 @@ class GatlinBarrel : public platform::Component {
   using Handle = platform::Handle<T>;
 
   static constexpr float kStepInterval = 0.02f;
-  static constexpr float kFiringSpeed = 35;   // degrees per step the barrel must reach to fire
+  static constexpr float kFiringSpeed = 35;  // degrees per step the barrel must reach to fire
   static constexpr float kTopSpeed = 40;
-  static constexpr float kMoveSpeed = 25;     // running and jump speed with the gun in hand
+  static constexpr float kMoveSpeed = 25;  // running and jump speed with the gun in hand
   static constexpr int32_t kFreshBullets = saved::kFreshBullets;
   static constexpr int32_t kLaunchTopUp = 300;
-  static constexpr float kLaunchWindow = 5;   // seconds after launch the top-up applies
+  static constexpr float kLaunchWindow = 5;  // seconds after launch the top-up applies
 
   // --- scene data ---
-  Handle<GameObject> bulletG;          // visible normal bullet (template)
-  Handle<GameObject> bulletG1;         // visible fire-attribute bullet (template)
+  Handle<GameObject> bulletG;   // visible normal bullet (template)
+  Handle<GameObject> bulletG1;  // visible fire-attribute bullet (template)
   Handle<GameObject> FlameG;
   Handle<GameObject> firePos;
   Handle<GameObject> UIShowT;          // control panel template
@@ -55,7 +55,7 @@ class GatlinBarrel : public platform::Component {
   Handle<platform::Animator> idleAni;
   const platform::AnimationClip* ReadyAniClip = nullptr;  // carried, not used
   Handle<platform::Light> LightsourceLig;
-  std::vector<const platform::AudioClip*> ShootClips;     // [2] burst end, [3] empty
+  std::vector<const platform::AudioClip*> ShootClips;  // [2] burst end, [3] empty
 
   // --- run-time state ---
   bool isFireAttribute = false;

@@ -28,7 +28,9 @@ constexpr float kBeamPush = -2;
 constexpr int32_t kShotPrice = 1;
 constexpr int32_t kRechargePage = -1;
 
-float LengthOf(const platform::AnimationClip* clip) { return clip ? clip->length : 0.0f; }
+float LengthOf(const platform::AnimationClip* clip) {
+  return clip ? clip->length : 0.0f;
+}
 }  // namespace
 
 void LaserBarrel::Describe(platform::ClassBuilder<LaserBarrel>& c) {
@@ -68,9 +70,11 @@ void LaserBarrel::Start() {
   }
   GameObject* goldButton = nullptr;
   if (UIShowT) {
-    GameObject* panel = platform::Instantiate(UIShowT.Get(), Vector3::Zero(), Quaternion::Identity());
+    GameObject* panel =
+        platform::Instantiate(UIShowT.Get(), Vector3::Zero(), Quaternion::Identity());
     UIShowCloneT = panel;
-    if (controller && controller->WeaponsUIShowPosT) panel->SetParent(controller->WeaponsUIShowPosT.Get(), false);
+    if (controller && controller->WeaponsUIShowPosT)
+      panel->SetParent(controller->WeaponsUIShowPosT.Get(), false);
     goldButton = panel->Child(1);
     if (goldButton) GoldShowText = goldButton->GetComponentInChildren<platform::Text>(true);
     WriteGold();
@@ -90,13 +94,17 @@ void LaserBarrel::Start() {
   Invoke("isFireingFalse", LengthOf(ReadyAniClip));
 }
 
-void LaserBarrel::isFireingFalse() { isFireing = false; }
+void LaserBarrel::isFireingFalse() {
+  isFireing = false;
+}
 
 void LaserBarrel::WriteGold() {
   if (GoldShowText) GoldShowText->text = GoldText(Main_Camera::Gold);
 }
 
-void LaserBarrel::AssetsRefresh() { WriteGold(); }
+void LaserBarrel::AssetsRefresh() {
+  WriteGold();
+}
 
 // --- fire button ---
 
@@ -169,7 +177,9 @@ Routine LaserBarrel::LaserFireButEff() {
   }
 }
 
-Routine LaserBarrel::NoGoldsEff() { return BlinkPanel(UIShowCloneT); }
+Routine LaserBarrel::NoGoldsEff() {
+  return BlinkPanel(UIShowCloneT);
+}
 
 // --- panel, switching, level end ---
 
@@ -178,7 +188,8 @@ void LaserBarrel::OnClickBuyBullet() {
 }
 
 void LaserBarrel::OnSwitchWeapons() {
-  if (mCameraScr && mCameraScr->LaserFireButIma) mCameraScr->LaserFireButIma->gameObject()->SetActive(false);
+  if (mCameraScr && mCameraScr->LaserFireButIma)
+    mCameraScr->LaserFireButIma->gameObject()->SetActive(false);
   platform::Destroy(BoxColliderT);
   platform::Destroy(UIShowCloneT);
 }

@@ -26,10 +26,10 @@ class LaserBarrel : public platform::Component {
   template <class T>
   using Handle = platform::Handle<T>;
 
-  static constexpr float kMoveSpeed = 30;       // running and jump speed with the laser in hand
-  static constexpr float kRefillStep = 0.04f;   // the button refills 0.011 every 0.04 s
+  static constexpr float kMoveSpeed = 30;      // running and jump speed with the laser in hand
+  static constexpr float kRefillStep = 0.04f;  // the button refills 0.011 every 0.04 s
   static constexpr float kRefillAmount = 0.011f;
-  static constexpr float kAfterBeam = 0.87f;    // from the beam's end to the rest pose
+  static constexpr float kAfterBeam = 0.87f;  // from the beam's end to the rest pose
 
   // --- scene data ---
   Handle<GameObject> ShootingEffectG;  // the visible beam

@@ -17,6 +17,8 @@ std::string GroupedNumber(int32_t value) {
   return negative ? "-" + out : out;
 }
 
-std::string GoldText(int32_t gold) { return "$ " + GroupedNumber(gold); }
+std::string GoldText(int32_t gold) {
+  return "$ " + GroupedNumber(gold);
+}
 
 }  // namespace barrage

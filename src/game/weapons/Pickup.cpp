@@ -10,7 +10,8 @@ void TurnByFrameTime(platform::GameObject* o, float rate) {
   o->Rotate(platform::Vector3::Up() * (platform::Time::deltaTime() * rate), platform::Space::Self);
 }
 
-void LandOnGround(platform::GameObject* pickup, const platform::Collision& collision, bool& isLanded) {
+void LandOnGround(platform::GameObject* pickup, const platform::Collision& collision,
+                  bool& isLanded) {
   if (isLanded || !collision.gameObject || !collision.gameObject->CompareTag("Ground")) return;
   isLanded = true;
   if (auto* body = pickup->GetComponent<platform::Rigidbody>()) body->SetDrag(kPickupLandedDrag);

@@ -16,7 +16,8 @@ inline constexpr float kPickupLandedDrag = 50;
 // Turns `o` about its own up axis by the frame's time x `rate` degrees.
 void TurnByFrameTime(platform::GameObject* o, float rate);
 // The first touch of the ground settles the pickup: `isLanded` and drag 50, once.
-void LandOnGround(platform::GameObject* pickup, const platform::Collision& collision, bool& isLanded);
+void LandOnGround(platform::GameObject* pickup, const platform::Collision& collision,
+                  bool& isLanded);
 // Whether the contact is with the player's body.
 bool TouchesPlayer(const platform::Collision& collision);
 

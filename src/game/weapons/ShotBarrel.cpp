@@ -25,7 +25,9 @@ constexpr float kReloadTail = 0.2f;
 constexpr int32_t kBuyShells = 0;
 const Vector3 kShotOrigin(0, 0, 3);
 
-float LengthOf(const platform::AnimationClip* clip) { return clip ? clip->length : 0.0f; }
+float LengthOf(const platform::AnimationClip* clip) {
+  return clip ? clip->length : 0.0f;
+}
 }  // namespace
 
 void ShotBarrel::Describe(platform::ClassBuilder<ShotBarrel>& c) {
@@ -66,9 +68,11 @@ void ShotBarrel::Start() {
   if (UIShowT && mCameraScr && mCameraScr->WeaponsUIShowPosT) {
     GameObject* panel = platform::Instantiate(UIShowT.Get(), mCameraScr->WeaponsUIShowPosT.Get());
     UIShowCloneT = panel;
-    if (GameObject* crosshair = panel->Child(0)) CrosshairsAni = crosshair->GetComponent<platform::Animator>();
+    if (GameObject* crosshair = panel->Child(0))
+      CrosshairsAni = crosshair->GetComponent<platform::Animator>();
     buyShells = panel->Child(1);
-    if (buyShells && buyShells->Child(1)) bulletText = buyShells->Child(1)->GetComponent<platform::Text>();
+    if (buyShells && buyShells->Child(1))
+      bulletText = buyShells->Child(1)->GetComponent<platform::Text>();
   }
   if (fPlayer) fPlayer->SetSpeed(kMoveSpeed);
   AssetsRefresh();
@@ -89,7 +93,9 @@ void ShotBarrel::WriteCounter() {
   ShowEmptyHint(UIShowCloneT, bulletCount <= 0);
 }
 
-void ShotBarrel::isNextFireReady_true() { isNextFireReady = true; }
+void ShotBarrel::isNextFireReady_true() {
+  isNextFireReady = true;
+}
 
 void ShotBarrel::OnFireEvent(bool isDown) {
   if (isDown) Fireing();
@@ -137,11 +143,17 @@ platform::Routine ShotBarrel::NextFireReadying() {
   isNextFireReady = true;
 }
 
-platform::Routine ShotBarrel::bulletIconEff() { return BlinkPanel(UIShowCloneT); }
+platform::Routine ShotBarrel::bulletIconEff() {
+  return BlinkPanel(UIShowCloneT);
+}
 
-void ShotBarrel::OnClickBuyBullet() { OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyShells); }
+void ShotBarrel::OnClickBuyBullet() {
+  OpenBuyingBulletUI(BuyingBulletUIT, UIShowCloneT, kBuyShells);
+}
 
-void ShotBarrel::OnSwitchWeapons() { platform::Destroy(UIShowCloneT); }
+void ShotBarrel::OnSwitchWeapons() {
+  platform::Destroy(UIShowCloneT);
+}
 
 void ShotBarrel::FireInterrupt() {
   if (FlameG) FlameG->SetActive(false);

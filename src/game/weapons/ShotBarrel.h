@@ -37,15 +37,15 @@ class ShotBarrel : public platform::Component {
 
   // --- scene data ---
   Handle<GameObject> FlameG;
-  Handle<GameObject> firePos;          // carried, not used
+  Handle<GameObject> firePos;  // carried, not used
   Handle<GameObject> UIShowT;
   Handle<GameObject> BuyingBulletUIT;
   Handle<platform::Animator> FireAni;
   Handle<platform::Animator> idleAni;
   const platform::AudioClip* ReloadAudClip = nullptr;
   const platform::AudioClip* NoBulletAudClip = nullptr;
-  const platform::AnimationClip* ReadyAniClip = nullptr;   // drawing: the wait before the first shot
-  const platform::AnimationClip* FireAniClip = nullptr;    // times the reload sound
+  const platform::AnimationClip* ReadyAniClip = nullptr;  // drawing: the wait before the first shot
+  const platform::AnimationClip* FireAniClip = nullptr;   // times the reload sound
   const platform::AnimationClip* ReloadAniClip = nullptr;  // times the end of the cycle
 
   // --- run-time state ---

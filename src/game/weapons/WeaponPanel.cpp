@@ -13,7 +13,8 @@ constexpr float kBlinkStep = 0.05f;
 }  // namespace
 
 bool BindPanelButton(GameObject* buttonObject, std::function<void()> onClick) {
-  platform::Button* button = buttonObject ? buttonObject->GetComponent<platform::Button>() : nullptr;
+  platform::Button* button =
+      buttonObject ? buttonObject->GetComponent<platform::Button>() : nullptr;
   if (!button) return false;
   button->onClick.AddListener(std::move(onClick));
   return true;
@@ -27,11 +28,11 @@ platform::Routine BlinkPanel(Handle<GameObject> panel) {
   if (panel) panel->SetActive(true);
 }
 
-GameObject* OpenBuyingBulletUI(const Handle<GameObject>& dialogTemplate, const Handle<GameObject>& panel,
-                               int32_t buyType) {
+GameObject* OpenBuyingBulletUI(const Handle<GameObject>& dialogTemplate,
+                               const Handle<GameObject>& panel, int32_t buyType) {
   if (!dialogTemplate || !panel) return nullptr;
-  GameObject* dialog =
-      platform::Instantiate(dialogTemplate.Get(), panel->Position(), platform::Quaternion::Identity());
+  GameObject* dialog = platform::Instantiate(dialogTemplate.Get(), panel->Position(),
+                                             platform::Quaternion::Identity());
   dialog->SetParent(panel->Root());
   dialog->SetLocalPosition(platform::Vector3::Zero());
   // The dialog's own class answers the operation; content that has none simply shows the copy.

@@ -18,7 +18,8 @@ platform::Routine BlinkPanel(platform::Handle<platform::GameObject> panel);
 // A copy of the ammunition dialog template at the panel's place, put at local position zero under
 // the root of the panel's hierarchy and told which ammunition it sells (0 shells, 1 bullets,
 // 2 fire-attribute bullets). Returns the dialog, or nullptr without a template or panel.
-platform::GameObject* OpenBuyingBulletUI(const platform::Handle<platform::GameObject>& dialogTemplate,
-                                         const platform::Handle<platform::GameObject>& panel, int32_t buyType);
+platform::GameObject* OpenBuyingBulletUI(
+    const platform::Handle<platform::GameObject>& dialogTemplate,
+    const platform::Handle<platform::GameObject>& panel, int32_t buyType);
 
 }  // namespace barrage

@@ -27,7 +27,8 @@ void bulletFireScr::OnCollisionEnter(const platform::Collision& collision) {
   LandOnGround(gameObject(), collision, isLanded);
   if (!TouchesPlayer(collision) || gameObject()->IsMarkedForRemoval()) return;
   if (mCameraT)
-    if (auto* controller = mCameraT->GetComponent<Main_Camera>()) controller->bulletFireBuff(kBullets);
+    if (auto* controller = mCameraT->GetComponent<Main_Camera>())
+      controller->bulletFireBuff(kBullets);
   platform::Destroy(gameObject());
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/GameObject.h"
 
 namespace platform {
@@ -40,9 +40,15 @@ void AnimationClip::Apply(GameObject* root, float time) const {
     if (!target) continue;
     const auto v = track.Sample(t);
     switch (track.property) {
-      case AnimatedProperty::Position: target->SetLocalPosition({v[0], v[1], v[2]}); break;
-      case AnimatedProperty::Rotation: target->SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2])); break;
-      case AnimatedProperty::Scale: target->SetLocalScale({v[0], v[1], v[2]}); break;
+      case AnimatedProperty::Position:
+        target->SetLocalPosition({v[0], v[1], v[2]});
+        break;
+      case AnimatedProperty::Rotation:
+        target->SetLocalRotation(Quaternion::Euler(v[0], v[1], v[2]));
+        break;
+      case AnimatedProperty::Scale:
+        target->SetLocalScale({v[0], v[1], v[2]});
+        break;
       case AnimatedProperty::Color:
         for (const auto& c : target->Components())
           if (auto* colored = c->As<AnimatedColorTarget>())
@@ -97,7 +103,8 @@ bool LoadTrack(const Json& j, AnimationTrack& out, LoadContext& ctx) {
         Keyframe k;
         if (!LoadKey(item, out.property, k, at)) return false;
         if (!out.keys.empty() && k.time <= out.keys.back().time)
-          return at.FailAt("time", "key times must increase (" + JsonReader::FormatNumber(k.time) + " follows " +
+          return at.FailAt("time", "key times must increase (" + JsonReader::FormatNumber(k.time) +
+                                       " follows " +
                                        JsonReader::FormatNumber(out.keys.back().time) + ")");
         out.keys.push_back(k);
         return true;
@@ -123,7 +130,8 @@ bool LoadAnimationClip(const Json& j, const std::string& name, LoadContext& ctx)
   float lastKey = 0;
   for (const AnimationTrack& t : clip->tracks) lastKey = std::max(lastKey, t.keys.back().time);
   clip->length = length >= 0 ? length : lastKey;
-  if (clip->loop && clip->length <= 0) return ctx.FailAt("loop", "a looping clip needs a length above 0");
+  if (clip->loop && clip->length <= 0)
+    return ctx.FailAt("loop", "a looping clip needs a length above 0");
   Assets<AnimationClip>::Add(std::move(clip));
   return true;
 }

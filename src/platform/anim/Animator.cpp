@@ -9,9 +9,11 @@
 
 namespace platform {
 
-bool FieldCodec<AnimatorParameters>::Load(const Json& j, AnimatorParameters& out, LoadContext& ctx) {
+bool FieldCodec<AnimatorParameters>::Load(const Json& j, AnimatorParameters& out,
+                                          LoadContext& ctx) {
   if (!j.is_object())
-    return ctx.Fail("expected an object of parameter names and true or false, found " + JsonTypeName(j));
+    return ctx.Fail("expected an object of parameter names and true or false, found " +
+                    JsonTypeName(j));
   out.values.clear();
   for (const auto& [key, value] : j.items()) {
     const auto step = ctx.At(key);
@@ -56,7 +58,8 @@ void Animator::Play(const std::string& state) {
   }
   const AnimatorState* target = controller->FindState(state);
   if (!target) {
-    LogOnce(PathOf(gameObject()), "controller '" + controller->name + "' has no state '" + state + "'");
+    LogOnce(PathOf(gameObject()),
+            "controller '" + controller->name + "' has no state '" + state + "'");
     RecordEvent(world, "anim", gameObject(), state, Json::array({false}));
     return;
   }
@@ -101,7 +104,8 @@ void Animator::TakeTransitions() {
 }
 
 void Animator::ApplyPose() {
-  if (current_ && current_->clip) current_->clip->Apply(gameObject(), static_cast<float>(stateTime_));
+  if (current_ && current_->clip)
+    current_->clip->Apply(gameObject(), static_cast<float>(stateTime_));
 }
 
 void Animator::Advance(double dt) {
@@ -115,9 +119,13 @@ void Animator::Advance(double dt) {
   if (current_ != before) ApplyPose();
 }
 
-void Animator::Awake() { EnsureController(); }
+void Animator::Awake() {
+  EnsureController();
+}
 
-void Animator::LateUpdate() { Advance(GetWorld().DeltaTime()); }
+void Animator::LateUpdate() {
+  Advance(GetWorld().DeltaTime());
+}
 
 void Animator::Describe(ClassBuilder<Animator>& c) {
   c.Field("controller", &Animator::controller)

@@ -1,8 +1,8 @@
 // Controllers and the "controllers" content folder (read after "clips", whose clips it names).
 #include "platform/anim/AnimatorController.h"
 
-#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
+#include "platform/content/JsonReader.h"
 
 namespace platform {
 
@@ -16,7 +16,8 @@ namespace {
 
 bool LoadBoolMap(const Json& j, std::map<std::string, bool>& out, LoadContext& ctx) {
   if (!j.is_object())
-    return ctx.Fail("expected an object of parameter names and true or false, found " + JsonTypeName(j));
+    return ctx.Fail("expected an object of parameter names and true or false, found " +
+                    JsonTypeName(j));
   for (const auto& [key, value] : j.items()) {
     const auto step = ctx.At(key);
     if (!FieldCodec<bool>::Load(value, out[key], ctx)) return false;
@@ -30,17 +31,21 @@ bool LoadState(const Json& j, AnimatorState& out, LoadContext& ctx) {
   return r.Number("speed", out.speed, 0, 100);
 }
 
-bool LoadTransition(const Json& j, const AnimatorController& c, AnimatorTransition& out, LoadContext& ctx) {
+bool LoadTransition(const Json& j, const AnimatorController& c, AnimatorTransition& out,
+                    LoadContext& ctx) {
   JsonReader r(j, ctx, {"from", "to", "when", "exitTime"});
-  if (!r.Required("from", out.from) || !r.Required("to", out.to) || !r.Optional("exitTime", out.exitTime))
+  if (!r.Required("from", out.from) || !r.Required("to", out.to) ||
+      !r.Optional("exitTime", out.exitTime))
     return false;
-  if (out.from != "*" && !c.FindState(out.from)) return ctx.FailAt("from", "unknown state '" + Echo(out.from) + "'");
+  if (out.from != "*" && !c.FindState(out.from))
+    return ctx.FailAt("from", "unknown state '" + Echo(out.from) + "'");
   if (!c.FindState(out.to)) return ctx.FailAt("to", "unknown state '" + Echo(out.to) + "'");
   if (r.Has("when")) {
     const auto step = ctx.At("when");
     if (!LoadBoolMap(r.At("when"), out.when, ctx)) return false;
     for (const auto& [param, value] : out.when)
-      if (!c.parameters.count(param)) return ctx.FailAt(param, "unknown parameter '" + Echo(param) + "'");
+      if (!c.parameters.count(param))
+        return ctx.FailAt(param, "unknown parameter '" + Echo(param) + "'");
   }
   if (out.when.empty() && !out.exitTime)
     return ctx.Fail("a transition needs a condition (\"when\") or \"exitTime\": true");

@@ -1,5 +1,6 @@
 // Animation controllers: named states that play clips, boolean parameters, and transitions
-// between states. Controllers are assets from content/controllers/NAME.json (read after content/clips):
+// between states. Controllers are assets from content/controllers/NAME.json (read after
+// content/clips):
 //
 //   {"defaultState": "idle",
 //    "parameters": {"ToNewState": false},

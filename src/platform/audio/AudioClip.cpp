@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "platform/audio/Mixer.h"
-#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
-#include "platform/core/Random.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/FloatMath.h"
+#include "platform/core/Random.h"
 
 namespace platform {
 namespace {
@@ -47,25 +47,31 @@ struct Layer {
   Envelope envelope;
 };
 
-const EnumNames<Wave> kWaves[] = {
-    {Wave::Sine, "sine"}, {Wave::Square, "square"}, {Wave::Saw, "saw"}, {Wave::Triangle, "triangle"}, {Wave::Noise, "noise"}};
+const EnumNames<Wave> kWaves[] = {{Wave::Sine, "sine"},
+                                  {Wave::Square, "square"},
+                                  {Wave::Saw, "saw"},
+                                  {Wave::Triangle, "triangle"},
+                                  {Wave::Noise, "noise"}};
 
 bool LoadEnvelope(const Json& j, Envelope& out, LoadContext& ctx) {
   JsonReader r(j, ctx, {"attack", "decay", "sustain", "release"});
-  return r.Number("attack", out.attack, 0, kMaxLength) && r.Number("decay", out.decay, 0, kMaxLength) &&
-         r.Number("sustain", out.sustain, 0, 1) && r.Number("release", out.release, 0, kMaxLength);
+  return r.Number("attack", out.attack, 0, kMaxLength) &&
+         r.Number("decay", out.decay, 0, kMaxLength) && r.Number("sustain", out.sustain, 0, 1) &&
+         r.Number("release", out.release, 0, kMaxLength);
 }
 
 bool LoadLayer(const Json& j, Layer& out, LoadContext& ctx) {
-  JsonReader r(j, ctx, {"wave", "start", "length", "frequency", "frequencyEnd", "amplitude", "duty",
-                        "lowpass", "highpass", "envelope"});
+  JsonReader r(j, ctx,
+               {"wave", "start", "length", "frequency", "frequencyEnd", "amplitude", "duty",
+                "lowpass", "highpass", "envelope"});
   if (!r.Ok()) return false;
   if (!r.Has("wave")) return ctx.Fail("missing key 'wave'");
   {
     const auto step = ctx.At("wave");
     if (!ReadEnum(r.At("wave"), out.wave, kWaves, "wave", ctx)) return false;
   }
-  if (!r.Number("start", out.start, 0, kMaxLength) || !r.Number("length", out.length, 0, kMaxLength) ||
+  if (!r.Number("start", out.start, 0, kMaxLength) ||
+      !r.Number("length", out.length, 0, kMaxLength) ||
       !r.Number("frequency", out.frequency, 0, 24000) ||
       !r.Number("frequencyEnd", out.frequencyEnd, 0, 24000) ||
       !r.Number("amplitude", out.amplitude, 0, 4) || !r.Number("duty", out.duty, 0.01f, 0.99f) ||
@@ -78,11 +84,16 @@ bool LoadLayer(const Json& j, Layer& out, LoadContext& ctx) {
 
 float Oscillator(Wave wave, float phase, float duty, RandomGenerator& noise) {
   switch (wave) {
-    case Wave::Sine: return Sin(kTwoPi * phase);
-    case Wave::Square: return phase < duty ? 1.0f : -1.0f;
-    case Wave::Saw: return 2.0f * phase - 1.0f;
-    case Wave::Triangle: return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
-    case Wave::Noise: return noise.Range(-1.0f, 1.0f);
+    case Wave::Sine:
+      return Sin(kTwoPi * phase);
+    case Wave::Square:
+      return phase < duty ? 1.0f : -1.0f;
+    case Wave::Saw:
+      return 2.0f * phase - 1.0f;
+    case Wave::Triangle:
+      return phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
+    case Wave::Noise:
+      return noise.Range(-1.0f, 1.0f);
   }
   return 0;
 }
@@ -131,7 +142,9 @@ struct Recipe {
   float length = 0;  // seconds
   std::vector<Layer> layers;
 
-  int64_t Frames() const { return static_cast<int64_t>(std::llround(length * static_cast<float>(rate))); }
+  int64_t Frames() const {
+    return static_cast<int64_t>(std::llround(length * static_cast<float>(rate)));
+  }
 };
 
 bool ParseRecipe(const Json& recipe, Recipe& out, LoadContext& ctx) {
@@ -141,7 +154,8 @@ bool ParseRecipe(const Json& recipe, Recipe& out, LoadContext& ctx) {
       !r.Optional("seed", out.seed) || !r.Number("gain", out.gain, 0, 16))
     return false;
   if (out.rate < 8000 || out.rate > 192000)
-    return ctx.FailAt("sampleRate", "sample rate " + std::to_string(out.rate) + " is outside 8000..192000");
+    return ctx.FailAt("sampleRate",
+                      "sample rate " + std::to_string(out.rate) + " is outside 8000..192000");
   const bool ok = r.Each(
       "layers",
       [&out](const Json& item, LoadContext& at) {
@@ -155,7 +169,8 @@ bool ParseRecipe(const Json& recipe, Recipe& out, LoadContext& ctx) {
   float end = 0;
   for (const Layer& l : out.layers) end = std::max(end, l.start + std::max(0.0f, l.length));
   out.length = length >= 0 ? length : end;
-  if (out.length <= 0) return ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
+  if (out.length <= 0)
+    return ctx.Fail("the sound has no length: give \"length\" or a layer with a length");
   return true;
 }
 
@@ -164,11 +179,14 @@ void Synthesize(const Recipe& recipe, AudioClip& out) {
   out.channels = 1;
   out.samples.assign(static_cast<size_t>(recipe.Frames()), 0.0f);
   RandomGenerator noise(static_cast<uint64_t>(recipe.seed));
-  for (const Layer& l : recipe.layers) RenderLayer(l, recipe.length, recipe.rate, noise, out.samples);
+  for (const Layer& l : recipe.layers)
+    RenderLayer(l, recipe.length, recipe.rate, noise, out.samples);
   for (float& s : out.samples) s = std::clamp(s * recipe.gain, -1.0f, 1.0f);
 }
 
-double StepAt(int clipRate, int rate) { return static_cast<double>(clipRate) / rate; }
+double StepAt(int clipRate, int rate) {
+  return static_cast<double>(clipRate) / rate;
+}
 
 }  // namespace
 
@@ -182,7 +200,9 @@ bool RenderSoundRecipe(const Json& recipe, AudioClip& out, LoadContext& ctx) {
 bool DeferSoundRecipe(const Json& json, AudioClip& out, int rate, LoadContext& ctx) {
   Recipe recipe;
   if (!ParseRecipe(json, recipe, ctx)) return false;
-  const int64_t frames = recipe.rate == rate ? recipe.Frames() : FramesToPlay(recipe.Frames(), StepAt(recipe.rate, rate));
+  const int64_t frames = recipe.rate == rate
+                             ? recipe.Frames()
+                             : FramesToPlay(recipe.Frames(), StepAt(recipe.rate, rate));
   out.sampleRate = rate;
   out.channels = 1;
   out.samples.clear();

@@ -12,7 +12,9 @@
 namespace platform {
 
 namespace {
-AudioSystem* SystemOf(const Component& c) { return c.GetWorld().GetSystem<AudioSystem>(); }
+AudioSystem* SystemOf(const Component& c) {
+  return c.GetWorld().GetSystem<AudioSystem>();
+}
 constexpr size_t kDeviceQueueLimitFrames = AudioSystem::kSampleRate / 2;  // half a second
 }  // namespace
 
@@ -20,8 +22,8 @@ constexpr size_t kDeviceQueueLimitFrames = AudioSystem::kSampleRate / 2;  // hal
 
 bool AudioSource::CanPlay(const char* what) const {
   if (IsActiveAndEnabled() && group_ != 0) return true;
-  LogOnce(PathOf(gameObject()),
-          std::string("AudioSource cannot ") + what + ": it is switched off or its object is inactive");
+  LogOnce(PathOf(gameObject()), std::string("AudioSource cannot ") + what +
+                                    ": it is switched off or its object is inactive");
   return false;
 }
 
@@ -68,7 +70,9 @@ void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 void AudioSource::OnDestroy() {
   if (AudioSystem* sys = SystemOf(*this)) sys->Unregister(this);
@@ -105,7 +109,8 @@ void AudioSystem::Unregister(AudioSource* source) {
   mixer_.RemoveGroup(source->group_);
   source->group_ = 0;
   source->voice_ = 0;
-  std::erase_if(sources_, [source](const Handle<AudioSource>& h) { return !h || h.Get() == source; });
+  std::erase_if(sources_,
+                [source](const Handle<AudioSource>& h) { return !h || h.Get() == source; });
 }
 
 float AudioSource::DistanceGain(float distance) const {
@@ -127,7 +132,8 @@ void AudioSystem::SyncSources(bool heard) {
         listener = GetWorld().FindWithTag("MainCamera");
         lookedUp = true;
       }
-      if (listener) gain = h->DistanceGain((h->gameObject()->Position() - listener->Position()).Magnitude());
+      if (listener)
+        gain = h->DistanceGain((h->gameObject()->Position() - listener->Position()).Magnitude());
     }
     const float share = h->music ? SoundSettings::music : SoundSettings::effects;
     mixer_.SetGroup(h->group_, h->volume * gain * share, h->pitch, h->mute);
@@ -163,7 +169,8 @@ void AudioSystem::MixFor(double seconds) {
   if (!deviceAttached_) return;
   deviceQueue_.insert(deviceQueue_.end(), block_.begin(), block_.end());
   const size_t limit = kDeviceQueueLimitFrames * kChannels;
-  if (deviceQueue_.size() > limit) deviceQueue_.erase(deviceQueue_.begin(), deviceQueue_.end() - limit);
+  if (deviceQueue_.size() > limit)
+    deviceQueue_.erase(deviceQueue_.begin(), deviceQueue_.end() - limit);
 }
 
 void AudioSystem::SynthesizeAhead() {
@@ -180,7 +187,9 @@ void AudioSystem::SynthesizeAhead() {
   }
 }
 
-void AudioSystem::LatePhase() { MixFor(GetWorld().DeltaTime()); }
+void AudioSystem::LatePhase() {
+  MixFor(GetWorld().DeltaTime());
+}
 
 // After the frame is drawn, so a window's first frames are not held up by it.
 void AudioSystem::AfterRemovals() {
@@ -198,7 +207,8 @@ void AudioSystem::ReadDevice(float* out, size_t frames) {
   const size_t wanted = frames * kChannels;
   const size_t have = std::min(wanted, deviceQueue_.size());
   std::copy(deviceQueue_.begin(), deviceQueue_.begin() + static_cast<std::ptrdiff_t>(have), out);
-  deviceQueue_.erase(deviceQueue_.begin(), deviceQueue_.begin() + static_cast<std::ptrdiff_t>(have));
+  deviceQueue_.erase(deviceQueue_.begin(),
+                     deviceQueue_.begin() + static_cast<std::ptrdiff_t>(have));
   std::fill(out + have, out + wanted, 0.0f);
 }
 

@@ -52,7 +52,8 @@ void Mixer::StopGroup(GroupId group) {
 }
 
 bool Mixer::IsPlaying(VoiceId voice) const {
-  return voice != 0 && std::any_of(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+  return voice != 0 && std::any_of(voices_.begin(), voices_.end(),
+                                   [voice](const Voice& v) { return v.id == voice; });
 }
 
 double Mixer::PositionOf(VoiceId voice) const {
@@ -61,7 +62,9 @@ double Mixer::PositionOf(VoiceId voice) const {
   return 0;
 }
 
-void Mixer::SetMasterVolume(float volume) { master_ = std::clamp(volume, 0.0f, 1.0f); }
+void Mixer::SetMasterVolume(float volume) {
+  master_ = std::clamp(volume, 0.0f, 1.0f);
+}
 
 double Mixer::StepOf(const Voice& v, const Group& g) const {
   return g.pitch * static_cast<double>(v.clip->sampleRate) / sampleRate_;
@@ -72,7 +75,8 @@ bool Mixer::MixVoice(Voice& v, const Group& g, float* out, size_t frames) const 
   const int64_t clipFrames = clip.Frames();
   const double step = StepOf(v, g);
   const float level = g.mute ? 0.0f : g.volume * v.gain * master_;
-  if (level == 0.0f) return AdvanceVoicePosition(v.position, step, frames, static_cast<double>(clipFrames), v.loop);
+  if (level == 0.0f)
+    return AdvanceVoicePosition(v.position, step, frames, static_cast<double>(clipFrames), v.loop);
   clip.Synthesize();
   const float* samples = clip.samples.data();
   const int cc = clip.channels;
@@ -134,8 +138,8 @@ void Mixer::Render(float* out, size_t frames) {
 
 void Mixer::Advance(size_t frames) {
   for (Voice& v : voices_)
-    AdvanceVoicePosition(v.position, StepOf(v, groups_[v.group]), frames, static_cast<double>(v.clip->Frames()),
-                         v.loop);
+    AdvanceVoicePosition(v.position, StepOf(v, groups_[v.group]), frames,
+                         static_cast<double>(v.clip->Frames()), v.loop);
   DropEnded();
 }
 
@@ -192,7 +196,8 @@ int64_t FramesToPlay(int64_t clipFrames, double step) {
   return static_cast<int64_t>(StepUntil(p, step, SIZE_MAX, static_cast<double>(clipFrames)));
 }
 
-bool AdvanceVoicePosition(double& position, double step, size_t frames, double clipFrames, bool loop) {
+bool AdvanceVoicePosition(double& position, double step, size_t frames, double clipFrames,
+                          bool loop) {
   size_t left = frames;
   while (left > 0) {
     if (position >= clipFrames) {

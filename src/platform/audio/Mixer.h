@@ -100,7 +100,8 @@ AudioLevel MeasureLevel(const float* samples, size_t count);
 // `clipFrames` wraps (fmod) when looping and ends the voice otherwise; then the step is added,
 // rounded as one double addition. Computed a stretch of equal roundings at a time, not frame by
 // frame. Returns false when the voice ended (position is then where it stopped).
-bool AdvanceVoicePosition(double& position, double step, size_t frames, double clipFrames, bool loop);
+bool AdvanceVoicePosition(double& position, double step, size_t frames, double clipFrames,
+                          bool loop);
 // How many output frames a voice of `step` plays of a clip of `clipFrames` frames, from its start
 // to its end without looping.
 int64_t FramesToPlay(int64_t clipFrames, double step);

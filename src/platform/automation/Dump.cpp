@@ -45,7 +45,9 @@ double WrapAngle(double a) {
   return a + 0.0;  // no "-0" in the dump
 }
 
-Json Vec(const Vector3& v) { return Json::array({v.x, v.y, v.z}); }
+Json Vec(const Vector3& v) {
+  return Json::array({v.x, v.y, v.z});
+}
 
 Json DumpComponent(const Component& c, const DumpContext& ctx, Json& object) {
   Json entry = Json::object();
@@ -111,8 +113,7 @@ void DumpObject(const World& world, const GameObject& o, const DumpContext& ctx,
   entry["scale"] = Vec(o.LossyScale());
   DumpScreenPlace(world, o, entry);
   Json components = Json::array();
-  for (const auto& c : o.Components())
-    components.push_back(DumpComponent(*c, ctx, entry));
+  for (const auto& c : o.Components()) components.push_back(DumpComponent(*c, ctx, entry));
   entry["components"] = std::move(components);
   out.push_back(std::move(entry));
   for (const GameObject* child : o.Children()) DumpObject(world, *child, ctx, out);
@@ -146,8 +147,11 @@ Json DumpWorld(World& world) {
 
   Json events = Json::array();
   for (const EventRecord& e : EventsOf(world))
-    events.push_back({{"time", e.time}, {"frame", e.frame}, {"kind", e.kind},
-                      {"object", e.object.empty() ? Json(nullptr) : Json(e.object)}, {"name", e.name},
+    events.push_back({{"time", e.time},
+                      {"frame", e.frame},
+                      {"kind", e.kind},
+                      {"object", e.object.empty() ? Json(nullptr) : Json(e.object)},
+                      {"name", e.name},
                       {"args", e.args}});
   dump["events"] = std::move(events);
   return dump;

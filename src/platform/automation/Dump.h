@@ -7,7 +7,8 @@
 //   prefs                         every stored key and its value
 //   statics                       every static field of every registered class, as "Class.field"
 //   objects                       every scene object, inactive ones too, depth first in child order
-//   events                        what left the game since the start (sounds, states, addresses ...)
+//   events                        what left the game since the start (sounds, states, addresses
+//   ...)
 //
 // An object entry: path (as a script writes it), name, tag, layer, active, activeInHierarchy,
 // position, euler (each angle in (-180, 180]), scale, components [{type, enabled, fields}]; an

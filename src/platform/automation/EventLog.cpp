@@ -12,15 +12,18 @@ EventLog::EventLog(World& world) : world_(world) {
   world.SetEventLog(this);
 }
 
-EventLog::~EventLog() { world_.SetEventLog(nullptr); }
+EventLog::~EventLog() {
+  world_.SetEventLog(nullptr);
+}
 
 void EventLog::Add(const std::string& kind, const GameObject* object, const std::string& name,
                    nlohmann::json args) {
-  records_.push_back({world_.Now(), world_.FrameCount(), kind, PathOf(object), name, std::move(args)});
+  records_.push_back(
+      {world_.Now(), world_.FrameCount(), kind, PathOf(object), name, std::move(args)});
 }
 
-void RecordEvent(World& world, const std::string& kind, const GameObject* object, const std::string& name,
-                 nlohmann::json args) {
+void RecordEvent(World& world, const std::string& kind, const GameObject* object,
+                 const std::string& name, nlohmann::json args) {
   if (EventLog* log = world.EventLogOrNull()) log->Add(kind, object, name, std::move(args));
 }
 

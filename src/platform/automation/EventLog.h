@@ -32,7 +32,8 @@ class EventLog {
   EventLog(const EventLog&) = delete;
   EventLog& operator=(const EventLog&) = delete;
 
-  void Add(const std::string& kind, const GameObject* object, const std::string& name, nlohmann::json args);
+  void Add(const std::string& kind, const GameObject* object, const std::string& name,
+           nlohmann::json args);
   const std::vector<EventRecord>& Records() const { return records_; }
 
  private:
@@ -41,8 +42,8 @@ class EventLog {
 };
 
 // Records an event in the world's log at the current game time; nothing when it keeps none.
-void RecordEvent(World& world, const std::string& kind, const GameObject* object, const std::string& name,
-                 nlohmann::json args = nlohmann::json::array());
+void RecordEvent(World& world, const std::string& kind, const GameObject* object,
+                 const std::string& name, nlohmann::json args = nlohmann::json::array());
 
 // The world's records, empty when it keeps no log.
 const std::vector<EventRecord>& EventsOf(const World& world);

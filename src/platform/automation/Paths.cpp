@@ -22,7 +22,8 @@ std::pair<std::string, int> SplitIndex(const std::string& seg) {
       if (!digits.empty() && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
         int k = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
-        return {seg.substr(0, open), ec == std::errc() && end == digits.data() + digits.size() ? k : -1};
+        return {seg.substr(0, open),
+                ec == std::errc() && end == digits.data() + digits.size() ? k : -1};
       }
     }
   }
@@ -34,7 +35,8 @@ std::vector<std::string> SplitPath(const std::string& path) {
   size_t start = 0;
   while (start <= path.size()) {
     const size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    parts.push_back(
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
@@ -101,7 +103,9 @@ std::string PathOf(const GameObject* object) {
   if (!object) return {};
   std::vector<std::string> parts;
   for (const GameObject* o = object; o; o = o->Parent()) {
-    const auto& sibs = o->Parent() ? o->Parent()->Children() : (o->IsTemplate() ? o->GetWorld().TemplateRoots() : o->GetWorld().Roots());
+    const auto& sibs =
+        o->Parent() ? o->Parent()->Children()
+                    : (o->IsTemplate() ? o->GetWorld().TemplateRoots() : o->GetWorld().Roots());
     int k = 0;
     for (const GameObject* s : sibs) {
       if (s == o) break;

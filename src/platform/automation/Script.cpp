@@ -25,7 +25,8 @@ constexpr const char* kBlanks = " \t\r\v\f";
 
 std::vector<std::string> SplitWords(const std::string& s) {
   std::vector<std::string> words;
-  for (size_t pos = s.find_first_not_of(kBlanks); pos != std::string::npos; pos = s.find_first_not_of(kBlanks, pos)) {
+  for (size_t pos = s.find_first_not_of(kBlanks); pos != std::string::npos;
+       pos = s.find_first_not_of(kBlanks, pos)) {
     const size_t end = s.find_first_of(kBlanks, pos);
     words.push_back(s.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
     pos = end;
@@ -72,9 +73,12 @@ bool ParseInt(const std::string& s, int64_t& out) {
 }
 
 bool ParseBool(const std::string& s, bool& out) {
-  if (s == "true") out = true;
-  else if (s == "false") out = false;
-  else return false;
+  if (s == "true")
+    out = true;
+  else if (s == "false")
+    out = false;
+  else
+    return false;
   return true;
 }
 
@@ -86,7 +90,8 @@ std::string CheckSyntax(ScriptEvent& e, const std::string& afterVerb, const Scri
   int64_t i = 0;
   auto optionalId = [&](size_t at) -> std::string {
     if (n > at + 1) return "too many arguments";
-    if (n == at + 1 && (!ParseInt(w[at], i) || i < 0)) return "pointer ID '" + Echo(w[at]) + "' is not a whole number >= 0";
+    if (n == at + 1 && (!ParseInt(w[at], i) || i < 0))
+      return "pointer ID '" + Echo(w[at]) + "' is not a whole number >= 0";
     return "";
   };
   if (e.verb == "down" || e.verb == "move" || e.verb == "up") {
@@ -103,7 +108,8 @@ std::string CheckSyntax(ScriptEvent& e, const std::string& afterVerb, const Scri
     if (n < 3) return "drag needs PATH DX DY [FRAMES] [ID]";
     for (size_t k = 1; k < 3; ++k)
       if (!ParseDouble(w[k], d)) return "'" + Echo(w[k]) + "' is not a number";
-    if (n >= 4 && (!ParseInt(w[3], i) || i < 1)) return "FRAMES '" + Echo(w[3]) + "' is not a whole number >= 1";
+    if (n >= 4 && (!ParseInt(w[3], i) || i < 1))
+      return "FRAMES '" + Echo(w[3]) + "' is not a whole number >= 1";
     return optionalId(4);
   }
   if (e.verb == "key") {
@@ -143,11 +149,20 @@ std::string CheckSyntax(ScriptEvent& e, const std::string& afterVerb, const Scri
 }  // namespace
 
 std::optional<std::string> CanonicalKeyName(const std::string& name) {
-  static const std::map<std::string, std::string> kNamed = {
-      {"left", "Left"},     {"right", "Right"},   {"up", "Up"},         {"down", "Down"},
-      {"space", "Space"},   {"return", "Return"}, {"escape", "Escape"}, {"tab", "Tab"},
-      {"backspace", "Backspace"}, {"left shift", "Left Shift"}, {"right shift", "Right Shift"},
-      {"left ctrl", "Left Ctrl"}, {"right ctrl", "Right Ctrl"}, {"keypad enter", "Keypad Enter"}};
+  static const std::map<std::string, std::string> kNamed = {{"left", "Left"},
+                                                            {"right", "Right"},
+                                                            {"up", "Up"},
+                                                            {"down", "Down"},
+                                                            {"space", "Space"},
+                                                            {"return", "Return"},
+                                                            {"escape", "Escape"},
+                                                            {"tab", "Tab"},
+                                                            {"backspace", "Backspace"},
+                                                            {"left shift", "Left Shift"},
+                                                            {"right shift", "Right Shift"},
+                                                            {"left ctrl", "Left Ctrl"},
+                                                            {"right ctrl", "Right Ctrl"},
+                                                            {"keypad enter", "Keypad Enter"}};
   const std::string lower = Lower(name);
   if (const auto it = kNamed.find(lower); it != kNamed.end()) return it->second;
   if (lower.size() == 1 && (std::isalnum(static_cast<unsigned char>(lower[0]))))
@@ -158,8 +173,8 @@ std::optional<std::string> CanonicalKeyName(const std::string& name) {
   return std::nullopt;
 }
 
-bool Script::Parse(const std::string& text, const std::string& file, const ScriptHooks& hooks, Script& out,
-                   std::string& error) {
+bool Script::Parse(const std::string& text, const std::string& file, const ScriptHooks& hooks,
+                   Script& out, std::string& error) {
   out.file_ = file;
   out.events_.clear();
   std::istringstream in(text);
@@ -174,7 +189,8 @@ bool Script::Parse(const std::string& text, const std::string& file, const Scrip
     std::vector<std::string> words = SplitWords(content);
     ScriptEvent e;
     e.line = line;
-    if (!ParseDouble(words[0], e.time) || e.time < 0) return fail("'" + Echo(words[0]) + "' is not a time in seconds");
+    if (!ParseDouble(words[0], e.time) || e.time < 0)
+      return fail("'" + Echo(words[0]) + "' is not a time in seconds");
     if (words.size() < 2) return fail("a VERB is missing after the time");
     e.verb = words[1];
     e.words.assign(words.begin() + 2, words.end());
@@ -188,7 +204,8 @@ bool Script::Parse(const std::string& text, const std::string& file, const Scrip
   return true;
 }
 
-bool Script::Load(const std::string& path, const ScriptHooks& hooks, Script& out, std::string& error) {
+bool Script::Load(const std::string& path, const ScriptHooks& hooks, Script& out,
+                  std::string& error) {
   const std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": the script cannot be read";
@@ -206,7 +223,9 @@ ScriptRunner::ScriptRunner(World& world, Script script, ScriptHooks hooks)
   world.AddFrameHook([this](World& w) { OnFrame(w); });
 }
 
-bool ScriptRunner::Finished() const { return next_ >= script_.Events().size() && drags_.empty(); }
+bool ScriptRunner::Finished() const {
+  return next_ >= script_.Events().size() && drags_.empty();
+}
 
 bool ScriptRunner::Fail(const ScriptEvent& e, const std::string& message) {
   if (error_.empty()) error_ = script_.File() + ":" + std::to_string(e.line) + ": " + message;
@@ -296,8 +315,8 @@ bool ScriptRunner::Run(World& world, const ScriptEvent& e) {
     int64_t frames = 10;
     if (w.size() > 3) ParseInt(w[3], frames);
     queue(InputEvent::Kind::PointerDown, c, pointer(4));
-    drags_.push_back({c, Vector2{static_cast<float>(dx), static_cast<float>(dy)}, static_cast<int>(frames), 0,
-                      pointer(4)});
+    drags_.push_back({c, Vector2{static_cast<float>(dx), static_cast<float>(dy)},
+                      static_cast<int>(frames), 0, pointer(4)});
     return true;
   }
   if (e.verb == "key down" || e.verb == "key up") {
@@ -317,7 +336,8 @@ bool ScriptRunner::Run(World& world, const ScriptEvent& e) {
   if (e.verb == "call") return RunCall(world, e);
   if (e.verb == "ads") {
     std::string error;
-    if (!hooks_.runAds) return Fail(e, "this run has no scripted advertisements (use --ads scripted)");
+    if (!hooks_.runAds)
+      return Fail(e, "this run has no scripted advertisements (use --ads scripted)");
     return hooks_.runAds(world, w, error) || Fail(e, error);
   }
   if (e.verb == "dump") {
@@ -326,7 +346,8 @@ bool ScriptRunner::Run(World& world, const ScriptEvent& e) {
   }
   if (e.verb == "screenshot") {
     std::string error;
-    if (!hooks_.screenshot) return Fail(e, "screenshots need a window or the offscreen driver (not --headless)");
+    if (!hooks_.screenshot)
+      return Fail(e, "screenshots need a window or the offscreen driver (not --headless)");
     return hooks_.screenshot(world, e.rest, error) || Fail(e, error);
   }
   if (e.verb == "quit") {
@@ -353,7 +374,8 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
   }
   if (!target) return Fail(e, "'" + Echo(path) + "' has no " + Echo(className));
   const OperationInfo* op = info->FindOperation(opName);
-  if (!op) return Fail(e, "class '" + Echo(className) + "' has no operation '" + Echo(opName) + "'");
+  if (!op)
+    return Fail(e, "class '" + Echo(className) + "' has no operation '" + Echo(opName) + "'");
   const std::string& arg = e.rest;
   Value value;
   switch (op->arg) {
@@ -362,20 +384,24 @@ bool ScriptRunner::RunCall(World& world, const ScriptEvent& e) {
       break;
     case ArgKind::Bool: {
       bool b = false;
-      if (!ParseBool(arg, b)) return Fail(e, "operation '" + Echo(opName) + "' takes true or false, not '" + Echo(arg) + "'");
+      if (!ParseBool(arg, b))
+        return Fail(
+            e, "operation '" + Echo(opName) + "' takes true or false, not '" + Echo(arg) + "'");
       value = b;
       break;
     }
     case ArgKind::Int: {
       int64_t i = 0;
       if (!ParseInt(arg, i) || i < INT32_MIN || i > INT32_MAX)
-        return Fail(e, "operation '" + Echo(opName) + "' takes a whole number, not '" + Echo(arg) + "'");
+        return Fail(
+            e, "operation '" + Echo(opName) + "' takes a whole number, not '" + Echo(arg) + "'");
       value = static_cast<int32_t>(i);
       break;
     }
     case ArgKind::Float: {
       double d = 0;
-      if (!ParseDouble(arg, d)) return Fail(e, "operation '" + Echo(opName) + "' takes a number, not '" + Echo(arg) + "'");
+      if (!ParseDouble(arg, d))
+        return Fail(e, "operation '" + Echo(opName) + "' takes a number, not '" + Echo(arg) + "'");
       value = static_cast<float>(d);
       break;
     }

@@ -52,7 +52,8 @@ class Script {
   // Reads a whole script; on a bad line returns false with "FILE:LINE: fault" in `error`.
   static bool Parse(const std::string& text, const std::string& file, const ScriptHooks& hooks,
                     Script& out, std::string& error);
-  static bool Load(const std::string& path, const ScriptHooks& hooks, Script& out, std::string& error);
+  static bool Load(const std::string& path, const ScriptHooks& hooks, Script& out,
+                   std::string& error);
 
   const std::vector<ScriptEvent>& Events() const { return events_; }
   // Moves every event later by `seconds` (a script given during a run, its times relative to now).

@@ -19,9 +19,10 @@ struct RunSettings {
   ScriptRunner* script = nullptr;      // may be null
   std::optional<double> screenshotAt;  // window backends: capture the frame at this time
   std::string screenshotFile;
-  bool fixedClock = false;             // window backends: advance 1/60 s per frame
-  const ScriptHooks* hooks = nullptr;  // for scripts given during the run (the page's barrage.script)
-  std::function<bool()> finished;      // may be empty; the run ends once it says so (the bot)
+  bool fixedClock = false;  // window backends: advance 1/60 s per frame
+  const ScriptHooks* hooks =
+      nullptr;                     // for scripts given during the run (the page's barrage.script)
+  std::function<bool()> finished;  // may be empty; the run ends once it says so (the bot)
 };
 
 // The result of a run: the exit status and, when it is not 0, the one line that says why.
@@ -49,7 +50,8 @@ class WindowBackend {
   // A desktop window does it all here; a browser page returns at once and finishes in a later
   // frame, so everything the run uses must outlive this call.
   // NOLINTNEXTLINE(performance-unnecessary-value-param): a page's override keeps it past the call
-  virtual void Start(World& world, const RunSettings& settings, std::function<int(RunResult)> finished) {
+  virtual void Start(World& world, const RunSettings& settings,
+                     std::function<int(RunResult)> finished) {
     finished(Run(world, settings));
   }
   // The script's `screenshot FILE`: captures the frame it is asked in once that frame is drawn.

@@ -13,7 +13,9 @@ constexpr double kRunWithoutScript = 10.0;
 }  // namespace
 
 RunEnd::RunEnd(const RunSettings& settings, bool endsByItself, bool captures)
-    : settings_(settings), endsByItself_(endsByItself), waitsForShot_(captures && settings.screenshotAt) {}
+    : settings_(settings),
+      endsByItself_(endsByItself),
+      waitsForShot_(captures && settings.screenshotAt) {}
 
 bool RunEnd::Before(double t) const {
   if (settings_.until) return TimePast(t, *settings_.until);

@@ -21,7 +21,8 @@
 
 namespace platform {
 
-using AssetLoader = std::function<bool(const Json& file, const std::string& name, LoadContext& ctx)>;
+using AssetLoader =
+    std::function<bool(const Json& file, const std::string& name, LoadContext& ctx)>;
 
 bool RegisterAssetLoader(const std::string& folder, AssetLoader loader);
 const std::map<std::string, AssetLoader>& AssetLoaderTable();

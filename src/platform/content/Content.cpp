@@ -1,6 +1,6 @@
 // Reading content folders with overlays, building objects, the resource store.
-#include "platform/automation/Paths.h"
 #include "platform/content/Content.h"
+#include "platform/automation/Paths.h"
 
 #include <unistd.h>
 
@@ -39,9 +39,13 @@ bool RegisterAssetLoader(const std::string& folder, AssetLoader loader) {
   return true;
 }
 
-const std::map<std::string, AssetLoader>& AssetLoaderTable() { return LoaderTable(); }
+const std::map<std::string, AssetLoader>& AssetLoaderTable() {
+  return LoaderTable();
+}
 
-const Json& ContentSettings() { return SettingsStorage(); }
+const Json& ContentSettings() {
+  return SettingsStorage();
+}
 
 // --- resource store ---
 
@@ -76,13 +80,14 @@ std::string ResourceStore::NameOf(const GameObject* templateRoot) {
 namespace {
 // The first of `folder` beside the program, one folder up, or in the installed game's share
 // folder (PREFIX/bin/barrage -> PREFIX/share/barrage/FOLDER) that holds `marker`, or "".
-std::string FolderNearProgram(const char* argv0, const std::string& folder, const std::string& marker) {
+std::string FolderNearProgram(const char* argv0, const std::string& folder,
+                              const std::string& marker) {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (ec && argv0) exe = fs::absolute(argv0, ec);
   const fs::path bin = exe.parent_path();
-  for (const fs::path& candidate :
-       {bin / folder, bin.parent_path() / folder, bin.parent_path() / "share" / "barrage" / folder}) {
+  for (const fs::path& candidate : {bin / folder, bin.parent_path() / folder,
+                                    bin.parent_path() / "share" / "barrage" / folder}) {
     if (fs::is_regular_file(candidate / marker, ec)) return candidate.string();
   }
   return "";
@@ -120,8 +125,8 @@ std::vector<std::string> Content::List(const std::string& folder) const {
     const fs::path dir = fs::path(root) / folder;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) continue;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(dir, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
       std::error_code fileEc;
       if (!it->is_regular_file(fileEc) || it->path().extension() != ".json") continue;
       // The name under the root as the folder walk spelled it: no look-up of links (each one a
@@ -247,7 +252,8 @@ bool Content::LoadTemplates(World& world) {
         break;
       }
       ResourceStore::Templates()[name] = Handle<GameObject>(root);
-      if (std::string(folder) == "resources") ResourceStore::Resources()[name] = Handle<GameObject>(root);
+      if (std::string(folder) == "resources")
+        ResourceStore::Resources()[name] = Handle<GameObject>(root);
       index[name] = built.size();
       built.push_back({root, std::move(ctx)});
     }
@@ -258,7 +264,8 @@ bool Content::LoadTemplates(World& world) {
   enum class State { Built, Filling, Complete };
   std::vector<State> state(built.size(), State::Built);
   std::vector<std::string> chain;
-  ObjectBuilder::TemplateSource complete = [&](const std::string& name, LoadContext& at) -> const GameObject* {
+  ObjectBuilder::TemplateSource complete = [&](const std::string& name,
+                                               LoadContext& at) -> const GameObject* {
     const auto it = index.find(name);
     if (it == index.end()) {
       at.Fail("unknown template '" + Echo(name) + "'");
@@ -273,8 +280,9 @@ bool Content::LoadTemplates(World& world) {
       return nullptr;
     }
     if (chain.size() >= kMaxTemplateNesting) {
-      at.Fail("templates place each other more than " + std::to_string(kMaxTemplateNesting) + " deep: " +
-              Echo(chain.front()) + " -> ... -> " + Echo(chain.back()) + " -> " + Echo(name));
+      at.Fail("templates place each other more than " + std::to_string(kMaxTemplateNesting) +
+              " deep: " + Echo(chain.front()) + " -> ... -> " + Echo(chain.back()) + " -> " +
+              Echo(name));
       return nullptr;
     }
     state[it->second] = State::Filling;
@@ -298,7 +306,9 @@ bool Content::LoadTemplates(World& world) {
   return ok;
 }
 
-bool Content::LoadScene(World& world, const std::string& name) { return BuildScene(world, name, true); }
+bool Content::LoadScene(World& world, const std::string& name) {
+  return BuildScene(world, name, true);
+}
 
 bool Content::CheckScene(World& world, const std::string& name) {
   const bool ok = BuildScene(world, name, false);
@@ -328,8 +338,10 @@ bool Content::BuildScene(World& world, const std::string& name, bool awaken) {
     for (size_t i = 0; i < j["objects"].size() && ok; ++i) {
       const auto item = ctx.At(i);
       GameObject* o = builder.Build(j["objects"][i], nullptr);
-      if (o) roots.push_back(o);
-      else ok = false;
+      if (o)
+        roots.push_back(o);
+      else
+        ok = false;
     }
   }
   // Every template is complete by now: the library loads before any scene.
@@ -372,7 +384,14 @@ size_t TreeSize(const GameObject* root) {
 }
 
 // Which settings of an object the file wrote (a placed template takes the rest from its root).
-enum Given : unsigned { kTag = 1, kLayer = 2, kActive = 4, kPosition = 8, kRotation = 16, kScale = 32 };
+enum Given : unsigned {
+  kTag = 1,
+  kLayer = 2,
+  kActive = 4,
+  kPosition = 8,
+  kRotation = 16,
+  kScale = 32
+};
 }  // namespace
 
 GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
@@ -386,23 +405,27 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
     ctx_.FailAt("template", "expected a template name, found " + JsonTypeName(j["template"]));
     return nullptr;
   }
-  if (placed ? j.contains("name") && !j["name"].is_string() : !j.contains("name") || !j["name"].is_string()) {
+  if (placed ? j.contains("name") && !j["name"].is_string()
+             : !j.contains("name") || !j["name"].is_string()) {
     ctx_.Fail("an object needs a \"name\" string");
     return nullptr;
   }
   if (!Spend(1, "", ctx_)) return nullptr;
-  const JsonReader keys(j, ctx_,
-                        placed ? std::initializer_list<const char*>{"template", "name", "tag", "layer", "active",
-                                                                    "position", "rotation", "scale"}
-                               : std::initializer_list<const char*>{"name", "tag", "layer", "active", "position",
-                                                                    "rotation", "scale", "components", "children"},
-                        placed ? "unknown key (a placed template has template, name, tag, layer, active, position, "
-                                 "rotation, scale)"
-                               : "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
-                                 "components, children)");
+  const JsonReader keys(
+      j, ctx_,
+      placed ? std::initializer_list<const char*>{"template", "name", "tag", "layer", "active",
+                                                  "position", "rotation", "scale"}
+             : std::initializer_list<const char*>{"name", "tag", "layer", "active", "position",
+                                                  "rotation", "scale", "components", "children"},
+      placed ? "unknown key (a placed template has template, name, tag, layer, active, position, "
+               "rotation, scale)"
+             : "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+               "components, children)");
   if (!keys.Ok()) return nullptr;
-  const std::string name = j.contains("name") ? j["name"].get<std::string>() : j["template"].get<std::string>();
-  GameObject* o = templates_ ? world_.CreateTemplateObject(name, parent) : world_.CreateObject(name, parent);
+  const std::string name =
+      j.contains("name") ? j["name"].get<std::string>() : j["template"].get<std::string>();
+  GameObject* o =
+      templates_ ? world_.CreateTemplateObject(name, parent) : world_.CreateObject(name, parent);
   unsigned given = 0;
   auto field = [&](const char* key, unsigned bit, auto& value) {
     if (!j.contains(key)) return true;
@@ -415,9 +438,9 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
   bool active = true;
   Vector3 position, scale{1, 1, 1};
   Quaternion rotation;
-  if (!field("tag", kTag, tag) || !field("layer", kLayer, layer) || !field("active", kActive, active) ||
-      !field("position", kPosition, position) || !field("rotation", kRotation, rotation) ||
-      !field("scale", kScale, scale))
+  if (!field("tag", kTag, tag) || !field("layer", kLayer, layer) ||
+      !field("active", kActive, active) || !field("position", kPosition, position) ||
+      !field("rotation", kRotation, rotation) || !field("scale", kScale, scale))
     return nullptr;
   if (layer < 0 || layer > 31) {
     ctx_.FailAt("layer", "a layer is 0..31, found " + std::to_string(layer));
@@ -454,7 +477,8 @@ GameObject* ObjectBuilder::Build(const Json& j, GameObject* parent) {
 }
 
 bool ObjectBuilder::BuildComponents(const Json& list, GameObject* o) {
-  if (!list.is_array()) return ctx_.Fail("expected an array of components, found " + JsonTypeName(list));
+  if (!list.is_array())
+    return ctx_.Fail("expected an array of components, found " + JsonTypeName(list));
   for (size_t i = 0; i < list.size(); ++i) {
     const auto item = ctx_.At(i);
     if (!BuildComponent(list[i], o)) return false;
@@ -465,7 +489,8 @@ bool ObjectBuilder::BuildComponents(const Json& list, GameObject* o) {
 bool ObjectBuilder::BuildComponent(const Json& j, GameObject* o) {
   if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
     return ctx_.Fail("a component needs a \"type\" string");
-  const JsonReader keys(j, ctx_, {"type", "enabled", "fields"}, "unknown key (a component has type, enabled, fields)");
+  const JsonReader keys(j, ctx_, {"type", "enabled", "fields"},
+                        "unknown key (a component has type, enabled, fields)");
   if (!keys.Ok()) return false;
   const std::string type = j["type"].get<std::string>();
   const ClassInfo* info = ClassRegistry::Find(type);
@@ -482,12 +507,14 @@ bool ObjectBuilder::BuildComponent(const Json& j, GameObject* o) {
   if (!j.contains("fields")) return true;
   const Json& fields = j["fields"];
   const auto step = ctx_.At("fields");
-  if (!fields.is_object()) return ctx_.Fail("expected an object of fields, found " + JsonTypeName(fields));
+  if (!fields.is_object())
+    return ctx_.Fail("expected an object of fields, found " + JsonTypeName(fields));
   for (const auto& [key, value] : fields.items()) {
     const auto at = ctx_.At(key);
     const FieldInfo* f = info->FindField(key);
     if (!f) return ctx_.Fail("class '" + type + "' has no field '" + Echo(key) + "'");
-    if (!f->content) return ctx_.Fail("field '" + key + "' of '" + type + "' is run-time state, not content");
+    if (!f->content)
+      return ctx_.Fail("field '" + key + "' of '" + type + "' is run-time state, not content");
     if (!f->load(*c, value, ctx_)) return false;
   }
   return true;
@@ -499,9 +526,10 @@ bool ObjectBuilder::Spend(size_t count, const std::string& placing, LoadContext&
     return true;
   }
   const std::string limit = std::to_string(kMaxObjectsPerLoad);
-  return at.Fail(placing.empty() ? "more than " + limit + " objects in one load"
-                                   : "placing '" + Echo(placing) + "' here makes more than " + limit +
-                                         " objects in one load (templates that place each other multiply)");
+  return at.Fail(placing.empty()
+                     ? "more than " + limit + " objects in one load"
+                     : "placing '" + Echo(placing) + "' here makes more than " + limit +
+                           " objects in one load (templates that place each other multiply)");
 }
 
 bool ObjectBuilder::FillPlacements(const TemplateSource& complete) {
@@ -532,7 +560,8 @@ bool ObjectBuilder::ResolveReferences(const std::vector<GameObject*>& roots) {
   for (const LoadContext::Pending& p : pending) {
     // Faults name the place of the reference, not where the file ended.
     LoadContext at(ctx_.File(), p.where);
-    GameObject* target = p.isTemplate ? ResourceStore::FindTemplate(p.path) : FindPathIn(roots, p.path);
+    GameObject* target =
+        p.isTemplate ? ResourceStore::FindTemplate(p.path) : FindPathIn(roots, p.path);
     if (!target) {
       at.Fail(p.isTemplate ? "unknown template '" + Echo(p.path) + "'"
                            : "no object at path '" + Echo(p.path) + "' in this file");

@@ -7,8 +7,8 @@
 namespace platform {
 
 void CheckFailed(const char* condition, const std::string& message, const char* file, int line) {
-  std::fprintf(stderr, "barrage: check failed: %s (%s, at %s:%d)\n", message.c_str(), condition, file,
-               line);
+  std::fprintf(stderr, "barrage: check failed: %s (%s, at %s:%d)\n", message.c_str(), condition,
+               file, line);
   std::fflush(stderr);
   std::abort();
 }

@@ -17,7 +17,7 @@ namespace platform {
 
 }  // namespace platform
 
-#define BARRAGE_CHECK(condition, message)                                           \
-  do {                                                                              \
+#define BARRAGE_CHECK(condition, message)                                                 \
+  do {                                                                                    \
     if (!(condition)) ::platform::CheckFailed(#condition, (message), __FILE__, __LINE__); \
   } while (false)

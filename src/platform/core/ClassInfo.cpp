@@ -56,7 +56,9 @@ const ClassInfo& ClassRegistry::Registered(const std::type_info& type) {
   return *info;
 }
 
-const ClassInfo& ClassRegistry::OfComponent(const Component& c) { return Registered(typeid(c)); }
+const ClassInfo& ClassRegistry::OfComponent(const Component& c) {
+  return Registered(typeid(c));
+}
 
 std::vector<const ClassInfo*> ClassRegistry::All() {
   std::vector<const ClassInfo*> out;

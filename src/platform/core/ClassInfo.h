@@ -82,22 +82,30 @@ namespace detail {
 template <class A>
 constexpr ArgKind ArgKindOf() {
   using D = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_integral_v<D>) return ArgKind::Int;
-  else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
-  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::Text;
-  else static_assert(sizeof(A) == 0, "an operation takes at most one bool, int, float or string");
+  if constexpr (std::is_same_v<D, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_integral_v<D>)
+    return ArgKind::Int;
+  else if constexpr (std::is_floating_point_v<D>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>)
+    return ArgKind::Text;
+  else
+    static_assert(sizeof(A) == 0, "an operation takes at most one bool, int, float or string");
 }
 
 template <class A>
 std::remove_cvref_t<A> ArgFromValue(const Value& v) {
   using D = std::remove_cvref_t<A>;
-  if constexpr (std::is_same_v<D, bool>) return std::get<bool>(v);
-  else if constexpr (std::is_integral_v<D>) return static_cast<D>(std::get<int32_t>(v));
+  if constexpr (std::is_same_v<D, bool>)
+    return std::get<bool>(v);
+  else if constexpr (std::is_integral_v<D>)
+    return static_cast<D>(std::get<int32_t>(v));
   else if constexpr (std::is_floating_point_v<D>)
     return std::holds_alternative<int32_t>(v) ? static_cast<D>(std::get<int32_t>(v))
                                               : static_cast<D>(std::get<float>(v));
-  else return std::get<std::string>(v);
+  else
+    return std::get<std::string>(v);
 }
 }  // namespace detail
 
@@ -125,9 +133,12 @@ class ClassBuilder {
   template <class T>
   ClassBuilder& Static(const char* name, T* variable) {
     using Plain = std::remove_cv_t<T>;
-    auto dump = [variable](const DumpContext& ctx) { return FieldCodec<Plain>::Dump(*variable, ctx); };
+    auto dump = [variable](const DumpContext& ctx) {
+      return FieldCodec<Plain>::Dump(*variable, ctx);
+    };
     std::function<void()> reset = [] {};
-    if constexpr (!std::is_const_v<T>) reset = [variable, start = Plain(*variable)] { *variable = start; };
+    if constexpr (!std::is_const_v<T>)
+      reset = [variable, start = Plain(*variable)] { *variable = start; };
     info_.statics.push_back({name, std::move(dump), std::move(reset)});
     return *this;
   }
@@ -143,12 +154,15 @@ class ClassBuilder {
     op.invoke = [fn](Component& c, const Value& v) {
       auto& self = static_cast<Owner&>(static_cast<C&>(c));
       if constexpr (sizeof...(A) == 0) {
-        if constexpr (std::is_same_v<R, Routine>) c.StartCoroutine((self.*fn)());
-        else (self.*fn)();
+        if constexpr (std::is_same_v<R, Routine>)
+          c.StartCoroutine((self.*fn)());
+        else
+          (self.*fn)();
       } else {
         if constexpr (std::is_same_v<R, Routine>)
           c.StartCoroutine((self.*fn)(detail::ArgFromValue<A...>(v)));
-        else (self.*fn)(detail::ArgFromValue<A...>(v));
+        else
+          (self.*fn)(detail::ArgFromValue<A...>(v));
       }
     };
     info_.operations[op.name] = std::move(op);

@@ -9,9 +9,13 @@ namespace platform {
 
 Component::~Component() = default;
 
-World& Component::GetWorld() const { return object_->GetWorld(); }
+World& Component::GetWorld() const {
+  return object_->GetWorld();
+}
 
-const std::string& Component::ClassName() const { return info_->name; }
+const std::string& Component::ClassName() const {
+  return info_->name;
+}
 
 void Component::Bind(CoreKey, GameObject* object, const ClassInfo* info) {
   object_ = object;
@@ -40,18 +44,26 @@ void Component::InvokeRepeating(const std::string& name, float delay, float inte
   GetWorld().GetScheduler().Invoke(this, name, delay, interval, true);
 }
 
-void Component::CancelInvoke(const std::string& name) { GetWorld().GetScheduler().Cancel(this, name); }
+void Component::CancelInvoke(const std::string& name) {
+  GetWorld().GetScheduler().Cancel(this, name);
+}
 
-bool Component::IsInvoking(const std::string& name) const { return GetWorld().GetScheduler().HasInvoke(this, name); }
+bool Component::IsInvoking(const std::string& name) const {
+  return GetWorld().GetScheduler().HasInvoke(this, name);
+}
 
 RoutineId Component::StartCoroutine(Routine routine) {
   if (core_.removed) return {};
   return GetWorld().GetScheduler().StartRoutine(this, std::move(routine));
 }
 
-void Component::StopCoroutine(RoutineId id) { GetWorld().GetScheduler().StopRoutine(this, id); }
+void Component::StopCoroutine(RoutineId id) {
+  GetWorld().GetScheduler().StopRoutine(this, id);
+}
 
-void Component::StopAllCoroutines() { GetWorld().GetScheduler().StopRoutines(this); }
+void Component::StopAllCoroutines() {
+  GetWorld().GetScheduler().StopRoutines(this);
+}
 
 bool SendMessage(GameObject* target, const std::string& name, const Value& arg) {
   if (!target || !target->ActiveInHierarchy()) return false;

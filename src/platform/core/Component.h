@@ -20,8 +20,8 @@
 
 #include "platform/core/CoreKey.h"
 #include "platform/core/Handle.h"
-#include "platform/core/SlabPool.h"
 #include "platform/core/Routine.h"
+#include "platform/core/SlabPool.h"
 #include "platform/core/Value.h"
 
 namespace platform {
@@ -62,7 +62,9 @@ class Component : public Entity {
 
   // Components live in size-class slabs (SlabPool.h), so the update loop reads them in order.
   static void* operator new(std::size_t size) { return SlabPool::Allocate(size); }
-  static void operator delete(void* block, std::size_t size) noexcept { SlabPool::Free(block, size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    SlabPool::Free(block, size);
+  }
 
   // Lifecycle callbacks (public, so that a class's registration can see which it overrides).
   virtual void Awake() {}
@@ -134,13 +136,15 @@ T* Component::As() {
   if (casts_) {
     for (const CastTable::Entry& e : casts_->entries)
       if (e.type == &typeid(T))
-        return e.offset == CastTable::kNotA ? nullptr
-                                            : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + e.offset);
+        return e.offset == CastTable::kNotA
+                   ? nullptr
+                   : reinterpret_cast<T*>(reinterpret_cast<char*>(this) + e.offset);
   }
   T* t = dynamic_cast<T*>(this);
   if (casts_)
     casts_->entries.push_back(
-        {&typeid(T), t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this) : CastTable::kNotA});
+        {&typeid(T),
+         t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(this) : CastTable::kNotA});
   return t;
 }
 

@@ -45,7 +45,9 @@ struct Rand {
   static Vector3 InsideUnitSphere() { return World::Current().Random().InsideUnitSphere(); }
 };
 
-inline GameObject* Instantiate(const GameObject* original) { return World::Current().Instantiate(original); }
+inline GameObject* Instantiate(const GameObject* original) {
+  return World::Current().Instantiate(original);
+}
 inline GameObject* Instantiate(const GameObject* original, const Vector3& position,
                                const Quaternion& rotation, GameObject* parent = nullptr) {
   return World::Current().Instantiate(original, position, rotation, parent);
@@ -54,8 +56,14 @@ inline GameObject* Instantiate(const GameObject* original, GameObject* parent,
                                bool worldPositionStays = false) {
   return World::Current().Instantiate(original, parent, worldPositionStays);
 }
-inline void Destroy(GameObject* object, float delay = 0) { World::Current().Destroy(object, delay); }
-inline void Destroy(Component* component, float delay = 0) { World::Current().Destroy(component, delay); }
-inline void Destroy(const Handle<GameObject>& object, float delay = 0) { Destroy(object.Get(), delay); }
+inline void Destroy(GameObject* object, float delay = 0) {
+  World::Current().Destroy(object, delay);
+}
+inline void Destroy(Component* component, float delay = 0) {
+  World::Current().Destroy(component, delay);
+}
+inline void Destroy(const Handle<GameObject>& object, float delay = 0) {
+  Destroy(object.Get(), delay);
+}
 
 }  // namespace platform

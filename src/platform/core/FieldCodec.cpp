@@ -24,16 +24,22 @@ bool LoadContext::Fail(const std::string& message) {
   return false;
 }
 
-std::string LoadContext::KeySegment(std::string_view key) { return "." + Echo(key); }
+std::string LoadContext::KeySegment(std::string_view key) {
+  return "." + Echo(key);
+}
 
 namespace {
-bool InRange(int64_t v, int64_t lo, uint64_t hi) { return v >= lo && (v < 0 || static_cast<uint64_t>(v) <= hi); }
+bool InRange(int64_t v, int64_t lo, uint64_t hi) {
+  return v >= lo && (v < 0 || static_cast<uint64_t>(v) <= hi);
+}
 }  // namespace
 
 bool LoadInteger(const Json& j, int64_t lo, uint64_t hi, LoadContext& ctx) {
   if (!j.is_number_integer()) return ctx.Fail("expected an integer, found " + JsonTypeName(j));
-  if (j.is_number_unsigned() ? j.get<uint64_t>() <= hi : InRange(j.get<int64_t>(), lo, hi)) return true;
-  return ctx.Fail("integer " + j.dump() + " is out of range (" + std::to_string(lo) + ".." + std::to_string(hi) + ")");
+  if (j.is_number_unsigned() ? j.get<uint64_t>() <= hi : InRange(j.get<int64_t>(), lo, hi))
+    return true;
+  return ctx.Fail("integer " + j.dump() + " is out of range (" + std::to_string(lo) + ".." +
+                  std::to_string(hi) + ")");
 }
 
 bool LoadFloat(const Json& j, double maxMagnitude, LoadContext& ctx) {
@@ -55,22 +61,30 @@ void LoadContext::ResolveTemplateLater(std::string name, Assign assign) {
 
 std::string JsonTypeName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a bool";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+      return "an integer";
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 
 std::string DemangledName(const std::type_info& type) {
   int status = 0;
-  const std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                              std::free);
+  const std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
   std::string out = status == 0 && name ? name.get() : type.name();
   if (out.rfind("platform::", 0) == 0) out = out.substr(10);
   return out;
@@ -127,8 +141,10 @@ bool FieldCodec<Vector3>::Load(const Json& j, Vector3& out, LoadContext& ctx) {
 
 bool FieldCodec<Quaternion>::Load(const Json& j, Quaternion& out, LoadContext& ctx) {
   float v[4] = {0, 0, 0, 1};
-  if (!LoadFloats(j, v, 3, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", ctx)) return false;
-  out = j.size() == 3 ? Quaternion::Euler(v[0], v[1], v[2]) : Quaternion{v[0], v[1], v[2], v[3]}.Normalized();
+  if (!LoadFloats(j, v, 3, 4, "Euler angles [x, y, z] or a quaternion [x, y, z, w]", ctx))
+    return false;
+  out = j.size() == 3 ? Quaternion::Euler(v[0], v[1], v[2])
+                      : Quaternion{v[0], v[1], v[2], v[3]}.Normalized();
   return true;
 }
 
@@ -145,8 +161,10 @@ bool FieldCodec<Color>::Load(const Json& j, Color& out, LoadContext& ctx) {
       bool ok = true;
       for (size_t i = 0; i + 1 < s.size(); i += 2) {
         const int hi = HexDigit(s[i + 1]), lo = s.size() > i + 2 ? HexDigit(s[i + 2]) : -1;
-        if (hi < 0 || lo < 0) ok = false;
-        else ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        if (hi < 0 || lo < 0)
+          ok = false;
+        else
+          ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
       }
       if (ok) {
         out = {ch[0], ch[1], ch[2], ch[3]};
@@ -161,7 +179,8 @@ bool FieldCodec<Color>::Load(const Json& j, Color& out, LoadContext& ctx) {
   return true;
 }
 
-bool FieldCodec<Handle<GameObject>>::Load(const Json& j, Handle<GameObject>& out, LoadContext& ctx) {
+bool FieldCodec<Handle<GameObject>>::Load(const Json& j, Handle<GameObject>& out,
+                                          LoadContext& ctx) {
   out = {};
   Handle<GameObject>* slot = &out;
   auto assign = [slot](GameObject* target, LoadContext&) {
@@ -189,8 +208,9 @@ void FieldCodec<Handle<GameObject>>::Remap(Handle<GameObject>& v, const CloneMap
   if (GameObject* copy = map.Find<GameObject>(v.Get())) v = Handle<GameObject>(copy);
 }
 
-bool ComponentReferenceCodec::Load(const Json& j, const std::function<void(Component*)>& set, const Finder& find,
-                                   const std::string& className, LoadContext& ctx) {
+bool ComponentReferenceCodec::Load(const Json& j, const std::function<void(Component*)>& set,
+                                   const Finder& find, const std::string& className,
+                                   LoadContext& ctx) {
   set(nullptr);
   if (j.is_null()) return true;
   auto assign = [set, find, className](GameObject* target, LoadContext& c) {
@@ -210,7 +230,8 @@ bool ComponentReferenceCodec::Load(const Json& j, const std::function<void(Compo
     ctx.ResolveTemplateLater(j["template"].get<std::string>(), assign);
     return true;
   }
-  ctx.Fail("expected the path of an object with a " + className + ", or null, found " + JsonTypeName(j));
+  ctx.Fail("expected the path of an object with a " + className + ", or null, found " +
+           JsonTypeName(j));
   return false;
 }
 

@@ -10,11 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeinfo>
-#include <limits>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -59,7 +59,9 @@ class LoadContext {
 
    private:
     friend class LoadContext;
-    Step(LoadContext& ctx, std::string segment) : ctx_(ctx) { ctx.path_.push_back(std::move(segment)); }
+    Step(LoadContext& ctx, std::string segment) : ctx_(ctx) {
+      ctx.path_.push_back(std::move(segment));
+    }
     LoadContext& ctx_;
   };
   Step At(std::string_view key) { return Step(*this, KeySegment(key)); }
@@ -161,7 +163,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     if (!LoadInteger(j, static_cast<int64_t>(std::numeric_limits<T>::min()),
                      static_cast<uint64_t>(std::numeric_limits<T>::max()), ctx))
       return false;
-    out = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>()) : static_cast<T>(j.get<int64_t>());
+    out = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>())
+                                 : static_cast<T>(j.get<int64_t>());
     return true;
   }
   static Json Dump(const T& v, const DumpContext&) { return v; }
@@ -300,7 +303,9 @@ struct FieldCodec<const A*, std::enable_if_t<std::is_base_of_v<Asset, A>>> {
       return false;
     }
     out = Assets<A>::Find(j.get<std::string>());
-    if (!out) return ctx.Fail("unknown " + std::string(AssetKind<A>::Name()) + " '" + Echo(j.get<std::string>()) + "'");
+    if (!out)
+      return ctx.Fail("unknown " + std::string(AssetKind<A>::Name()) + " '" +
+                      Echo(j.get<std::string>()) + "'");
     return true;
   }
   static Json Dump(const A* v, const DumpContext&) { return v ? Json(v->name) : Json(nullptr); }

@@ -42,7 +42,9 @@ constexpr double kRoundMagic = 0x1.8p52;
 // expressions give at run time): 1/n and 1/n!, and the same with the series' alternating sign,
 // (-1)^(n/2) (+ for 1 and 2, - for 3 and 4, ...).
 constexpr int kMaxTerm = 49;
-constexpr double Sign(int n) { return (n / 2) % 2 ? -1.0 : 1.0; }
+constexpr double Sign(int n) {
+  return (n / 2) % 2 ? -1.0 : 1.0;
+}
 constexpr std::array<double, kMaxTerm + 1> kInverse = [] {
   std::array<double, kMaxTerm + 1> a{};
   for (int n = 1; n <= kMaxTerm; ++n) a[n] = 1.0 / n;
@@ -69,15 +71,33 @@ constexpr std::array<double, kMaxFactorial + 1> kSignedInverseFactorial = [] {
   return a;
 }();
 
-bool IsNan(double x) { return x != x; }
-bool IsInf(double x) { return x - x != 0 && !IsNan(x); }
-double Abs(double x) { return __builtin_fabs(x); }
-double CopySign(double magnitude, double sign) { return __builtin_copysign(magnitude, sign); }
-bool SignBit(double x) { return __builtin_signbit(x) != 0; }
-double Sqrt(double x) { return __builtin_sqrt(x); }
-double NaN() { return __builtin_nan(""); }
-double Infinity() { return __builtin_huge_val(); }
-double RoundToInteger(double x) { return (x + kRoundMagic) - kRoundMagic; }
+bool IsNan(double x) {
+  return x != x;
+}
+bool IsInf(double x) {
+  return x - x != 0 && !IsNan(x);
+}
+double Abs(double x) {
+  return __builtin_fabs(x);
+}
+double CopySign(double magnitude, double sign) {
+  return __builtin_copysign(magnitude, sign);
+}
+bool SignBit(double x) {
+  return __builtin_signbit(x) != 0;
+}
+double Sqrt(double x) {
+  return __builtin_sqrt(x);
+}
+double NaN() {
+  return __builtin_nan("");
+}
+double Infinity() {
+  return __builtin_huge_val();
+}
+double RoundToInteger(double x) {
+  return (x + kRoundMagic) - kRoundMagic;
+}
 
 // 2^e for -1022 <= e <= 1023.
 double PowerOfTwo(int e) {
@@ -157,10 +177,14 @@ double SinOf(double x) {
   if (Abs(x) < 0x1.0p-27) return x;
   const Reduced r = ReduceQuarterTurns(x);
   switch (r.quadrant) {
-    case 0: return SinKernel(r.hi, r.lo);
-    case 1: return CosKernel(r.hi, r.lo);
-    case 2: return -SinKernel(r.hi, r.lo);
-    default: return -CosKernel(r.hi, r.lo);
+    case 0:
+      return SinKernel(r.hi, r.lo);
+    case 1:
+      return CosKernel(r.hi, r.lo);
+    case 2:
+      return -SinKernel(r.hi, r.lo);
+    default:
+      return -CosKernel(r.hi, r.lo);
   }
 }
 
@@ -169,10 +193,14 @@ double CosOf(double x) {
   if (Abs(x) < 0x1.0p-27) return 1.0;
   const Reduced r = ReduceQuarterTurns(x);
   switch (r.quadrant) {
-    case 0: return CosKernel(r.hi, r.lo);
-    case 1: return -SinKernel(r.hi, r.lo);
-    case 2: return -CosKernel(r.hi, r.lo);
-    default: return SinKernel(r.hi, r.lo);
+    case 0:
+      return CosKernel(r.hi, r.lo);
+    case 1:
+      return -SinKernel(r.hi, r.lo);
+    case 2:
+      return -CosKernel(r.hi, r.lo);
+    default:
+      return SinKernel(r.hi, r.lo);
   }
 }
 
@@ -328,8 +356,12 @@ double Log2Of(double x) {
 
 // --- float functions: computed in double, rounded once ---
 
-bool IsInteger(double y) { return Abs(y) >= 0x1.0p52 || RoundToInteger(y) == y; }
-bool IsOddInteger(double y) { return Abs(y) < 0x1.0p53 && IsInteger(y) && RoundToInteger(y * 0.5) != y * 0.5; }
+bool IsInteger(double y) {
+  return Abs(y) >= 0x1.0p52 || RoundToInteger(y) == y;
+}
+bool IsOddInteger(double y) {
+  return Abs(y) < 0x1.0p53 && IsInteger(y) && RoundToInteger(y * 0.5) != y * 0.5;
+}
 
 // The C standard's special cases of pow; false when none applies.
 bool PowSpecial(double x, double y, double& out) {
@@ -370,31 +402,79 @@ float HypotFloat(float x, float y) {
 
 }  // namespace
 
-float Sin(float x) { return static_cast<float>(SinOf(x)); }
-float Cos(float x) { return static_cast<float>(CosOf(x)); }
-float Tan(float x) { return static_cast<float>(TanOf(x)); }
-float Asin(float x) { return static_cast<float>(AsinOf(x)); }
-float Acos(float x) { return static_cast<float>(AcosOf(x)); }
-float Atan(float x) { return static_cast<float>(AtanOf(x)); }
-float Atan2(float y, float x) { return static_cast<float>(Atan2Of(y, x)); }
-float Exp(float x) { return static_cast<float>(ExpOf(x)); }
-float Exp2(float x) { return static_cast<float>(Exp2Of(x)); }
-float Log(float x) { return static_cast<float>(LogOf(x)); }
-float Log2(float x) { return static_cast<float>(Log2Of(x)); }
-float Pow(float x, float y) { return PowFloat(x, y); }
-float Hypot(float x, float y) { return HypotFloat(x, y); }
+float Sin(float x) {
+  return static_cast<float>(SinOf(x));
+}
+float Cos(float x) {
+  return static_cast<float>(CosOf(x));
+}
+float Tan(float x) {
+  return static_cast<float>(TanOf(x));
+}
+float Asin(float x) {
+  return static_cast<float>(AsinOf(x));
+}
+float Acos(float x) {
+  return static_cast<float>(AcosOf(x));
+}
+float Atan(float x) {
+  return static_cast<float>(AtanOf(x));
+}
+float Atan2(float y, float x) {
+  return static_cast<float>(Atan2Of(y, x));
+}
+float Exp(float x) {
+  return static_cast<float>(ExpOf(x));
+}
+float Exp2(float x) {
+  return static_cast<float>(Exp2Of(x));
+}
+float Log(float x) {
+  return static_cast<float>(LogOf(x));
+}
+float Log2(float x) {
+  return static_cast<float>(Log2Of(x));
+}
+float Pow(float x, float y) {
+  return PowFloat(x, y);
+}
+float Hypot(float x, float y) {
+  return HypotFloat(x, y);
+}
 
-double Sin(double x) { return SinOf(x); }
-double Cos(double x) { return CosOf(x); }
-double Tan(double x) { return TanOf(x); }
-double Asin(double x) { return AsinOf(x); }
-double Acos(double x) { return AcosOf(x); }
-double Atan(double x) { return AtanOf(x); }
-double Atan2(double y, double x) { return Atan2Of(y, x); }
-double Exp(double x) { return ExpOf(x); }
-double Exp2(double x) { return Exp2Of(x); }
-double Log(double x) { return LogOf(x); }
-double Log2(double x) { return Log2Of(x); }
+double Sin(double x) {
+  return SinOf(x);
+}
+double Cos(double x) {
+  return CosOf(x);
+}
+double Tan(double x) {
+  return TanOf(x);
+}
+double Asin(double x) {
+  return AsinOf(x);
+}
+double Acos(double x) {
+  return AcosOf(x);
+}
+double Atan(double x) {
+  return AtanOf(x);
+}
+double Atan2(double y, double x) {
+  return Atan2Of(y, x);
+}
+double Exp(double x) {
+  return ExpOf(x);
+}
+double Exp2(double x) {
+  return Exp2Of(x);
+}
+double Log(double x) {
+  return LogOf(x);
+}
+double Log2(double x) {
+  return Log2Of(x);
+}
 
 }  // namespace platform
 
@@ -403,21 +483,47 @@ double Log2(double x) { return Log2Of(x); }
 // Bullet (Debian's shared libraries on the desktop, our own build of it on the web) calls these
 // by their C names; defined in the program, they take the place of the C library's.
 extern "C" {
-float sinf(float x) { return platform::Sin(x); }
-float cosf(float x) { return platform::Cos(x); }
+float sinf(float x) {
+  return platform::Sin(x);
+}
+float cosf(float x) {
+  return platform::Cos(x);
+}
 void sincosf(float x, float* s, float* c) {
   *s = platform::Sin(x);
   *c = platform::Cos(x);
 }
-float tanf(float x) { return platform::Tan(x); }
-float asinf(float x) { return platform::Asin(x); }
-float acosf(float x) { return platform::Acos(x); }
-float atanf(float x) { return platform::Atan(x); }
-float atan2f(float y, float x) { return platform::Atan2(y, x); }
-float expf(float x) { return platform::Exp(x); }
-float exp2f(float x) { return platform::Exp2(x); }
-float logf(float x) { return platform::Log(x); }
-float log2f(float x) { return platform::Log2(x); }
-float powf(float x, float y) { return platform::Pow(x, y); }
-float hypotf(float x, float y) { return platform::Hypot(x, y); }
+float tanf(float x) {
+  return platform::Tan(x);
+}
+float asinf(float x) {
+  return platform::Asin(x);
+}
+float acosf(float x) {
+  return platform::Acos(x);
+}
+float atanf(float x) {
+  return platform::Atan(x);
+}
+float atan2f(float y, float x) {
+  return platform::Atan2(y, x);
+}
+float expf(float x) {
+  return platform::Exp(x);
+}
+float exp2f(float x) {
+  return platform::Exp2(x);
+}
+float logf(float x) {
+  return platform::Log(x);
+}
+float log2f(float x) {
+  return platform::Log2(x);
+}
+float powf(float x, float y) {
+  return platform::Pow(x, y);
+}
+float hypotf(float x, float y) {
+  return platform::Hypot(x, y);
+}
 }

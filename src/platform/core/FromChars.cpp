@@ -62,7 +62,8 @@ std::from_chars_result FromCharsByStrtod(const char* first, const char* last, do
   const char* p = first + (negative ? 1 : 0);
   bool isNan = false;
   if (const char* end = MatchSpecial(p, last, isNan)) {
-    const double v = isNan ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
+    const double v =
+        isNan ? std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::infinity();
     value = negative ? -v : v;
     return {end, std::errc()};
   }

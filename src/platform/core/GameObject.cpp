@@ -13,7 +13,9 @@ GameObject::GameObject(World& world, std::string name, bool isTemplate)
     : world_(&world), name_(std::move(name)), isTemplate_(isTemplate) {}
 
 // The components go first, while the object is whole: their destructors may read it.
-GameObject::~GameObject() { components_.clear(); }
+GameObject::~GameObject() {
+  components_.clear();
+}
 
 void GameObject::SetLayer(int layer) {
   BARRAGE_CHECK(layer >= 0 && layer < 32,
@@ -66,7 +68,8 @@ GameObject* GameObject::Child(int index) const {
 }
 
 int GameObject::SiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : (isTemplate_ ? world_->TemplateRoots() : world_->Roots());
+  const auto& list =
+      parent_ ? parent_->children_ : (isTemplate_ ? world_->TemplateRoots() : world_->Roots());
   const auto it = std::find(list.begin(), list.end(), this);
   return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
@@ -80,8 +83,9 @@ void GameObject::SetSiblingIndex(int index) {
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
   if (parent == parent_) return;
-  BARRAGE_CHECK(!parent || (parent != this && !parent->IsChildOf(this)),
-                "an object cannot become a child of itself or of its own children ('" + name_ + "')");
+  BARRAGE_CHECK(
+      !parent || (parent != this && !parent->IsChildOf(this)),
+      "an object cannot become a child of itself or of its own children ('" + name_ + "')");
   const Vector3 pos = Position();
   const Quaternion rot = Rotation();
   const Vector3 scale = LossyScale();
@@ -117,7 +121,8 @@ GameObject* GameObject::Find(const std::string& path) const {
   size_t start = 0;
   while (cur && start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (const GameObject* c : cur->children_) {
       if (c->name_ == part) {
@@ -159,8 +164,8 @@ void GameObject::UpdateWorldCache() const {
     parent_->UpdateWorldCache();
     worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
     worldScale_ = Vector3::Scale(parent_->worldScale_, localScale_);
-    worldPosition_ =
-        parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
+    worldPosition_ = parent_->worldPosition_ +
+                     parent_->worldRotation_ * Vector3::Scale(parent_->worldScale_, localPosition_);
   } else {
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
@@ -222,7 +227,8 @@ Vector3 GameObject::TransformPoint(const Vector3& local) const {
 Vector3 GameObject::InverseTransformPoint(const Vector3& world) const {
   UpdateWorldCache();
   const Vector3 v = worldRotation_.Inverse() * (world - worldPosition_);
-  return {worldScale_.x != 0 ? v.x / worldScale_.x : v.x, worldScale_.y != 0 ? v.y / worldScale_.y : v.y,
+  return {worldScale_.x != 0 ? v.x / worldScale_.x : v.x,
+          worldScale_.y != 0 ? v.y / worldScale_.y : v.y,
           worldScale_.z != 0 ? v.z / worldScale_.z : v.z};
 }
 
@@ -232,14 +238,18 @@ void GameObject::Translate(const Vector3& delta, Space space) {
 
 void GameObject::Rotate(const Vector3& eulerDegrees, Space space) {
   const Quaternion r = Quaternion::Euler(eulerDegrees);
-  if (space == Space::Self) SetLocalRotation(localRotation_ * r);
-  else SetRotation(r * Rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * r);
+  else
+    SetRotation(r * Rotation());
 }
 
 void GameObject::Rotate(const Vector3& axis, float degrees, Space space) {
   const Quaternion r = Quaternion::AngleAxis(degrees, axis);
-  if (space == Space::Self) SetLocalRotation(localRotation_ * r);
-  else SetRotation(r * Rotation());
+  if (space == Space::Self)
+    SetLocalRotation(localRotation_ * r);
+  else
+    SetRotation(r * Rotation());
 }
 
 void GameObject::LookAt(const Vector3& target, const Vector3& up) {
@@ -265,7 +275,8 @@ Component* GameObject::AddComponentByClass(const std::string& className) {
 }
 
 std::unique_ptr<Component> GameObject::DetachComponent(CoreKey, const Component* c) {
-  const auto it = std::find_if(components_.begin(), components_.end(), [c](const auto& p) { return p.get() == c; });
+  const auto it = std::find_if(components_.begin(), components_.end(),
+                               [c](const auto& p) { return p.get() == c; });
   if (it == components_.end()) return nullptr;
   std::unique_ptr<Component> out = std::move(*it);
   components_.erase(it);

@@ -11,8 +11,8 @@
 
 #include "platform/core/CoreKey.h"
 #include "platform/core/Handle.h"
-#include "platform/core/SlabPool.h"
 #include "platform/core/Math.h"
+#include "platform/core/SlabPool.h"
 
 namespace platform {
 
@@ -38,7 +38,9 @@ class GameObject final : public Entity {
 
   // Objects live in size-class slabs (SlabPool.h), side by side in creation order.
   static void* operator new(std::size_t size) { return SlabPool::Allocate(size); }
-  static void operator delete(void* block, std::size_t size) noexcept { SlabPool::Free(block, size); }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    SlabPool::Free(block, size);
+  }
 
   // --- identity ---
   const std::string& Name() const { return name_; }
@@ -229,7 +231,8 @@ T* GameObject::GetComponentInParent() const {
 }
 
 template <class T>
-void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
+                                   bool firstOnly) const {
   if (!includeInactive && !activeInHierarchy_) return;
   for (const auto& c : components_) {
     if (auto* t = c->template As<T>()) {

@@ -70,7 +70,8 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
   const Vector3 z = forward.Normalized();
   if (z.SqrMagnitude() < 1e-12f) return Identity();
   Vector3 x = Vector3::Cross(up, z);
-  if (x.SqrMagnitude() < 1e-10f) x = Vector3::Cross(std::fabs(z.y) < 0.9f ? Vector3::Up() : Vector3::Forward(), z);
+  if (x.SqrMagnitude() < 1e-10f)
+    x = Vector3::Cross(std::fabs(z.y) < 0.9f ? Vector3::Up() : Vector3::Forward(), z);
   x = x.Normalized();
   const Vector3 y = Vector3::Cross(z, x);
   return FromMatrix({{{x.x, y.x, z.x}, {x.y, y.y, z.y}, {x.z, y.z, z.z}}});
@@ -91,7 +92,8 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& bIn, float t
     k0 = Sin((1 - t) * omega) / sinom;
     k1 = Sin(t * omega) / sinom;
   }
-  return Quaternion{a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1, a.w * k0 + b.w * k1}
+  return Quaternion{a.x * k0 + b.x * k1, a.y * k0 + b.y * k1, a.z * k0 + b.z * k1,
+                    a.w * k0 + b.w * k1}
       .Normalized();
 }
 

@@ -22,8 +22,12 @@ namespace platform {
 
 #ifdef BARRAGE_ADDRESS_SANITIZER
 inline constexpr bool kAddressSanitizer = true;
-inline void PoisonMemory(const void* at, std::size_t bytes) { ASAN_POISON_MEMORY_REGION(at, bytes); }
-inline void UnpoisonMemory(const void* at, std::size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(at, bytes); }
+inline void PoisonMemory(const void* at, std::size_t bytes) {
+  ASAN_POISON_MEMORY_REGION(at, bytes);
+}
+inline void UnpoisonMemory(const void* at, std::size_t bytes) {
+  ASAN_UNPOISON_MEMORY_REGION(at, bytes);
+}
 #else
 inline constexpr bool kAddressSanitizer = false;
 inline void PoisonMemory(const void*, std::size_t) {}

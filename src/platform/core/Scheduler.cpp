@@ -60,9 +60,13 @@ Scheduler::Scheduler(const World& world) : world_(world) {}
 
 Scheduler::~Scheduler() = default;
 
-double Scheduler::BaseTime() const { return inTimedPhase_ ? currentDue_ : world_.Now(); }
+double Scheduler::BaseTime() const {
+  return inTimedPhase_ ? currentDue_ : world_.Now();
+}
 
-size_t Scheduler::PendingJobCount() const { return jobs_.size() - freeJobs_.size(); }
+size_t Scheduler::PendingJobCount() const {
+  return jobs_.size() - freeJobs_.size();
+}
 
 uint32_t Scheduler::AllocJob() {
   if (!freeJobs_.empty()) {
@@ -88,8 +92,10 @@ void Scheduler::FreeJob(uint32_t slot) {
   Job& j = jobs_[slot];
   if (j.kind == Job::Kind::Free) return;
   if (j.linked) {
-    if (j.prevOfOwner != UINT32_MAX) jobs_[j.prevOfOwner].nextOfOwner = j.nextOfOwner;
-    else j.owner->Core(CoreKey{}).firstJob = j.nextOfOwner;
+    if (j.prevOfOwner != UINT32_MAX)
+      jobs_[j.prevOfOwner].nextOfOwner = j.nextOfOwner;
+    else
+      j.owner->Core(CoreKey{}).firstJob = j.nextOfOwner;
     if (j.nextOfOwner != UINT32_MAX) jobs_[j.nextOfOwner].prevOfOwner = j.prevOfOwner;
   }
   const uint32_t gen = j.generation + 1;
@@ -103,14 +109,15 @@ void Scheduler::PushTimed(double due, uint32_t slot) {
 }
 
 void Scheduler::Invoke(Component* owner, const std::string& name, double delay, double interval,
-                           bool repeat) {
+                       bool repeat) {
   const OperationInfo* op = owner->Info().FindOperation(name);
   if (!op || op->arg != ArgKind::None) {
     LogOnce("Invoke", owner->ClassName() + " has no operation '" + name + "' without an argument");
     return;
   }
   if (repeat && !(interval > 1e-5)) {
-    LogOnce("InvokeRepeating", owner->ClassName() + "." + name + ": the interval must be above 0; called once");
+    LogOnce("InvokeRepeating",
+            owner->ClassName() + "." + name + ": the interval must be above 0; called once");
     repeat = false;
   }
   const double base = BaseTime();
@@ -156,8 +163,10 @@ Scheduler::RoutineRecord* Scheduler::FindRoutine(uint64_t id) const {
 // Unchains the record from its owner and frees its slot.
 void Scheduler::ForgetRoutine(RoutineRecord& r) {
   const auto slot = static_cast<uint32_t>(r.id & 0xffffffffu);
-  if (r.prevOfOwner != UINT32_MAX) routines_[r.prevOfOwner]->nextOfOwner = r.nextOfOwner;
-  else r.owner->Core(CoreKey{}).firstRoutine = r.nextOfOwner;
+  if (r.prevOfOwner != UINT32_MAX)
+    routines_[r.prevOfOwner]->nextOfOwner = r.nextOfOwner;
+  else
+    r.owner->Core(CoreKey{}).firstRoutine = r.nextOfOwner;
   if (r.nextOfOwner != UINT32_MAX) routines_[r.nextOfOwner]->prevOfOwner = r.prevOfOwner;
   routines_[slot].reset();
   freeRoutines_.push_back(slot);
@@ -203,7 +212,8 @@ void Scheduler::StopRoutine(Component* owner, RoutineId id) {
 void Scheduler::StopRoutines(Component* owner) {
   // In the order they were started (the chain holds the newest first).
   std::vector<uint64_t> ids;
-  for (uint32_t slot = owner->Core().firstRoutine; slot != UINT32_MAX; slot = routines_[slot]->nextOfOwner)
+  for (uint32_t slot = owner->Core().firstRoutine; slot != UINT32_MAX;
+       slot = routines_[slot]->nextOfOwner)
     ids.push_back(routines_[slot]->id);
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) StopRoutine(owner, RoutineId{*it});
 }
@@ -293,8 +303,10 @@ void Scheduler::RunTimedPhase(double gameTime) {
     RoutineRecord* r = FindRoutine(id);
     if (!r) continue;
     auto& cond = r->current.promise().condition;
-    if (!cond || cond()) ready.push_back(id);
-    else untilWaiters_.push_back(id);
+    if (!cond || cond())
+      ready.push_back(id);
+    else
+      untilWaiters_.push_back(id);
   }
   for (const uint64_t id : ready) {
     if (RoutineRecord* r = FindRoutine(id)) ScheduleRoutineAt(*r, gameTime);

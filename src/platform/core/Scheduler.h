@@ -35,7 +35,8 @@ class Scheduler {
 
   // Calls `owner`'s operation `name` (no argument) after `delay` seconds; with `repeat`, again
   // every `interval` seconds until cancelled.
-  void Invoke(Component* owner, const std::string& name, double delay, double interval, bool repeat);
+  void Invoke(Component* owner, const std::string& name, double delay, double interval,
+              bool repeat);
   // Cancels `owner`'s pending calls of `name` (all when empty), even the one being run.
   void Cancel(Component* owner, const std::string& name);
   bool HasInvoke(const Component* owner, const std::string& name) const;

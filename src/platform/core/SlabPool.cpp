@@ -48,7 +48,9 @@ Pools& ThePools() {
   return *pools;
 }
 
-std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
+std::size_t ClassOf(std::size_t size) {
+  return (size + kGranule - 1) / kGranule - 1;
+}
 
 FreeBlock* ReadLink(FreeBlock* block) {
   UnpoisonMemory(block, sizeof(FreeBlock));
@@ -90,7 +92,8 @@ void GiveBack(SizeClass& c, FreeBlock* b) {
 
 void* CutFromSlab(Pools& pools, SizeClass& c, std::size_t block) {
   if (static_cast<std::size_t>(c.end - c.bump) < block) {
-    char* slab = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t{alignof(std::max_align_t)}));
+    char* slab = static_cast<char*>(
+        ::operator new (kSlabBytes, std::align_val_t{alignof(std::max_align_t)}));
     PoisonMemory(slab, kSlabBytes);
     pools.slabs.push_back(slab);
     c.bump = slab;

@@ -20,14 +20,19 @@ StartClock& Clock() {
 
 }  // namespace
 
-void StartTraceBegin() { Clock(); }
+void StartTraceBegin() {
+  Clock();
+}
 
-bool StartTraceOn() { return Clock().on; }
+bool StartTraceOn() {
+  return Clock().on;
+}
 
 void TraceStartStep(const char* step) {
   const StartClock& c = Clock();
   if (!c.on) return;
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c.begin).count();
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c.begin).count();
   std::fprintf(stderr, "start %s %.1f\n", step, ms);
 }
 

@@ -15,10 +15,13 @@ std::vector<SystemEntry>& Entries() {
 
 void RegisterSystem(SystemEntry entry) {
   auto& list = Entries();
-  const bool known = std::any_of(list.begin(), list.end(), [&](const SystemEntry& e) { return e.type == entry.type; });
+  const bool known = std::any_of(list.begin(), list.end(),
+                                 [&](const SystemEntry& e) { return e.type == entry.type; });
   if (!known) list.push_back(std::move(entry));
 }
 
-const std::vector<SystemEntry>& RegisteredSystems() { return Entries(); }
+const std::vector<SystemEntry>& RegisteredSystems() {
+  return Entries();
+}
 
 }  // namespace platform

@@ -20,7 +20,7 @@ struct InputEvent {
   Kind kind = Kind::PointerMove;
   float x = 0, y = 0;  // screen pixels, origin bottom-left
   int pointerId = 0;
-  std::string key;    // SDL key name for key events
+  std::string key;  // SDL key name for key events
   bool focused = true;
 };
 

@@ -13,9 +13,13 @@ namespace platform {
 inline constexpr double kTimeEpsilon = 1e-7;
 
 // True when `now` is at or past `due`, within the margin.
-constexpr bool TimeReached(double now, double due) { return due <= now + kTimeEpsilon; }
+constexpr bool TimeReached(double now, double due) {
+  return due <= now + kTimeEpsilon;
+}
 
 // True when `t` is beyond `limit` by more than the margin (a run "until limit" stops there).
-constexpr bool TimePast(double t, double limit) { return t > limit + kTimeEpsilon; }
+constexpr bool TimePast(double t, double limit) {
+  return t > limit + kTimeEpsilon;
+}
 
 }  // namespace platform

@@ -20,7 +20,8 @@ namespace platform {
 // --- construction and systems ---
 
 World::World(const std::vector<SystemEntry>& systems) {
-  BARRAGE_CHECK(!current_, "only one World exists at a time: remove the first before making another");
+  BARRAGE_CHECK(!current_,
+                "only one World exists at a time: remove the first before making another");
   current_ = this;
   memoryPrefs_ = std::make_unique<MemoryPrefs>();
   for (const SystemEntry& entry : systems) {
@@ -51,7 +52,9 @@ World& World::Current() {
   return *current_;
 }
 
-PrefsStore& World::Prefs() { return prefs_ ? *prefs_ : *memoryPrefs_; }
+PrefsStore& World::Prefs() {
+  return prefs_ ? *prefs_ : *memoryPrefs_;
+}
 
 void World::SetScreenSize(int width, int height) {
   screenWidth_ = std::max(1, width);
@@ -83,7 +86,8 @@ GameObject* World::CreateTemplateObject(const std::string& name, GameObject* par
   return MakeObject(name, parent, true, false);
 }
 
-GameObject* World::MakeObject(const std::string& name, GameObject* parent, bool isTemplate, bool awakened) {
+GameObject* World::MakeObject(const std::string& name, GameObject* parent, bool isTemplate,
+                              bool awakened) {
   auto owned = std::make_unique<GameObject>(*this, name, isTemplate);
   GameObject* o = owned.get();
   owned_[o] = std::move(owned);
@@ -101,7 +105,8 @@ void World::Link(CoreKey key, GameObject* o, GameObject* parent, int index) {
 }
 
 void World::Unlink(CoreKey key, GameObject* o) {
-  auto& list = o->Parent() ? o->Parent()->ChildList(key) : (o->IsTemplate() ? templateRoots_ : roots_);
+  auto& list =
+      o->Parent() ? o->Parent()->ChildList(key) : (o->IsTemplate() ? templateRoots_ : roots_);
   // From the back: a scene is cleared last root first, so each removal is at the end.
   const auto it = std::find(list.rbegin(), list.rend(), o);
   if (it != list.rend()) list.erase(std::next(it).base());
@@ -204,7 +209,8 @@ GameObject* World::Instantiate(const GameObject* original, const Vector3& positi
 GameObject* World::Instantiate(const GameObject* original, GameObject* parent,
                                bool worldPositionStays) {
   if (!original) return nullptr;
-  if (worldPositionStays) return Instantiate(original, original->Position(), original->Rotation(), parent);
+  if (worldPositionStays)
+    return Instantiate(original, original->Position(), original->Rotation(), parent);
   CloneMap map;
   std::vector<std::pair<const Component*, Component*>> comps;
   BeginBuild();
@@ -280,16 +286,20 @@ void World::OnActiveChanged(GameObject* o) {
   for (const Handle<Component>& hc : comps) {
     Component* c = hc.Get();
     if (!c || c->Core().removed) continue;
-    if (o->ActiveInHierarchy()) AwakenComponent(c);
-    else DisableComponent(c);
+    if (o->ActiveInHierarchy())
+      AwakenComponent(c);
+    else
+      DisableComponent(c);
   }
 }
 
 void World::OnEnabledChanged(Component* c) {
   const GameObject* o = c->gameObject();
   if (building_ > 0 || o->IsTemplate() || !o->Core().awakened || !o->ActiveInHierarchy()) return;
-  if (c->Enabled()) AwakenComponent(c);
-  else DisableComponent(c);
+  if (c->Enabled())
+    AwakenComponent(c);
+  else
+    DisableComponent(c);
 }
 
 void World::RunPendingStarts() {
@@ -319,7 +329,9 @@ void World::RunUpdates(std::vector<Component*>& list, void (Component::*callback
 
 // --- frames ---
 
-void World::RunFrame(double clockDelta) { RunFrameAt(frame_ < 0 ? clockTime_ : clockTime_ + clockDelta); }
+void World::RunFrame(double clockDelta) {
+  RunFrameAt(frame_ < 0 ? clockTime_ : clockTime_ + clockDelta);
+}
 
 // The frame's game time is set before anything of it runs, so its script events, input,
 // updates and dumps all see one time (frame n of the headless clock: n/60). A frame is in focus
@@ -399,7 +411,8 @@ void World::DispatchFocus(bool focused) {
 void World::Destroy(GameObject* object, float delay) {
   if (!object) return;
   if (object->IsTemplate()) {
-    LogOnce("Destroy", "templates of the resource store cannot be removed ('" + object->Name() + "')");
+    LogOnce("Destroy",
+            "templates of the resource store cannot be removed ('" + object->Name() + "')");
     return;
   }
   if (delay <= 0) object->Core(CoreKey{}).markedForRemoval = true;
@@ -438,7 +451,9 @@ void World::FlushRemovals() {
   }
 }
 
-bool World::IsReleased(const GameObject* o) const { return o->Core().released; }
+bool World::IsReleased(const GameObject* o) const {
+  return o->Core().released;
+}
 
 void World::RemoveNow(GameObject* object) {
   std::vector<GameObject*> doomed;
@@ -505,7 +520,9 @@ void World::FreeObjects(const std::vector<GameObject*>& objects) {
 
 void World::CompactLists() {
   auto drop = [](std::vector<Component*>& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->Core().removed; }), list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [](Component* c) { return c->Core().removed; }),
+        list.end());
   };
   drop(fixedList_);
   drop(updateList_);
@@ -514,7 +531,9 @@ void World::CompactLists() {
 
 // --- scenes ---
 
-void World::RequestScene(const std::string& name) { requestedScene_ = name; }
+void World::RequestScene(const std::string& name) {
+  requestedScene_ = name;
+}
 
 void World::RequestScene(int listPosition) {
   if (listPosition < 0 || listPosition >= static_cast<int>(sceneList_.size())) {

@@ -106,7 +106,9 @@ class World {
   bool SceneRequested() const { return requestedScene_.has_value(); }
   // Runs at the end of a frame that switches scenes, after the frame and before the old scene
   // goes (the desktop window presents the frame drawn so far: the loading indicator).
-  void AddSceneLoadHook(std::function<void(World&)> hook) { sceneLoadHooks_.push_back(std::move(hook)); }
+  void AddSceneLoadHook(std::function<void(World&)> hook) {
+    sceneLoadHooks_.push_back(std::move(hook));
+  }
   // Unloads what is there and loads `name` now (start-up and tests).
   bool LoadSceneNow(const std::string& name);
   const std::string& SceneName() const { return sceneName_; }
@@ -172,7 +174,8 @@ class World {
   void Unlink(CoreKey, GameObject* o);
 
  private:
-  GameObject* MakeObject(const std::string& name, GameObject* parent, bool isTemplate, bool awakened);
+  GameObject* MakeObject(const std::string& name, GameObject* parent, bool isTemplate,
+                         bool awakened);
   void RunFixedPhase();
   void RunPendingStarts();
   void RunUpdates(std::vector<Component*>& list, void (Component::*callback)());

@@ -12,8 +12,12 @@ ControlScheme& Scheme() {
 
 }  // namespace
 
-void SetControlScheme(ControlScheme scheme) { Scheme() = std::move(scheme); }
+void SetControlScheme(ControlScheme scheme) {
+  Scheme() = std::move(scheme);
+}
 
-const ControlScheme& CurrentControlScheme() { return Scheme(); }
+const ControlScheme& CurrentControlScheme() {
+  return Scheme();
+}
 
 }  // namespace platform

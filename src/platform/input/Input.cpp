@@ -69,7 +69,8 @@ bool VirtualInputRegistry::SetAxis(const std::string& name, uint64_t owner, floa
   return true;
 }
 
-bool VirtualInputRegistry::SetButton(const std::string& name, uint64_t owner, bool held, int64_t frame) {
+bool VirtualInputRegistry::SetButton(const std::string& name, uint64_t owner, bool held,
+                                     int64_t frame) {
   const auto it = buttons_.find(name);
   if (it == buttons_.end() || it->second.owner != owner) return false;
   ButtonEntry& b = it->second;
@@ -89,12 +90,14 @@ void VirtualInputRegistry::RemoveButton(const std::string& name, uint64_t owner)
   if (it != buttons_.end() && it->second.owner == owner) buttons_.erase(it);
 }
 
-const VirtualInputRegistry::AxisEntry* VirtualInputRegistry::FindAxis(const std::string& name) const {
+const VirtualInputRegistry::AxisEntry* VirtualInputRegistry::FindAxis(
+    const std::string& name) const {
   const auto it = axes_.find(name);
   return it == axes_.end() ? nullptr : &it->second;
 }
 
-const VirtualInputRegistry::ButtonEntry* VirtualInputRegistry::FindButton(const std::string& name) const {
+const VirtualInputRegistry::ButtonEntry* VirtualInputRegistry::FindButton(
+    const std::string& name) const {
   const auto it = buttons_.find(name);
   return it == buttons_.end() ? nullptr : &it->second;
 }
@@ -115,7 +118,9 @@ VirtualAxis::VirtualAxis(std::string name) : name_(std::move(name)) {
   registry_ = registry;
 }
 
-VirtualAxis::~VirtualAxis() { Remove(); }
+VirtualAxis::~VirtualAxis() {
+  Remove();
+}
 
 bool VirtualAxis::Registered() const {
   const auto registry = registry_.lock();
@@ -152,7 +157,9 @@ VirtualButton::VirtualButton(std::string name) : name_(std::move(name)) {
   registry_ = registry;
 }
 
-VirtualButton::~VirtualButton() { Remove(); }
+VirtualButton::~VirtualButton() {
+  Remove();
+}
 
 bool VirtualButton::Registered() const {
   const auto registry = registry_.lock();
@@ -161,11 +168,13 @@ bool VirtualButton::Registered() const {
 }
 
 void VirtualButton::Pressed() {
-  if (const auto registry = registry_.lock()) registry->SetButton(name_, owner_, true, CurrentFrame());
+  if (const auto registry = registry_.lock())
+    registry->SetButton(name_, owner_, true, CurrentFrame());
 }
 
 void VirtualButton::Released() {
-  if (const auto registry = registry_.lock()) registry->SetButton(name_, owner_, false, CurrentFrame());
+  if (const auto registry = registry_.lock())
+    registry->SetButton(name_, owner_, false, CurrentFrame());
 }
 
 void VirtualButton::Remove() {
@@ -183,10 +192,14 @@ InputDevice& DefaultDevice() {
 constexpr int kLayerPointers = 1000;  // the desktop layer's ids, for pointers and keys alike
 }  // namespace
 
-void InputSystem::SetDefaultDevice(InputDevice device) { DefaultDevice() = device; }
+void InputSystem::SetDefaultDevice(InputDevice device) {
+  DefaultDevice() = device;
+}
 
 InputSystem::InputSystem(World& world)
-    : System(world), lastDevice_(DefaultDevice()), registry_(std::make_shared<VirtualInputRegistry>()) {}
+    : System(world),
+      lastDevice_(DefaultDevice()),
+      registry_(std::make_shared<VirtualInputRegistry>()) {}
 
 std::string InputSystem::FoldKey(const std::string& key) {
   std::string out = key;
@@ -244,9 +257,11 @@ float InputSystem::KeyboardAxis(const std::string& name, bool& known) const {
   known = it != KeyboardAxes().end();
   if (!known) return 0;
   auto anyHeld = [this](const std::set<std::string>& keys) {
-    return std::any_of(keys.begin(), keys.end(), [this](const std::string& k) { return KeyHeld(k); });
+    return std::any_of(keys.begin(), keys.end(),
+                       [this](const std::string& k) { return KeyHeld(k); });
   };
-  return (anyHeld(it->second.positive) ? 1.0f : 0.0f) - (anyHeld(it->second.negative) ? 1.0f : 0.0f);
+  return (anyHeld(it->second.positive) ? 1.0f : 0.0f) -
+         (anyHeld(it->second.negative) ? 1.0f : 0.0f);
 }
 
 const std::set<std::string>& InputSystem::KeysOfButton(const std::string& name) {
@@ -267,7 +282,9 @@ float Input::GetAxis(const std::string& name) {
   return value;
 }
 
-float Input::GetAxisRaw(const std::string& name) { return GetAxis(name); }
+float Input::GetAxisRaw(const std::string& name) {
+  return GetAxis(name);
+}
 
 namespace {
 // A button by name: the virtual one if it exists, else the keyboard keys that make it.
@@ -275,26 +292,31 @@ template <class Virtual, class Key>
 bool ReadButton(const std::string& name, const char* where, Virtual virtualRead, Key keyRead) {
   InputSystem* input = CurrentInput();
   if (!input) return false;
-  if (const auto* b = input->Registry().FindButton(name)) return virtualRead(*b, input->GetWorld().FrameCount());
+  if (const auto* b = input->Registry().FindButton(name))
+    return virtualRead(*b, input->GetWorld().FrameCount());
   const auto& keys = InputSystem::KeysOfButton(name);
   if (keys.empty()) {
     LogOnce(where, "no button named '" + name + "'");
     return false;
   }
-  return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return keyRead(*input, k); });
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const std::string& k) { return keyRead(*input, k); });
 }
 }  // namespace
 
 bool Input::GetButton(const std::string& name) {
   return ReadButton(
-      name, "Input.GetButton", [](const VirtualInputRegistry::ButtonEntry& b, int64_t) { return b.held; },
+      name, "Input.GetButton",
+      [](const VirtualInputRegistry::ButtonEntry& b, int64_t) { return b.held; },
       [](const InputSystem& in, const std::string& k) { return in.KeyHeld(k); });
 }
 
 bool Input::GetButtonDown(const std::string& name) {
   return ReadButton(
       name, "Input.GetButtonDown",
-      [](const VirtualInputRegistry::ButtonEntry& b, int64_t frame) { return b.downFrame == frame; },
+      [](const VirtualInputRegistry::ButtonEntry& b, int64_t frame) {
+        return b.downFrame == frame;
+      },
       [](const InputSystem& in, const std::string& k) { return in.KeyDownThisFrame(k); });
 }
 

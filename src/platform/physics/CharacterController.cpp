@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FloatMath.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/physics/PhysicsInternal.h"
-#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -62,7 +62,9 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
 namespace phys {
 namespace {
 
-bool SameOrBelow(const GameObject* o, const GameObject* root) { return o == root || o->IsChildOf(root); }
+bool SameOrBelow(const GameObject* o, const GameObject* root) {
+  return o == root || o->IsChildOf(root);
+}
 
 // Filters what the capsule meets: solid colliders whose layers meet the capsule's, not its own.
 struct MoverFilter {
@@ -91,18 +93,22 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
   SweepHit best;
   explicit MoverSweep(MoverFilter f) : filter(f) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.Accepts(static_cast<const ObjRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
+    return filter.Accepts(static_cast<const ObjRec*>(
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
     const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderRec* rec = filter.impl->ColliderAt(r.m_hitCollisionObject, child);
-    if (!filter.AcceptsCollider(rec) || r.m_hitFraction >= best.fraction) return m_closestHitFraction;
+    if (!filter.AcceptsCollider(rec) || r.m_hitFraction >= best.fraction)
+      return m_closestHitFraction;
     best.hit = true;
     best.fraction = r.m_hitFraction;
     m_closestHitFraction = r.m_hitFraction;
     best.point = r.m_hitPointLocal;
-    best.normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    best.normal = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     best.collider = rec;
     return r.m_hitFraction;
   }
@@ -115,11 +121,13 @@ struct Penetration : btCollisionWorld::ContactResultCallback {
   btScalar gap;
   btScalar depth = 0;
   btVector3 push{0, 0, 0};
-  Penetration(MoverFilter f, const btCollisionObject* s, btScalar keep) : filter(f), selfObject(s), gap(keep) {
+  Penetration(MoverFilter f, const btCollisionObject* s, btScalar keep)
+      : filter(f), selfObject(s), gap(keep) {
     m_closestDistanceThreshold = keep;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.Accepts(static_cast<const ObjRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
+    return filter.Accepts(static_cast<const ObjRec*>(
+        static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer()));
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -248,9 +256,12 @@ class Mover {
   void Touch(const SweepHit& hit, const btVector3& pos, const btVector3& normal) {
     const btScalar band = rec_->dims.halfSegment;
     const btScalar h = hit.point.y() - pos.y();
-    if (h < -band) flags_ |= CollisionFlags::Below;
-    else if (h > band) flags_ |= CollisionFlags::Above;
-    else flags_ |= CollisionFlags::Sides;
+    if (h < -band)
+      flags_ |= CollisionFlags::Below;
+    else if (h > band)
+      flags_ |= CollisionFlags::Above;
+    else
+      flags_ |= CollisionFlags::Sides;
     Collider* other = hit.collider->collider;
     for (const ControllerHit& existing : hits_)
       if (existing.collider == other) return;
@@ -262,7 +273,8 @@ class Mover {
     h2.point = FromBt(hit.point);
     h2.normal = FromBt(normal);
     hits_.push_back(h2);
-    if (hit.collider->body && !hit.collider->body->rb->IsKinematic()) rec_->touched.emplace_back(other);
+    if (hit.collider->body && !hit.collider->body->rb->IsKinematic())
+      rec_->touched.emplace_back(other);
   }
 
   Impl& impl_;

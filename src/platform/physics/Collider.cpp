@@ -50,7 +50,9 @@ void Collider::ShapeChanged() {
   if (rec_) rec_->system->MarkShapeChanged(this);
 }
 
-void BoxCollider::Describe(ClassBuilder<BoxCollider>& c) { c.Base<Collider>().Field("size", &BoxCollider::size_); }
+void BoxCollider::Describe(ClassBuilder<BoxCollider>& c) {
+  c.Base<Collider>().Field("size", &BoxCollider::size_);
+}
 
 void BoxCollider::SetSize(const Vector3& size) {
   size_ = size;

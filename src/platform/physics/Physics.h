@@ -43,12 +43,12 @@ class GameObject;
 enum class QueryTriggers { Collide, Ignore };
 
 struct RaycastHit {
-  Vector3 point;        // world point where the ray (or the cast sphere) met the surface
-  Vector3 normal;       // unit surface normal there, facing the ray
-  float distance = 0;   // from the origin along the direction (a cast: how far the centre went)
-  Handle<Collider> collider;     // the collider hit
-  Handle<GameObject> gameObject; // the collider's own object (a child's, for a compound body)
-  Handle<Rigidbody> rigidbody;   // the body on that object or its nearest ancestor, or empty
+  Vector3 point;       // world point where the ray (or the cast sphere) met the surface
+  Vector3 normal;      // unit surface normal there, facing the ray
+  float distance = 0;  // from the origin along the direction (a cast: how far the centre went)
+  Handle<Collider> collider;      // the collider hit
+  Handle<GameObject> gameObject;  // the collider's own object (a child's, for a compound body)
+  Handle<Rigidbody> rigidbody;    // the body on that object or its nearest ancestor, or empty
 };
 
 // The "physics" settings as read.

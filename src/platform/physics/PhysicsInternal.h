@@ -29,11 +29,21 @@
 
 namespace platform::phys {
 
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-inline btTransform PoseOf(const GameObject* o) { return btTransform(ToBt(o->Rotation()), ToBt(o->Position())); }
+inline btVector3 ToBt(const Vector3& v) {
+  return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+  return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+  return {q.x(), q.y(), q.z(), q.w()};
+}
+inline btTransform PoseOf(const GameObject* o) {
+  return btTransform(ToBt(o->Rotation()), ToBt(o->Position()));
+}
 
 struct BodyRec;
 struct ColliderRec;
@@ -47,8 +57,9 @@ struct LinePlacement {
   static std::size_t Shift() {
     static const std::size_t shift = [] {
       const btCollisionObject probe;
-      const auto at = static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.getWorldTransform()) -
-                                               reinterpret_cast<const char*>(&probe));
+      const auto at =
+          static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.getWorldTransform()) -
+                                   reinterpret_cast<const char*>(&probe));
       return (kLine - at % kLine) % kLine;
     }();
     return shift;
@@ -58,7 +69,8 @@ template <class T>
 struct LinePlacedDelete {
   void operator()(T* p) const {
     p->~T();
-    ::operator delete(reinterpret_cast<char*>(p) - LinePlacement::Shift(), std::align_val_t{LinePlacement::kLine});
+    ::operator delete (reinterpret_cast<char*>(p) - LinePlacement::Shift(),
+                       std::align_val_t{LinePlacement::kLine});
   }
 };
 template <class T>
@@ -66,7 +78,7 @@ using LinePlaced = std::unique_ptr<T, LinePlacedDelete<T>>;
 template <class T, class... Args>
 LinePlaced<T> MakeLinePlaced(Args&&... args) {
   char* base = static_cast<char*>(
-      ::operator new(sizeof(T) + LinePlacement::kLine, std::align_val_t{LinePlacement::kLine}));
+      ::operator new (sizeof(T) + LinePlacement::kLine, std::align_val_t{LinePlacement::kLine}));
   return LinePlaced<T>(new (base + LinePlacement::Shift()) T(std::forward<Args>(args)...));
 }
 
@@ -84,8 +96,8 @@ struct ObjRec {
   ColliderRec* collider = nullptr;  // the one collider, or nullptr for a compound body
   int layer = 0;                    // the layer pairs are filtered by
   bool trigger = false;
-  bool ghost = false;               // a body with no collider: takes part in nothing
-  bool moved = false;               // a static collider whose transform has moved
+  bool ghost = false;  // a body with no collider: takes part in nothing
+  bool moved = false;  // a static collider whose transform has moved
 };
 
 // The shape of one collider at its current scale, in its own frame (32 bytes: half a QueryRec).
@@ -94,8 +106,8 @@ struct ShapeDims {
   btScalar radius = 0.5;          // sphere, capsule, controller
   btScalar halfSegment = 0.5;     // capsule/controller: half the length of the straight part
   Collider::Shape kind = Collider::Shape::Box;
-  int8_t axis = 1;                // capsule axis 0..2 (controller: 1)
-  bool triangles = false;         // mesh used as triangles (static/kinematic)
+  int8_t axis = 1;         // capsule axis 0..2 (controller: 1)
+  bool triangles = false;  // mesh used as triangles (static/kinematic)
 };
 
 // What a ray, sphere overlap or sweep reads of one collider, packed into one cache line. The
@@ -107,7 +119,7 @@ struct alignas(64) QueryRec {
   ShapeDims dims;
   ColliderRec* rec = nullptr;
   Collider* collider = nullptr;
-  uint64_t order = 0;   // creation order: overlaps list colliders in it
+  uint64_t order = 0;  // creation order: overlaps list colliders in it
   uint8_t layer = 0;
   bool trigger = false;
   bool usable = false;  // it has a shape (a mesh collider without a mesh has none)
@@ -119,27 +131,27 @@ struct ColliderRec {
   GameObject* object = nullptr;
   uint64_t order = 0;
   PhysicsSystem* system = nullptr;
-  BodyRec* body = nullptr;        // the body it is part of, or nullptr
-  int part = -1;                  // index in body->shapeParts (compound child), or -1
-  bool pending = false;           // waiting in Impl::pendingColliders
-  int layer = 0;                  // its object's layer, for queries (kept by Impl::Sync)
-  bool trigger = false;           // the collider is a trigger, as of its last measuring
-  bool lost = false;              // unregistered while a dispatch still names it
+  BodyRec* body = nullptr;  // the body it is part of, or nullptr
+  int part = -1;            // index in body->shapeParts (compound child), or -1
+  bool pending = false;     // waiting in Impl::pendingColliders
+  int layer = 0;            // its object's layer, for queries (kept by Impl::Sync)
+  bool trigger = false;     // the collider is a trigger, as of its last measuring
+  bool lost = false;        // unregistered while a dispatch still names it
 
   ShapeDims dims;
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btTriangleMesh> triangles;   // kept alive for a triangle mesh shape
-  btTransform frameInObject;                   // collider frame in its body's (or own) object frame
-  btTransform frameInBody;                     // collider frame in the body frame (parts)
-  bool atBodyFrame = false;                    // frameInBody is the identity: the body's frame is its own
-  btTransform world;                           // current world frame of the collider
+  std::unique_ptr<btTriangleMesh> triangles;  // kept alive for a triangle mesh shape
+  btTransform frameInObject;                  // collider frame in its body's (or own) object frame
+  btTransform frameInBody;                    // collider frame in the body frame (parts)
+  bool atBodyFrame = false;  // frameInBody is the identity: the body's frame is its own
+  btTransform world;         // current world frame of the collider
   Vector3 scale{1, 1, 1};
 
-  LinePlaced<btCollisionObject> own;           // Static, Follower, Controller
+  LinePlaced<btCollisionObject> own;  // Static, Follower, Controller
   ObjRec obj;
-  uint64_t version = 0;                        // object's TransformVersion last synced
-  size_t ownIndex = SIZE_MAX;                  // index in Impl::owned (Static, Controller)
-  int query = -1;                              // index in Impl::queryRecs, while registered
+  uint64_t version = 0;        // object's TransformVersion last synced
+  size_t ownIndex = SIZE_MAX;  // index in Impl::owned (Static, Controller)
+  int query = -1;              // index in Impl::queryRecs, while registered
 
   // Controller only: colliders of dynamic bodies its last Move touched.
   std::vector<Handle<Collider>> touched;
@@ -158,7 +170,7 @@ struct BodyRec {
   btTransform frameInObject;                      // body frame (centre of mass) in the object frame
   ObjRec obj;
   uint64_t version = 0;
-  size_t index = SIZE_MAX;                        // in Impl::bodies
+  size_t index = SIZE_MAX;  // in Impl::bodies
   bool dirty = false;
   bool inWorld = false;
   bool wasActive = true;
@@ -220,15 +232,15 @@ struct Impl : SteppedWorld::Hook {
 
   std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodyRecs;
   std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliderRecs;
-  std::vector<BodyRec*> bodies;          // every body, for syncing
-  std::vector<ColliderRec*> owned;       // Static and Controller colliders, for syncing
+  std::vector<BodyRec*> bodies;     // every body, for syncing
+  std::vector<ColliderRec*> owned;  // Static and Controller colliders, for syncing
   std::vector<ColliderRec*> pendingColliders;
   std::vector<BodyRec*> dirtyBodies;
   uint64_t syncedEpoch = 0;
   uint64_t syncedLayerEpoch = 0;
   bool structureDirty = false;
   bool aabbsStale = false;  // bodies moved in the last step; queries refresh their bounds first
-  std::vector<QueryRec> queryRecs;       // by ColliderRec::query
+  std::vector<QueryRec> queryRecs;  // by ColliderRec::query
   std::vector<int> freeQueryRecs;
   // A sphere overlap's finds (PhysicsSystem::OverlapSphere), kept from query to query so that none
   // allocates.
@@ -237,9 +249,9 @@ struct Impl : SteppedWorld::Hook {
 
   // contacts
   double stepDt = 0;
-  std::vector<uint64_t> touching;        // sorted pair keys touching after the last step
+  std::vector<uint64_t> touching;  // sorted pair keys touching after the last step
   std::vector<uint64_t> scratchKeys;
-  std::vector<PendingEntry> pending;     // found in this step, dispatched after it
+  std::vector<PendingEntry> pending;  // found in this step, dispatched after it
   std::vector<PendingEntry> dispatching;
   std::unordered_map<uint64_t, size_t> newIndex;
 

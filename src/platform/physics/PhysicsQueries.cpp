@@ -11,12 +11,15 @@ namespace platform {
 namespace phys {
 namespace {
 
-const ObjRec* ObjOf(const btCollisionObject* co) { return static_cast<const ObjRec*>(co->getUserPointer()); }
+const ObjRec* ObjOf(const btCollisionObject* co) {
+  return static_cast<const ObjRec*>(co->getUserPointer());
+}
 
 btTransform WorldOf(const ColliderRec* r) {
   if (r->own) return r->own->getWorldTransform();
-  if (r->body) return r->atBodyFrame ? r->body->body->getWorldTransform()
-                                     : r->body->body->getWorldTransform() * r->frameInBody;
+  if (r->body)
+    return r->atBodyFrame ? r->body->body->getWorldTransform()
+                          : r->body->body->getWorldTransform() * r->frameInBody;
   return r->world;
 }
 
@@ -44,7 +47,8 @@ void ForEachCandidate(const Impl& m, const btBroadphaseProxy* proxy, F&& f) {
     f(m.queryRecs[static_cast<size_t>(q)], co->getWorldTransform());
     return;
   }
-  ForEachCollider(co, [&](ColliderRec* rec) { f(m.queryRecs[static_cast<size_t>(rec->query)], WorldOf(rec)); });
+  ForEachCollider(
+      co, [&](ColliderRec* rec) { f(m.queryRecs[static_cast<size_t>(rec->query)], WorldOf(rec)); });
 }
 
 // The Bullet shape the geometry needs (meshes and hulls only; the primitives are solved from the
@@ -53,7 +57,8 @@ const btCollisionShape* ShapeOf(const QueryRec& q) {
   return q.dims.kind == Collider::Shape::Mesh ? q.rec->shape.get() : nullptr;
 }
 
-void FillHit(RaycastHit& hit, ColliderRec* rec, const btVector3& point, const btVector3& normal, btScalar distance) {
+void FillHit(RaycastHit& hit, ColliderRec* rec, const btVector3& point, const btVector3& normal,
+             btScalar distance) {
   hit.point = FromBt(point);
   hit.normal = FromBt(normal);
   hit.distance = static_cast<float>(distance);
@@ -95,7 +100,8 @@ ColliderRec* Impl::ColliderAt(const btCollisionObject* co, int childIndex) const
   const ObjRec* o = ObjOf(co);
   if (!o || o->ghost) return nullptr;
   if (o->collider) return o->collider;
-  if (o->kind == ObjKind::Body && childIndex >= 0 && childIndex < static_cast<int>(o->body->shapeParts.size()))
+  if (o->kind == ObjKind::Body && childIndex >= 0 &&
+      childIndex < static_cast<int>(o->body->shapeParts.size()))
     return o->body->shapeParts[static_cast<size_t>(childIndex)];
   return nullptr;
 }
@@ -152,7 +158,8 @@ btScalar Impl::QueryLimit(const btVector3& origin, btScalar maxDistance) const {
   broadphase.getBroadphaseAabb(lo, hi);
   btScalar farthest = 0;
   for (int corner = 0; corner < 8; ++corner) {
-    const btVector3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(), (corner & 4) ? hi.z() : lo.z());
+    const btVector3 p((corner & 1) ? hi.x() : lo.x(), (corner & 2) ? hi.y() : lo.y(),
+                      (corner & 4) ? hi.z() : lo.z());
     farthest = std::max(farthest, (p - origin).length());
   }
   return std::min(farthest + 1, std::isfinite(maxDistance) ? maxDistance : farthest + 1);
@@ -162,8 +169,8 @@ btScalar Impl::QueryLimit(const btVector3& origin, btScalar maxDistance) const {
 
 using phys::ColliderRec;
 
-bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
-                            int32_t layerMask, QueryTriggers triggers) {
+bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                            float maxDistance, int32_t layerMask, QueryTriggers triggers) {
   phys::Impl& m = *impl_;
   m.Sync();
   m.PrepareQuery();
@@ -189,9 +196,12 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
         btScalar at = 0;
         btVector3 n;
         // The normal is turned into the world only for the hit that is kept.
-        if (!phys::geom::RayShape(q.dims, phys::ShapeOf(q), t, o, d, std::min(maxT, best), at, n, false)) return;
+        if (!phys::geom::RayShape(q.dims, phys::ShapeOf(q), t, o, d, std::min(maxT, best), at, n,
+                                  false))
+          return;
         if (at >= best) return;
-        if (!q.dims.triangles && phys::geom::Distance(q.dims, phys::ShapeOf(q), t, o, 0) < 0) return;
+        if (!q.dims.triangles && phys::geom::Distance(q.dims, phys::ShapeOf(q), t, o, 0) < 0)
+          return;
         best = at;
         hitRec = q.rec;
         normal = n;
@@ -213,13 +223,14 @@ bool PhysicsSystem::Raycast(const Vector3& origin, const Vector3& direction, Ray
   v.m_lambda_max = maxT;
   m.broadphase.rayTest(o, o + d * maxT, v);
   if (!v.hitRec) return false;
-  const btVector3 normal = v.localNormal ? (phys::WorldOf(v.hitRec).getBasis() * v.normal).normalized() : v.normal;
+  const btVector3 normal =
+      v.localNormal ? (phys::WorldOf(v.hitRec).getBasis() * v.normal).normalized() : v.normal;
   if (hit) phys::FillHit(*hit, v.hitRec, o + d * v.best, normal, v.best);
   return true;
 }
 
-std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float radius, int32_t layerMask,
-                                                    QueryTriggers triggers) {
+std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float radius,
+                                                    int32_t layerMask, QueryTriggers triggers) {
   phys::Impl& m = *impl_;
   m.Sync();
   m.PrepareQuery();
@@ -243,8 +254,10 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
       phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
         if (!phys::Impl::Passes(q, mask, triggers) || !phys::Reaches(q, t, c, r)) return;
         const auto slot = static_cast<uint64_t>(&q - impl->queryRecs.data());
-        if (q.order >> (64 - kSlotBits) == 0 && slot <= kSlotMask) found->push_back(q.order << kSlotBits | slot);
-        else wide->emplace_back(q.order, q.collider);
+        if (q.order >> (64 - kSlotBits) == 0 && slot <= kSlotMask)
+          found->push_back(q.order << kSlotBits | slot);
+        else
+          wide->emplace_back(q.order, q.collider);
       });
       return true;
     }
@@ -269,7 +282,8 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
     for (const uint64_t key : found) out.push_back(m.queryRecs[key & kSlotMask].collider);
     return out;
   }
-  for (const uint64_t key : found) wide.emplace_back(key >> kSlotBits, m.queryRecs[key & kSlotMask].collider);
+  for (const uint64_t key : found)
+    wide.emplace_back(key >> kSlotBits, m.queryRecs[key & kSlotMask].collider);
   std::sort(wide.begin(), wide.end());
   wide.erase(std::unique(wide.begin(), wide.end()), wide.end());
   out.reserve(wide.size());
@@ -277,8 +291,9 @@ std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vector3& center, float
   return out;
 }
 
-bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
-                               float maxDistance, int32_t layerMask, QueryTriggers triggers) {
+bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                               RaycastHit* hit, float maxDistance, int32_t layerMask,
+                               QueryTriggers triggers) {
   phys::Impl& m = *impl_;
   m.Sync();
   m.PrepareQuery();
@@ -302,21 +317,26 @@ bool PhysicsSystem::SphereCast(const Vector3& origin, float radius, const Vector
     bool needsCollision(btBroadphaseProxy* proxy) const override {
       bool wanted = false;
       phys::ForEachCandidate(*impl, proxy, [&](const phys::QueryRec& q, const btTransform& t) {
-        wanted = wanted || (phys::Impl::Passes(q, mask, triggers) && !phys::StartsInside(q, t, o, radius));
+        wanted = wanted ||
+                 (phys::Impl::Passes(q, mask, triggers) && !phys::StartsInside(q, t, o, radius));
       });
       return wanted;
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normalInWorldSpace) override {
       const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
       ColliderRec* rec = impl->ColliderAt(r.m_hitCollisionObject, child);
-      if (!impl->Passes(rec, mask, triggers) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-      if (phys::StartsInside(impl->queryRecs[static_cast<size_t>(rec->query)], phys::WorldOf(rec), o, radius))
+      if (!impl->Passes(rec, mask, triggers) || r.m_hitFraction >= m_closestHitFraction)
+        return m_closestHitFraction;
+      if (phys::StartsInside(impl->queryRecs[static_cast<size_t>(rec->query)], phys::WorldOf(rec),
+                             o, radius))
         return m_closestHitFraction;
       m_closestHitFraction = r.m_hitFraction;
       hitRec = rec;
       point = r.m_hitPointLocal;
-      normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      normal = normalInWorldSpace
+                   ? r.m_hitNormalLocal
+                   : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       return r.m_hitFraction;
     }
   } cb;

@@ -23,7 +23,9 @@ constexpr btScalar kFriction = btScalar(0.6);
 constexpr btScalar kSleepLinear = btScalar(0.1);
 constexpr btScalar kSleepAngular = btScalar(0.1);
 
-const ObjRec* ObjOf(const btCollisionObject* co) { return static_cast<const ObjRec*>(co->getUserPointer()); }
+const ObjRec* ObjOf(const btCollisionObject* co) {
+  return static_cast<const ObjRec*>(co->getUserPointer());
+}
 
 // Names what a Bullet object stands for to the user pointer; for a solid object of one collider,
 // that collider's creation order to the user index: the contact walk reads it without leaving the
@@ -42,9 +44,13 @@ void Tag(btCollisionObject* co, ObjRec* obj) {
 // default group, for none). Pairs are decided by PairFilter and every query decides for itself,
 // so Bullet's group bits choose nothing here; they let a broadphase candidate name its record
 // without leaving its proxy. Every mask stays AllFilter.
-int GroupOf(const btCollisionObject* co) { return co->getUserIndex2() + 2; }
+int GroupOf(const btCollisionObject* co) {
+  return co->getUserIndex2() + 2;
+}
 
-bool SameOrBelow(const GameObject* o, const GameObject* root) { return o == root || o->IsChildOf(root); }
+bool SameOrBelow(const GameObject* o, const GameObject* root) {
+  return o == root || o->IsChildOf(root);
+}
 
 GameObject* ObjectOf(const ObjRec* o) {
   if (o->collider) return o->collider->object;
@@ -79,7 +85,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   if (a->body && a->body == b->body) return false;
   if ((ignoreRows[a->layer] >> b->layer) & 1u) return false;
   for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
-    if (x->kind == ObjKind::Controller && SameOrBelow(ObjectOf(y), x->collider->object)) return false;
+    if (x->kind == ObjKind::Controller && SameOrBelow(ObjectOf(y), x->collider->object))
+      return false;
   }
   if (!a->trigger && !b->trigger) {
     const bool aDynamic = a->kind == ObjKind::Body && !a->body->rb->IsKinematic();
@@ -118,7 +125,8 @@ using phys::BodyRec;
 using phys::ColliderRec;
 using phys::ObjKind;
 
-PhysicsSystem::PhysicsSystem(World& world) : System(world), impl_(std::make_unique<phys::Impl>(*this)) {
+PhysicsSystem::PhysicsSystem(World& world)
+    : System(world), impl_(std::make_unique<phys::Impl>(*this)) {
   ApplySettings(Physics::ContentSettings());
 }
 
@@ -140,7 +148,9 @@ void PhysicsSystem::ApplySettings(const PhysicsSettings& settings) {
   for (const auto& [a, b] : settings.ignore) IgnoreLayerCollision(a, b, true);
 }
 
-Vector3 PhysicsSystem::Gravity() const { return phys::FromBt(impl_->gravity); }
+Vector3 PhysicsSystem::Gravity() const {
+  return phys::FromBt(impl_->gravity);
+}
 
 void PhysicsSystem::SetGravity(const Vector3& gravity) {
   phys::Impl& m = *impl_;
@@ -160,8 +170,10 @@ void PhysicsSystem::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
   phys::Impl& m = *impl_;
   const uint32_t before = m.ignore[layerA];
   for (const auto& [x, y] : {std::pair{layerA, layerB}, std::pair{layerB, layerA}}) {
-    if (ignore) m.ignore[x] |= 1u << y;
-    else m.ignore[x] &= ~(1u << y);
+    if (ignore)
+      m.ignore[x] |= 1u << y;
+    else
+      m.ignore[x] &= ~(1u << y);
   }
   if (before == m.ignore[layerA]) return;
   // Pairs already found are looked at again under the new table.
@@ -180,7 +192,9 @@ bool PhysicsSystem::IgnoresLayerCollision(int layerA, int layerB) const {
   return (impl_->ignore[layerA] >> layerB) & 1u;
 }
 
-int PhysicsSystem::BodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsSystem::BodyCount() const {
+  return static_cast<int>(impl_->bodies.size());
+}
 
 // --- registration ---
 
@@ -193,8 +207,8 @@ void PhysicsSystem::Register(Rigidbody* rb) {
   b->object = rb->gameObject();
   b->system = this;
   b->placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
-  const btRigidBody::btRigidBodyConstructionInfo info(std::max(rb->Mass(), 1e-4f), nullptr, b->placeholder.get(),
-                                                btVector3(1, 1, 1));
+  const btRigidBody::btRigidBodyConstructionInfo info(std::max(rb->Mass(), 1e-4f), nullptr,
+                                                      b->placeholder.get(), btVector3(1, 1, 1));
   b->body = phys::MakeLinePlaced<btRigidBody>(info);
   b->body->setUserPointer(&b->obj);
   b->obj.kind = ObjKind::Body;
@@ -271,7 +285,8 @@ void PhysicsSystem::Unregister(Collider* c) {
     m.MarkDirty(b);
   }
   m.DestroyOwn(rec);
-  if (rec->pending) m.pendingColliders.erase(std::find(m.pendingColliders.begin(), m.pendingColliders.end(), rec));
+  if (rec->pending)
+    m.pendingColliders.erase(std::find(m.pendingColliders.begin(), m.pendingColliders.end(), rec));
   m.ForgetPairs(rec->order);
   m.FreeQuery(rec);
   c->rec_ = nullptr;
@@ -304,9 +319,10 @@ void Impl::QueueCollider(ColliderRec* rec) {
 
 void Impl::ForgetPairs(uint64_t order) {
   const uint64_t low = order & 0xffffffffu;
-  touching.erase(std::remove_if(touching.begin(), touching.end(),
-                                [&](uint64_t k) { return (k >> 32) == low || (k & 0xffffffffu) == low; }),
-                 touching.end());
+  touching.erase(
+      std::remove_if(touching.begin(), touching.end(),
+                     [&](uint64_t k) { return (k >> 32) == low || (k & 0xffffffffu) == low; }),
+      touching.end());
 }
 
 BodyRec* Impl::OwnerOf(const Collider* c) const {
@@ -335,7 +351,9 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
   switch (d.kind) {
     case Collider::Shape::Box: {
       const Vector3 size = static_cast<const BoxCollider*>(c)->Size();
-      d.half = btVector3(std::fabs(size.x) * s.x, std::fabs(size.y) * s.y, std::fabs(size.z) * s.z) * btScalar(0.5);
+      d.half =
+          btVector3(std::fabs(size.x) * s.x, std::fabs(size.y) * s.y, std::fabs(size.z) * s.z) *
+          btScalar(0.5);
       auto box = std::make_unique<btBoxShape>(d.half);
       const btScalar smallest = std::min(d.half.x(), std::min(d.half.y(), d.half.z()));
       box->setMargin(std::min(btScalar(0.04), std::max(smallest * btScalar(0.2), btScalar(1e-4))));
@@ -343,19 +361,24 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
       break;
     }
     case Collider::Shape::Sphere:
-      d.radius = static_cast<const SphereCollider*>(c)->Radius() * std::max(s.x, std::max(s.y, s.z));
+      d.radius =
+          static_cast<const SphereCollider*>(c)->Radius() * std::max(s.x, std::max(s.y, s.z));
       rec->shape = std::make_unique<btSphereShape>(d.radius);
       break;
     case Collider::Shape::Capsule: {
       const auto* cap = static_cast<const CapsuleCollider*>(c);
       d.axis = static_cast<int8_t>(cap->Direction());
-      const float across = d.axis == 0 ? std::max(s.y, s.z) : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
+      const float across = d.axis == 0 ? std::max(s.y, s.z)
+                                       : (d.axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y));
       d.radius = cap->Radius() * across;
       const btScalar height = std::max(cap->Height() * s[d.axis], 2 * d.radius);
       d.halfSegment = height / 2 - d.radius;
-      if (d.axis == 0) rec->shape = std::make_unique<btCapsuleShapeX>(d.radius, 2 * d.halfSegment);
-      else if (d.axis == 1) rec->shape = std::make_unique<btCapsuleShape>(d.radius, 2 * d.halfSegment);
-      else rec->shape = std::make_unique<btCapsuleShapeZ>(d.radius, 2 * d.halfSegment);
+      if (d.axis == 0)
+        rec->shape = std::make_unique<btCapsuleShapeX>(d.radius, 2 * d.halfSegment);
+      else if (d.axis == 1)
+        rec->shape = std::make_unique<btCapsuleShape>(d.radius, 2 * d.halfSegment);
+      else
+        rec->shape = std::make_unique<btCapsuleShapeZ>(d.radius, 2 * d.halfSegment);
       break;
     }
     case Collider::Shape::Controller: {
@@ -372,7 +395,8 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
       const auto* mc = static_cast<const MeshCollider*>(c);
       const Mesh* mesh = mc->SharedMesh();
       if (!mesh || mesh->indices.size() < 3 || mesh->vertices.empty()) {
-        LogOnce("MeshCollider", "a mesh collider on '" + o->Name() + "' has no mesh; it is left out");
+        LogOnce("MeshCollider",
+                "a mesh collider on '" + o->Name() + "' has no mesh; it is left out");
         break;
       }
       auto at = [&](uint32_t i) {
@@ -383,7 +407,8 @@ void Impl::MeasureCollider(ColliderRec* rec, bool forBody, bool dynamicBody) {
       if (d.triangles) {
         rec->triangles = std::make_unique<btTriangleMesh>();
         for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3)
-          rec->triangles->addTriangle(at(mesh->indices[i]), at(mesh->indices[i + 1]), at(mesh->indices[i + 2]));
+          rec->triangles->addTriangle(at(mesh->indices[i]), at(mesh->indices[i + 1]),
+                                      at(mesh->indices[i + 2]));
         auto shape = std::make_unique<btBvhTriangleMeshShape>(rec->triangles.get(), true);
         shape->setMargin(0);
         rec->shape = std::move(shape);
@@ -432,7 +457,8 @@ void Impl::BuildOwn(ColliderRec* rec) {
   rec->obj.collider = rec;
   rec->obj.layer = rec->object->Layer();
   rec->obj.trigger = !controller && rec->collider->IsTrigger();
-  int flags = controller ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  int flags =
+      controller ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
   if (rec->obj.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   co->setCollisionFlags(flags);
   co->setActivationState(controller ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -444,7 +470,8 @@ void Impl::BuildOwn(ColliderRec* rec) {
 }
 
 void Impl::AssignCollider(ColliderRec* rec) {
-  BodyRec* owner = rec->collider->Kind() == Collider::Shape::Controller ? nullptr : OwnerOf(rec->collider);
+  BodyRec* owner =
+      rec->collider->Kind() == Collider::Shape::Controller ? nullptr : OwnerOf(rec->collider);
   if (rec->body && rec->body != owner) {
     BodyRec* old = rec->body;
     old->parts.erase(std::find(old->parts.begin(), old->parts.end(), rec));
@@ -458,8 +485,9 @@ void Impl::AssignCollider(ColliderRec* rec) {
   }
   if (!rec->body) {
     rec->body = owner;
-    const auto at = std::lower_bound(owner->parts.begin(), owner->parts.end(), rec,
-                                     [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; });
+    const auto at = std::lower_bound(
+        owner->parts.begin(), owner->parts.end(), rec,
+        [](const ColliderRec* x, const ColliderRec* y) { return x->order < y->order; });
     owner->parts.insert(at, rec);
   }
   MarkDirty(owner);
@@ -573,7 +601,8 @@ void Impl::BuildBody(BodyRec* b) {  // NOLINT(readability-function-size)
     f->own = MakeLinePlaced<btCollisionObject>();
     btCollisionObject* co = f->own.get();
     co->setCollisionShape(f->shape.get());
-    co->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    co->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
     co->setActivationState(DISABLE_DEACTIVATION);
     f->obj = ObjRec{};
     f->obj.kind = ObjKind::Follower;
@@ -681,8 +710,10 @@ void Impl::SyncTransforms() {
     const uint64_t v = b->object->TransformVersion();
     if (v != b->version) {
       b->version = v;
-      if (std::any_of(b->parts.begin(), b->parts.end(), scaleChanged)) MarkDirty(b);
-      else TeleportBody(b);
+      if (std::any_of(b->parts.begin(), b->parts.end(), scaleChanged))
+        MarkDirty(b);
+      else
+        TeleportBody(b);
       for (ColliderRec* p : b->parts) p->version = p->object->TransformVersion();
     } else {
       for (ColliderRec* p : b->parts) {
@@ -715,7 +746,8 @@ void Impl::SyncTransforms() {
       btCollisionObject* co = rec->own.get();
       btTransform t;
       if (rec->obj.kind == ObjKind::Controller) {
-        t = btTransform(btQuaternion::getIdentity(), ToBt(rec->object->TransformPoint(rec->collider->Center())));
+        t = btTransform(btQuaternion::getIdentity(),
+                        ToBt(rec->object->TransformPoint(rec->collider->Center())));
       } else {
         t = PoseOf(rec->object) * rec->frameInObject;
       }
@@ -844,8 +876,8 @@ btVector3 Impl::VelocityOf(const ObjRec* o, bool beforeSolve) const {
 void Impl::AfterCollisionDetection() {
   scratchKeys.clear();
   newIndex.clear();
-  auto note = [&](uint64_t key, ColliderRec* ca, ColliderRec* cb, const ObjRec* oa, const ObjRec* ob,
-                  bool trigger, const PendingEntry::Point* points, size_t count) {
+  auto note = [&](uint64_t key, ColliderRec* ca, ColliderRec* cb, const ObjRec* oa,
+                  const ObjRec* ob, bool trigger, const PendingEntry::Point* points, size_t count) {
     scratchKeys.push_back(key);
     if (std::binary_search(touching.begin(), touching.end(), key)) return;
     auto [it, fresh] = newIndex.try_emplace(key, pending.size());
@@ -892,11 +924,12 @@ void Impl::AfterCollisionDetection() {
       for (int j = 0; j < n && j < 4; ++j) {
         const btManifoldPoint& pt = m->getContactPoint(j);
         if (trigger && pt.getDistance() > 0) continue;
-        buffer[count++] = {pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB, pt.getDistance()};
+        buffer[count++] = {pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
+                           pt.getDistance()};
       }
       if (count == 0) continue;
-      note(PairKey(oa->collider->order, ob->collider->order), oa->collider, ob->collider, oa, ob, trigger,
-           buffer, count);
+      note(PairKey(oa->collider->order, ob->collider->order), oa->collider, ob->collider, oa, ob,
+           trigger, buffer, count);
       continue;
     }
     for (int j = 0; j < n; ++j) {
@@ -905,8 +938,8 @@ void Impl::AfterCollisionDetection() {
       ColliderRec* ca = ColliderAt(m->getBody0(), pt.m_index0);
       ColliderRec* cb = ColliderAt(m->getBody1(), pt.m_index1);
       if (!ca || !cb) continue;
-      const PendingEntry::Point p{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
-                                  pt.getDistance()};
+      const PendingEntry::Point p{pt.getPositionWorldOnA(), pt.getPositionWorldOnB(),
+                                  pt.m_normalWorldOnB, pt.getDistance()};
       note(PairKey(ca->order, cb->order), ca, cb, oa, ob, trigger, &p, 1);
     }
   }
@@ -934,7 +967,9 @@ void Impl::AfterCollisionDetection() {
 
 // --- the step ---
 
-void PhysicsSystem::Sync() { impl_->Sync(); }
+void PhysicsSystem::Sync() {
+  impl_->Sync();
+}
 
 void PhysicsSystem::FixedStep(double dt) {
   phys::Impl& m = *impl_;
@@ -977,7 +1012,8 @@ void SendToCollider(Collider* self, const std::function<void(Component&)>& call)
   if (bodyObject && bodyObject != own && bodyHandle) SendToObject(bodyHandle.Get(), call);
 }
 
-Collision MakeCollision(Collider* self, Collider* other, const phys::PendingEntry& e, bool selfIsA) {
+Collision MakeCollision(Collider* self, Collider* other, const phys::PendingEntry& e,
+                        bool selfIsA) {
   Collision c;
   c.collider = other;
   c.rigidbody = other->AttachedRigidbody();

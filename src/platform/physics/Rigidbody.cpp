@@ -26,11 +26,14 @@ const EnumNames<RigidbodyConstraints> kConstraintNames[] = {
     {RigidbodyConstraints::FreezeAll, "FreezeAll"},
 };
 
-btVector3 Mask(const btVector3& v, const btVector3& factor) { return v * factor; }
+btVector3 Mask(const btVector3& v, const btVector3& factor) {
+  return v * factor;
+}
 
 }  // namespace
 
-bool FieldCodec<RigidbodyConstraints>::Load(const Json& j, RigidbodyConstraints& out, LoadContext& ctx) {
+bool FieldCodec<RigidbodyConstraints>::Load(const Json& j, RigidbodyConstraints& out,
+                                            LoadContext& ctx) {
   if (j.is_number_integer()) {
     uint32_t bits = 0;
     if (!FieldCodec<uint32_t>::Load(j, bits, ctx)) return false;
@@ -40,7 +43,8 @@ bool FieldCodec<RigidbodyConstraints>::Load(const Json& j, RigidbodyConstraints&
     return true;
   }
   if (!j.is_array())
-    return ctx.Fail("expected an integer or an array of constraint names, found " + JsonTypeName(j));
+    return ctx.Fail("expected an integer or an array of constraint names, found " +
+                    JsonTypeName(j));
   uint32_t bits = 0;
   for (size_t i = 0; i < j.size(); ++i) {
     const auto step = ctx.At(i);
@@ -121,7 +125,9 @@ void Rigidbody::SetConstraints(RigidbodyConstraints k) {
   body->applyTorque(torque);
 }
 
-Vector3 Rigidbody::Velocity() const { return rec_ ? phys::FromBt(rec_->body->getLinearVelocity()) : Vector3{}; }
+Vector3 Rigidbody::Velocity() const {
+  return rec_ ? phys::FromBt(rec_->body->getLinearVelocity()) : Vector3{};
+}
 
 void Rigidbody::SetVelocity(const Vector3& v) {
   if (!rec_ || isKinematic_) return;
@@ -214,8 +220,8 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
   body->activate(true);
 }
 
-void Rigidbody::AddExplosionForce(float force, const Vector3& position, float radius, float upwardsModifier,
-                                  ForceMode mode) {
+void Rigidbody::AddExplosionForce(float force, const Vector3& position, float radius,
+                                  float upwardsModifier, ForceMode mode) {
   if (!rec_ || isKinematic_ || !(radius > 0)) return;
   const Vector3 com = WorldCenterOfMass();
   const float distance = Vector3::Distance(com, position);
@@ -226,6 +232,8 @@ void Rigidbody::AddExplosionForce(float force, const Vector3& position, float ra
   AddForce(direction * (force * (1 - distance / radius)), mode);
 }
 
-bool Rigidbody::IsSleeping() const { return rec_ && !rec_->body->isActive(); }
+bool Rigidbody::IsSleeping() const {
+  return rec_ && !rec_->body->isActive();
+}
 
 }  // namespace platform

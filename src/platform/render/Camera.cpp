@@ -3,15 +3,16 @@
 
 #include <cmath>
 
+#include "platform/content/JsonReader.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/content/JsonReader.h"
 #include "platform/render/SceneSearch.h"
-#include "platform/core/FloatMath.h"
 
 namespace platform {
 namespace {
-const EnumNames<CameraClearFlags> kClearNames[] = {{CameraClearFlags::Skybox, "Skybox"}, {CameraClearFlags::SolidColor, "SolidColor"}};
+const EnumNames<CameraClearFlags> kClearNames[] = {{CameraClearFlags::Skybox, "Skybox"},
+                                                   {CameraClearFlags::SolidColor, "SolidColor"}};
 }  // namespace
 
 bool FieldCodec<CameraClearFlags>::Load(const Json& j, CameraClearFlags& out, LoadContext& ctx) {
@@ -27,7 +28,8 @@ Camera* Camera::main() {
 }
 
 Camera* Camera::MainIn(const World& world) {
-  if (Camera* c = FindEnabledInScene<Camera>(world, [](const GameObject& o) { return o.CompareTag("MainCamera"); }))
+  if (Camera* c = FindEnabledInScene<Camera>(
+          world, [](const GameObject& o) { return o.CompareTag("MainCamera"); }))
     return c;
   return FindEnabledInScene<Camera>(world, [](const GameObject&) { return true; });
 }

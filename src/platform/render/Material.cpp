@@ -1,15 +1,17 @@
 // Materials: parameters, the "materials" content folder, and fields holding shared materials.
 #include "platform/render/Material.h"
 
-#include "platform/content/JsonReader.h"
 #include "platform/content/AssetLoaders.h"
+#include "platform/content/JsonReader.h"
 #include "platform/render/ShaderNames.h"
 
 namespace platform {
 
 void Material::SetColor(const std::string& property, const Color& c) {
-  if (property == "_Color") color = c;
-  else colors[property] = c;
+  if (property == "_Color")
+    color = c;
+  else
+    colors[property] = c;
 }
 
 Color Material::GetColor(const std::string& property) const {
@@ -29,20 +31,24 @@ bool Material::HasProperty(const std::string& property) const {
 
 bool Material::Load(const Json& j, LoadContext& ctx) {
   JsonReader r(j, ctx, {"shader", "color", "texture", "floats", "colors"});
-  if (!r.Optional("shader", shader) || !r.Optional("color", color) || !r.Optional("texture", texture))
+  if (!r.Optional("shader", shader) || !r.Optional("color", color) ||
+      !r.Optional("texture", texture))
     return false;
   if (!IsShaderName(shader))
-    return ctx.FailAt("shader", "unknown shader '" + Echo(shader) + "' (known: " + ShaderNameList() + ")");
+    return ctx.FailAt("shader",
+                      "unknown shader '" + Echo(shader) + "' (known: " + ShaderNameList() + ")");
   for (const char* key : {"floats", "colors"}) {
     if (!r.Has(key)) continue;
     const auto step = ctx.At(key);
     const Json& map = r.At(key);
     if (!map.is_object())
-      return ctx.Fail("expected an object of parameter names and values, found " + JsonTypeName(map));
+      return ctx.Fail("expected an object of parameter names and values, found " +
+                      JsonTypeName(map));
     for (const auto& [name, value] : map.items()) {
       const auto at = ctx.At(name);
-      const bool ok = std::string(key) == "floats" ? FieldCodec<float>::Load(value, floats[name], ctx)
-                                                    : FieldCodec<Color>::Load(value, colors[name], ctx);
+      const bool ok = std::string(key) == "floats"
+                          ? FieldCodec<float>::Load(value, floats[name], ctx)
+                          : FieldCodec<Color>::Load(value, colors[name], ctx);
       if (!ok) return false;
     }
   }

@@ -56,7 +56,9 @@ bool LoadMaterialFile(const Json& file, const std::string& name, LoadContext& ct
 template <>
 struct FieldCodec<Material*> {
   static bool Load(const Json& j, Material*& out, LoadContext& ctx);
-  static Json Dump(Material* const& v, const DumpContext&) { return v ? Json(v->name) : Json(nullptr); }
+  static Json Dump(Material* const& v, const DumpContext&) {
+    return v ? Json(v->name) : Json(nullptr);
+  }
   static void Remap(Material*&, const CloneMap&) {}
 };
 

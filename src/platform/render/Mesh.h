@@ -12,10 +12,10 @@ namespace platform {
 
 struct Mesh : Asset {
   std::vector<Vector3> vertices;
-  std::vector<Vector3> normals;  // one per vertex
-  std::vector<Vector2> uvs;      // one per vertex, may be empty
-  std::vector<uint32_t> indices; // three per triangle, clockwise seen from outside:
-                                 // Cross(b - a, c - a) points outwards
+  std::vector<Vector3> normals;   // one per vertex
+  std::vector<Vector2> uvs;       // one per vertex, may be empty
+  std::vector<uint32_t> indices;  // three per triangle, clockwise seen from outside:
+                                  // Cross(b - a, c - a) points outwards
 };
 
 template <>

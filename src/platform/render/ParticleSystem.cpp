@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "platform/content/JsonReader.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
-#include "platform/core/FloatMath.h"
 
 namespace platform {
 
@@ -36,8 +36,9 @@ void ParticleSystem::Play(bool withChildren) {
     p->delayLeft_ = std::max(0.0f, p->startDelay);
     p->emitCarry_ = 0;
     p->nextBurst_ = 0;
-    std::stable_sort(p->bursts.begin(), p->bursts.end(),
-                     [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+    std::stable_sort(
+        p->bursts.begin(), p->bursts.end(),
+        [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
   }
 }
 
@@ -126,13 +127,17 @@ void ParticleSystem::Simulate(float dt) {
   particleCount_ = particleCount();
 }
 
-void ParticleSystem::Awake() { random_.Seed(static_cast<uint64_t>(seed)); }
+void ParticleSystem::Awake() {
+  random_.Seed(static_cast<uint64_t>(seed));
+}
 
 void ParticleSystem::OnEnable() {
   if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::LateUpdate() { Simulate(static_cast<float>(GetWorld().DeltaTime())); }
+void ParticleSystem::LateUpdate() {
+  Simulate(static_cast<float>(GetWorld().DeltaTime()));
+}
 
 void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
   c.Field("duration", &ParticleSystem::duration)
@@ -159,7 +164,11 @@ void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
       .Operation("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::StopAll));
 }
 
-void ParticleSystem::PlayAll() { Play(true); }
-void ParticleSystem::StopAll() { Stop(true, false); }
+void ParticleSystem::PlayAll() {
+  Play(true);
+}
+void ParticleSystem::StopAll() {
+  Stop(true, false);
+}
 
 }  // namespace platform

@@ -108,11 +108,11 @@ class ParticleSystem : public Component {
   RandomGenerator random_;
   bool playing_ = false;
   bool emitting_ = false;
-  float time_ = 0;          // time into the current cycle, after the start delay
+  float time_ = 0;  // time into the current cycle, after the start delay
   float delayLeft_ = 0;
-  float emitCarry_ = 0;     // fractional particles owed by the emission rate
+  float emitCarry_ = 0;  // fractional particles owed by the emission rate
   size_t nextBurst_ = 0;
-  int particleCount_ = 0;   // mirrors particles_.size() for the dump
+  int particleCount_ = 0;  // mirrors particles_.size() for the dump
 };
 
 }  // namespace platform

@@ -6,10 +6,12 @@
 
 namespace platform {
 namespace {
-const EnumNames<ParticleRenderMode> kModeNames[] = {{ParticleRenderMode::Billboard, "Billboard"}, {ParticleRenderMode::Stretch, "Stretch"}};
+const EnumNames<ParticleRenderMode> kModeNames[] = {{ParticleRenderMode::Billboard, "Billboard"},
+                                                    {ParticleRenderMode::Stretch, "Stretch"}};
 }  // namespace
 
-bool FieldCodec<ParticleRenderMode>::Load(const Json& j, ParticleRenderMode& out, LoadContext& ctx) {
+bool FieldCodec<ParticleRenderMode>::Load(const Json& j, ParticleRenderMode& out,
+                                          LoadContext& ctx) {
   return ReadEnum(j, out, kModeNames, "particle render mode", ctx);
 }
 Json FieldCodec<ParticleRenderMode>::Dump(const ParticleRenderMode& v, const DumpContext&) {

@@ -4,8 +4,8 @@
 // Cross(b - a, c - a) point out of the surface, the way the vertex normals point.
 #include <cmath>
 
-#include "platform/render/Mesh.h"
 #include "platform/core/FloatMath.h"
+#include "platform/render/Mesh.h"
 
 namespace platform {
 namespace {
@@ -51,13 +51,15 @@ void Cap(Builder& b, int segments, float radius, float y, float ny) {
 }
 
 // Rings of a surface of revolution: profile points (radius, y) with their normals' (r, y) parts.
-void Revolve(Builder& b, int segments, const std::vector<Vector2>& profile, const std::vector<Vector2>& normals) {
+void Revolve(Builder& b, int segments, const std::vector<Vector2>& profile,
+             const std::vector<Vector2>& normals) {
   std::vector<std::vector<uint32_t>> rings;
   for (size_t k = 0; k < profile.size(); ++k) {
     std::vector<uint32_t> ring;
     for (int i = 0; i <= segments; ++i) {
       const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
-      const Vector3 n = Vector3{Sin(a) * normals[k].x, normals[k].y, Cos(a) * normals[k].x}.Normalized();
+      const Vector3 n =
+          Vector3{Sin(a) * normals[k].x, normals[k].y, Cos(a) * normals[k].x}.Normalized();
       const Vector2 uv{static_cast<float>(i) / static_cast<float>(segments),
                        static_cast<float>(k) / static_cast<float>(profile.size() - 1)};
       ring.push_back(b.Vertex(Around(a, profile[k].x, profile[k].y), n, uv));
@@ -68,9 +70,12 @@ void Revolve(Builder& b, int segments, const std::vector<Vector2>& profile, cons
     for (int i = 0; i < segments; ++i) {
       const uint32_t a = rings[k][i], c = rings[k + 1][i + 1];
       const bool lowPole = profile[k].x < 1e-6f, highPole = profile[k + 1].x < 1e-6f;
-      if (lowPole) b.Triangle(a, rings[k + 1][i], c);
-      else if (highPole) b.Triangle(a, rings[k][i + 1], rings[k + 1][i]);
-      else b.Quad(a, rings[k][i + 1], c, rings[k + 1][i]);
+      if (lowPole)
+        b.Triangle(a, rings[k + 1][i], c);
+      else if (highPole)
+        b.Triangle(a, rings[k][i + 1], rings[k + 1][i]);
+      else
+        b.Quad(a, rings[k][i + 1], c, rings[k + 1][i]);
     }
 }
 
@@ -128,7 +133,8 @@ Mesh MakeCapsuleMesh(int segments, int capRings) {
     normals.push_back(d);
   }
   for (int k = 0; k <= capRings; ++k) {  // top half sphere centred at y = 0.5
-    const float phi = 0.5f * kPi + 0.5f * kPi * static_cast<float>(k) / static_cast<float>(capRings);
+    const float phi =
+        0.5f * kPi + 0.5f * kPi * static_cast<float>(k) / static_cast<float>(capRings);
     const Vector2 d{Sin(phi), -Cos(phi)};
     profile.push_back({d.x * 0.5f, 0.5f + d.y * 0.5f});
     normals.push_back(d);
@@ -168,10 +174,12 @@ Mesh MakePlaneMesh(int cells) {
 }
 
 void RegisterProceduralMeshes() {
-  const std::pair<const char*, Mesh (*)()> shapes[] = {
-      {"box", [] { return MakeBoxMesh(); }},           {"sphere", [] { return MakeSphereMesh(); }},
-      {"cylinder", [] { return MakeCylinderMesh(); }}, {"capsule", [] { return MakeCapsuleMesh(); }},
-      {"cone", [] { return MakeConeMesh(); }},         {"plane", [] { return MakePlaneMesh(); }}};
+  const std::pair<const char*, Mesh (*)()> shapes[] = {{"box", [] { return MakeBoxMesh(); }},
+                                                       {"sphere", [] { return MakeSphereMesh(); }},
+                                                       {"cylinder", [] { return MakeCylinderMesh(); }},
+                                                       {"capsule", [] { return MakeCapsuleMesh(); }},
+                                                       {"cone", [] { return MakeConeMesh(); }},
+                                                       {"plane", [] { return MakePlaneMesh(); }}};
   for (const auto& [name, make] : shapes) {
     auto mesh = std::make_unique<Mesh>(make());
     mesh->name = name;

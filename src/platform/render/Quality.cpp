@@ -14,11 +14,14 @@ QualityChoice& Choice() {
 }
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
-bool Contains(const std::string& haystack, const char* needle) { return haystack.find(needle) != std::string::npos; }
+bool Contains(const std::string& haystack, const char* needle) {
+  return haystack.find(needle) != std::string::npos;
+}
 
 }  // namespace
 
@@ -45,25 +48,33 @@ QualitySettings SettingsOf(QualityTier tier, float pixelsPerPoint) {
 
 const char* NameOf(QualityChoice choice) {
   switch (choice) {
-    case QualityChoice::Low: return "low";
-    case QualityChoice::Medium: return "medium";
-    case QualityChoice::High: return "high";
-    case QualityChoice::Auto: return "auto";
+    case QualityChoice::Low:
+      return "low";
+    case QualityChoice::Medium:
+      return "medium";
+    case QualityChoice::High:
+      return "high";
+    case QualityChoice::Auto:
+      return "auto";
   }
   return "auto";
 }
 
 const char* NameOf(QualityTier tier) {
   switch (tier) {
-    case QualityTier::Low: return "low";
-    case QualityTier::Medium: return "medium";
-    case QualityTier::High: return "high";
+    case QualityTier::Low:
+      return "low";
+    case QualityTier::Medium:
+      return "medium";
+    case QualityTier::High:
+      return "high";
   }
   return "high";
 }
 
 bool ParseQualityChoice(const std::string& text, QualityChoice& out) {
-  for (const QualityChoice c : {QualityChoice::Low, QualityChoice::Medium, QualityChoice::High, QualityChoice::Auto})
+  for (const QualityChoice c :
+       {QualityChoice::Low, QualityChoice::Medium, QualityChoice::High, QualityChoice::Auto})
     if (text == NameOf(c)) {
       out = c;
       return true;
@@ -71,12 +82,17 @@ bool ParseQualityChoice(const std::string& text, QualityChoice& out) {
   return false;
 }
 
-void SetQualityChoice(QualityChoice choice) { Choice() = choice; }
-QualityChoice GetQualityChoice() { return Choice(); }
+void SetQualityChoice(QualityChoice choice) {
+  Choice() = choice;
+}
+QualityChoice GetQualityChoice() {
+  return Choice();
+}
 
 QualityTier StartingTier(const std::string& glRenderer) {
   const std::string name = Lower(glRenderer);
-  for (const char* software : {"llvmpipe", "softpipe", "swiftshader", "software", "swrast", "basic render"})
+  for (const char* software :
+       {"llvmpipe", "softpipe", "swiftshader", "software", "swrast", "basic render"})
     if (Contains(name, software)) return QualityTier::Low;
   for (const char* weakest : {"mali-4", "mali-t6", "adreno (tm) 3", "powervr sgx", "videocore"})
     if (Contains(name, weakest)) return QualityTier::Low;

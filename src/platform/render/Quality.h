@@ -25,11 +25,11 @@ enum class QualityTier { Low = 0, Medium = 1, High = 2 };
 enum class QualityChoice { Low, Medium, High, Auto };
 
 struct QualitySettings {
-  int samples = 4;             // multisampling; 0: none
-  int shadowSize = 2048;       // texels a side of the sun's shadow map; 0: no shadows
-  float particleShare = 1;     // the share of particles drawn
-  bool highlights = true;      // specular highlights and metal reflections
-  float renderScale = 1;       // the scene's resolution over the screen's
+  int samples = 4;          // multisampling; 0: none
+  int shadowSize = 2048;    // texels a side of the sun's shadow map; 0: no shadows
+  float particleShare = 1;  // the share of particles drawn
+  bool highlights = true;   // specular highlights and metal reflections
+  float renderScale = 1;    // the scene's resolution over the screen's
 };
 
 // What a tier draws on a screen of `pixelsPerPoint` pixels to each point of the window.

@@ -6,13 +6,16 @@
 
 namespace platform {
 namespace {
-const EnumNames<FogMode> kFogNames[] = {{FogMode::Linear, "Linear"}, {FogMode::Exponential, "Exponential"}};
+const EnumNames<FogMode> kFogNames[] = {{FogMode::Linear, "Linear"},
+                                        {FogMode::Exponential, "Exponential"}};
 }  // namespace
 
 bool FieldCodec<FogMode>::Load(const Json& j, FogMode& out, LoadContext& ctx) {
   return ReadEnum(j, out, kFogNames, "fog mode", ctx);
 }
-Json FieldCodec<FogMode>::Dump(const FogMode& v, const DumpContext&) { return EnumName(v, kFogNames); }
+Json FieldCodec<FogMode>::Dump(const FogMode& v, const DumpContext&) {
+  return EnumName(v, kFogNames);
+}
 
 const RenderSettings* RenderSettings::Find(const World& world) {
   return FindEnabledInScene<RenderSettings>(world, [](const GameObject&) { return true; });

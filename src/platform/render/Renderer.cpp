@@ -29,7 +29,9 @@ Material* Renderer::InstanceFor(size_t slot) {
   return inst.get();
 }
 
-Material* Renderer::material() { return InstanceFor(0); }
+Material* Renderer::material() {
+  return InstanceFor(0);
+}
 
 void Renderer::SetSlot(size_t slot, Material* m) {
   if (materials.size() <= slot) materials.resize(slot + 1, nullptr);
@@ -45,7 +47,9 @@ void Renderer::SetSlot(size_t slot, Material* m) {
   instances_.slots[slot].reset();
 }
 
-void Renderer::SetMaterial(Material* m) { SetSlot(0, m); }
+void Renderer::SetMaterial(Material* m) {
+  SetSlot(0, m);
+}
 
 void Renderer::SetMaterials(const std::vector<Material*>& list) {
   // Copy first: `list` may hold this renderer's own instances, freed as the slots are reset.
@@ -77,13 +81,17 @@ void Renderer::Describe(ClassBuilder<Renderer>& c) {
   c.Field("materials", &Renderer::materials).State("materialInstances", &Renderer::instances_);
 }
 
-void MeshFilter::Describe(ClassBuilder<MeshFilter>& c) { c.Field("mesh", &MeshFilter::mesh); }
+void MeshFilter::Describe(ClassBuilder<MeshFilter>& c) {
+  c.Field("mesh", &MeshFilter::mesh);
+}
 
 const Mesh* MeshRenderer::DrawnMesh() const {
   const MeshFilter* f = gameObject() ? gameObject()->GetComponent<MeshFilter>() : nullptr;
   return f ? f->mesh : nullptr;
 }
 
-void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) { c.Base<Renderer>(); }
+void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) {
+  c.Base<Renderer>();
+}
 
 }  // namespace platform

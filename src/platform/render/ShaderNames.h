@@ -11,8 +11,9 @@
 namespace platform {
 
 inline constexpr std::array<std::string_view, 9> kShaderNames = {
-    "standard", "transparent", "unlit", "unlit/transparent", "additive",
-    "particles/additive", "particles/alpha", "distortion", "ui/blur"};
+    "standard",          "transparent", "unlit",
+    "unlit/transparent", "additive",    "particles/additive",
+    "particles/alpha",   "distortion",  "ui/blur"};
 
 inline bool IsShaderName(std::string_view name) {
   return std::find(kShaderNames.begin(), kShaderNames.end(), name) != kShaderNames.end();

@@ -155,8 +155,12 @@ class DemoAds final : public AdsBackend {
  public:
 #ifdef __EMSCRIPTEN__
   // No threads on the web: the main loop runs the due tasks once a frame.
-  DemoAds() { services::SetMainLoopRound("demo ads", [this] { RunDue(); }); }
-  ~DemoAds() override { services::SetMainLoopRound("demo ads", {}); }
+  DemoAds() {
+    services::SetMainLoopRound("demo ads", [this] { RunDue(); });
+  }
+  ~DemoAds() override {
+    services::SetMainLoopRound("demo ads", {});
+  }
 #else
   DemoAds() : worker_([this] { Run(); }) {}
   ~DemoAds() override {
@@ -200,8 +204,12 @@ class DemoAds final : public AdsBackend {
       if (!rewardedLoaded_) return;
       rewardedLoaded_ = false;
     }
-    Present({"Advertisement", {"Demo rewarded video", "watch to the end for the reward"}, true},
-            [] { AdsNotifications::RewardedClosed(); }, [] { AdsNotifications::Rewarded({"coins", 1}); });
+    Present(
+        {"Advertisement", {"Demo rewarded video", "watch to the end for the reward"}, true},
+        [] { AdsNotifications::RewardedClosed(); },
+        [] {
+          AdsNotifications::Rewarded({"coins", 1});
+        });
   }
   void InitializeVideo(const std::string&) override {
     After(gDemoLoadMs, [this] { videoInitialised_ = true; });
@@ -238,7 +246,8 @@ class DemoAds final : public AdsBackend {
   }
   // Shows the stand-in; when its time is up the worker posts the reward (if any) and the close.
   // Closed early by the player, it posts only the close.
-  void Present(ServiceOverlay overlay, const std::function<void()>& closed, const std::function<void()>& rewarded) {
+  void Present(ServiceOverlay overlay, const std::function<void()>& closed,
+               const std::function<void()>& rewarded) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     services::ShowOverlay(std::move(overlay), [done, closed] {
       if (done->exchange(true)) return;
@@ -261,7 +270,8 @@ class DemoAds final : public AdsBackend {
   }
   // Every task that fell due, in due order; mutex_ held.
   void RunDueLocked() {
-    for (auto next = NextTask(); next != tasks_.end() && next->due <= Clock::now(); next = NextTask()) {
+    for (auto next = NextTask(); next != tasks_.end() && next->due <= Clock::now();
+         next = NextTask()) {
       auto fn = std::move(next->fn);
       tasks_.erase(next);
       fn();
@@ -279,8 +289,10 @@ class DemoAds final : public AdsBackend {
       RunDueLocked();
       const auto next = NextTask();
       if (stop_) break;
-      if (next == tasks_.end()) wake_.wait(lock);
-      else wake_.wait_until(lock, next->due);
+      if (next == tasks_.end())
+        wake_.wait(lock);
+      else
+        wake_.wait_until(lock, next->due);
     }
   }
 
@@ -343,7 +355,8 @@ RewardedVideoAd gRewardedVideo;
 
 // --- InterstitialAd ---
 
-InterstitialAd::InterstitialAd(std::string adUnit) : adUnit_(std::move(adUnit)), id_(State().nextId++) {}
+InterstitialAd::InterstitialAd(std::string adUnit)
+    : adUnit_(std::move(adUnit)), id_(State().nextId++) {}
 
 InterstitialAd::~InterstitialAd() {
   State().backend->DestroyInterstitial(id_);
@@ -355,7 +368,9 @@ void InterstitialAd::Load() {
   if (!destroyed_) State().backend->LoadInterstitial(id_, adUnit_);
 }
 
-bool InterstitialAd::IsLoaded() const { return !destroyed_ && State().backend->InterstitialLoaded(id_); }
+bool InterstitialAd::IsLoaded() const {
+  return !destroyed_ && State().backend->InterstitialLoaded(id_);
+}
 
 void InterstitialAd::Show() {
   const bool loaded = IsLoaded();
@@ -382,7 +397,9 @@ void RewardedVideoAd::Load(const std::string& adUnit) {
   State().backend->LoadRewarded(adUnit);
 }
 
-bool RewardedVideoAd::IsLoaded() const { return State().backend->RewardedLoaded(); }
+bool RewardedVideoAd::IsLoaded() const {
+  return State().backend->RewardedLoaded();
+}
 
 void RewardedVideoAd::Show() {
   const bool loaded = IsLoaded();
@@ -412,14 +429,18 @@ std::shared_ptr<InterstitialAd> MobileAds::CreateInterstitial(const std::string&
   return std::make_shared<InterstitialAd>(adUnit);
 }
 
-RewardedVideoAd& MobileAds::RewardedVideo() { return gRewardedVideo; }
+RewardedVideoAd& MobileAds::RewardedVideo() {
+  return gRewardedVideo;
+}
 
 void VideoAds::Initialize(const std::string& gameId, bool testMode) {
   services::Record("ads", "video.initialize", Json::array({gameId, testMode}));
   State().backend->InitializeVideo(gameId);
 }
 
-bool VideoAds::IsReady(const std::string& placement) { return State().backend->VideoReady(placement); }
+bool VideoAds::IsReady(const std::string& placement) {
+  return State().backend->VideoReady(placement);
+}
 
 void VideoAds::Show(const std::string& placement) {
   const bool ready = IsReady(placement);
@@ -431,9 +452,12 @@ void VideoAds::Show(const std::string& placement) {
 
 bool SelectAdsBackend(const std::string& name, std::string& err) {
   std::unique_ptr<AdsBackend> backend;
-  if (name == "none") backend = std::make_unique<NoAds>();
-  else if (name == "scripted") backend = std::make_unique<ScriptedAds>();
-  else if (name == "demo") backend = std::make_unique<DemoAds>();
+  if (name == "none")
+    backend = std::make_unique<NoAds>();
+  else if (name == "scripted")
+    backend = std::make_unique<ScriptedAds>();
+  else if (name == "demo")
+    backend = std::make_unique<DemoAds>();
   else {
     err = "unknown advertisement backend '" + name + "' (none, demo or scripted)";
     return false;
@@ -447,7 +471,9 @@ bool SelectAdsBackend(const std::string& name, std::string& err) {
   return true;
 }
 
-const std::string& AdsBackendName() { return State().name; }
+const std::string& AdsBackendName() {
+  return State().name;
+}
 
 void SetDemoAdTiming(double loadSeconds, double showSeconds) {
   gDemoLoadMs = static_cast<int64_t>(loadSeconds * 1000);
@@ -467,8 +493,9 @@ bool ParseFlag(const std::string& word, bool& out, std::string& error) {
 
 bool ParseAdsScript(const std::vector<std::string>& words, std::string& error) {
   if (words.empty()) {
-    error = "ads needs an event: interstitial-loaded, rewarded-loaded, video-ready, "
-            "interstitial-closed, rewarded-closed or rewarded-reward";
+    error =
+        "ads needs an event: interstitial-loaded, rewarded-loaded, video-ready, "
+        "interstitial-closed, rewarded-closed or rewarded-reward";
     return false;
   }
   const std::string& event = words[0];
@@ -480,7 +507,8 @@ bool ParseAdsScript(const std::vector<std::string>& words, std::string& error) {
   };
   if (event == "interstitial-loaded" || event == "rewarded-loaded")
     return expect(2, "true or false") && ParseFlag(words[1], flag, error);
-  if (event == "video-ready") return expect(3, "PLACEMENT true|false") && ParseFlag(words[2], flag, error);
+  if (event == "video-ready")
+    return expect(3, "PLACEMENT true|false") && ParseFlag(words[2], flag, error);
   if (event == "interstitial-closed" || event == "rewarded-closed" || event == "rewarded-reward")
     return expect(1, "no arguments");
   error = "unknown ads event '" + event + "'";
@@ -495,12 +523,18 @@ bool HandleAdsScript(World& world, const std::vector<std::string>& words, std::s
     return false;
   }
   const std::string& event = words[0];
-  if (event == "interstitial-loaded") scripted->SetInterstitialFill(words[1] == "true");
-  else if (event == "rewarded-loaded") scripted->SetRewardedFill(words[1] == "true");
-  else if (event == "video-ready") scripted->SetVideoReady(words[1], words[2] == "true");
-  else if (event == "interstitial-closed") return scripted->CloseInterstitial(error);
-  else if (event == "rewarded-closed") return scripted->CloseRewarded(error);
-  else if (event == "rewarded-reward") return scripted->Reward(error);
+  if (event == "interstitial-loaded")
+    scripted->SetInterstitialFill(words[1] == "true");
+  else if (event == "rewarded-loaded")
+    scripted->SetRewardedFill(words[1] == "true");
+  else if (event == "video-ready")
+    scripted->SetVideoReady(words[1], words[2] == "true");
+  else if (event == "interstitial-closed")
+    return scripted->CloseInterstitial(error);
+  else if (event == "rewarded-closed")
+    return scripted->CloseRewarded(error);
+  else if (event == "rewarded-reward")
+    return scripted->Reward(error);
   return true;
 }
 

@@ -4,9 +4,9 @@
 //   MobileAds::Initialize();
 //   interstitial = MobileAds::CreateInterstitial(settingInterstitialUnit);
 //   interstitial->Load();
-//   if (interstitial->IsLoaded()) { interstitial->OnAdClosed(this, [this] {...}); interstitial->Show(); }
-//   RewardedVideoAd& v = MobileAds::RewardedVideo(); v.Load(unit); ... v.Show();
-//   if (VideoAds::IsReady("rewardedVideo")) VideoAds::Show("rewardedVideo");
+//   if (interstitial->IsLoaded()) { interstitial->OnAdClosed(this, [this] {...});
+//   interstitial->Show(); } RewardedVideoAd& v = MobileAds::RewardedVideo(); v.Load(unit); ...
+//   v.Show(); if (VideoAds::IsReady("rewardedVideo")) VideoAds::Show("rewardedVideo");
 //
 // What answers depends on the backend chosen at start-up (SelectAdsBackend, Services.h): "none"
 // never has anything loaded or ready; "demo" loads after a moment, shows a labelled full-screen

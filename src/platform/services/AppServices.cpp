@@ -1,6 +1,6 @@
 // Application services: the language from the locale, opening addresses, the screen, focus.
-#include "platform/automation/EventLog.h"
 #include "platform/services/AppServices.h"
+#include "platform/automation/EventLog.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,23 +28,28 @@ namespace {
 // the region (zh) or stand for one language under several codes are handled before this table.
 const std::map<std::string, std::string>& CodeTable() {
   static const std::map<std::string, std::string> table = {
-      {"af", "Afrikaans"}, {"ar", "Arabic"},     {"eu", "Basque"},     {"be", "Belarusian"},
-      {"bg", "Bulgarian"}, {"ca", "Catalan"},    {"cs", "Czech"},      {"da", "Danish"},
-      {"nl", "Dutch"},     {"en", "English"},    {"et", "Estonian"},   {"fo", "Faroese"},
-      {"fi", "Finnish"},   {"fr", "French"},     {"de", "German"},     {"el", "Greek"},
-      {"he", "Hebrew"},    {"iw", "Hebrew"},     {"hu", "Hungarian"},  {"is", "Icelandic"},
-      {"id", "Indonesian"}, {"in", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},
-      {"ko", "Korean"},    {"lv", "Latvian"},    {"lt", "Lithuanian"}, {"nb", "Norwegian"},
-      {"nn", "Norwegian"}, {"no", "Norwegian"},  {"pl", "Polish"},     {"pt", "Portuguese"},
-      {"ro", "Romanian"},  {"ru", "Russian"},    {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"},
-      {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"}, {"sl", "Slovenian"},
-      {"es", "Spanish"},   {"sv", "Swedish"},    {"th", "Thai"},       {"tr", "Turkish"},
-      {"uk", "Ukrainian"}, {"vi", "Vietnamese"}, {"hi", "Hindi"}};
+      {"af", "Afrikaans"},     {"ar", "Arabic"},        {"eu", "Basque"},
+      {"be", "Belarusian"},    {"bg", "Bulgarian"},     {"ca", "Catalan"},
+      {"cs", "Czech"},         {"da", "Danish"},        {"nl", "Dutch"},
+      {"en", "English"},       {"et", "Estonian"},      {"fo", "Faroese"},
+      {"fi", "Finnish"},       {"fr", "French"},        {"de", "German"},
+      {"el", "Greek"},         {"he", "Hebrew"},        {"iw", "Hebrew"},
+      {"hu", "Hungarian"},     {"is", "Icelandic"},     {"id", "Indonesian"},
+      {"in", "Indonesian"},    {"it", "Italian"},       {"ja", "Japanese"},
+      {"ko", "Korean"},        {"lv", "Latvian"},       {"lt", "Lithuanian"},
+      {"nb", "Norwegian"},     {"nn", "Norwegian"},     {"no", "Norwegian"},
+      {"pl", "Polish"},        {"pt", "Portuguese"},    {"ro", "Romanian"},
+      {"ru", "Russian"},       {"sh", "SerboCroatian"}, {"sr", "SerboCroatian"},
+      {"hr", "SerboCroatian"}, {"bs", "SerboCroatian"}, {"sk", "Slovak"},
+      {"sl", "Slovenian"},     {"es", "Spanish"},       {"sv", "Swedish"},
+      {"th", "Thai"},          {"tr", "Turkish"},       {"uk", "Ukrainian"},
+      {"vi", "Vietnamese"},    {"hi", "Hindi"}};
   return table;
 }
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -85,12 +90,12 @@ std::string LanguageFromLocale(const std::string& locale) {
   std::string region;
   if (codeEnd != std::string::npos && (locale[codeEnd] == '_' || locale[codeEnd] == '-')) {
     const size_t regionEnd = locale.find_first_of(".@", codeEnd + 1);
-    region = Lower(locale.substr(codeEnd + 1, regionEnd == std::string::npos ? std::string::npos
-                                                                              : regionEnd - codeEnd - 1));
+    region = Lower(locale.substr(
+        codeEnd + 1, regionEnd == std::string::npos ? std::string::npos : regionEnd - codeEnd - 1));
   }
   if (code == "zh") {
-    const bool traditional = region == "tw" || region == "hk" || region == "mo" || region == "hant" ||
-                             region.rfind("hant", 0) == 0;
+    const bool traditional = region == "tw" || region == "hk" || region == "mo" ||
+                             region == "hant" || region.rfind("hant", 0) == 0;
     return traditional ? "ChineseTraditional" : "ChineseSimplified";
   }
   const auto it = CodeTable().find(code);
@@ -100,7 +105,8 @@ std::string LanguageFromLocale(const std::string& locale) {
 std::string LanguageFromEnvironment() {
 #ifdef __EMSCRIPTEN__
   // A page has the browser's list of languages; node has the host's environment.
-  if (const std::string browser = web::BrowserLanguage(); !browser.empty()) return LanguageFromLocale(browser);
+  if (const std::string browser = web::BrowserLanguage(); !browser.empty())
+    return LanguageFromLocale(browser);
 #endif
   for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(var);
@@ -109,9 +115,13 @@ std::string LanguageFromEnvironment() {
   return "Unknown";
 }
 
-void SetLanguageOverride(std::string name) { App().languageOverride = std::move(name); }
+void SetLanguageOverride(std::string name) {
+  App().languageOverride = std::move(name);
+}
 
-void SetLanguageChoice(std::string name) { App().languageChoice = std::move(name); }
+void SetLanguageChoice(std::string name) {
+  App().languageChoice = std::move(name);
+}
 
 std::string SystemLanguage() {
   const std::string& o = App().languageOverride;
@@ -132,11 +142,19 @@ void RequestQuit() {
   if (CanQuit()) App().quitRequested = true;
 }
 
-bool QuitRequested() { return App().quitRequested; }
-void ClearQuitRequest() { App().quitRequested = false; }
+bool QuitRequested() {
+  return App().quitRequested;
+}
+void ClearQuitRequest() {
+  App().quitRequested = false;
+}
 
-void SetAddressLaunching(bool enabled) { App().launching = enabled; }
-bool AddressLaunching() { return App().launching; }
+void SetAddressLaunching(bool enabled) {
+  App().launching = enabled;
+}
+bool AddressLaunching() {
+  return App().launching;
+}
 
 bool IsOpenableAddress(const std::string& address) {
   constexpr size_t kLongest = 2048;
@@ -156,7 +174,8 @@ bool IsOpenableAddress(const std::string& address) {
 bool OpenAddress(const std::string& address, const GameObject* from) {
   if (World* w = World::CurrentOrNull()) RecordEvent(*w, "open", from, address);
   if (!IsOpenableAddress(address)) {
-    LogOnce("open", "refused to open '" + Echo(address) + "': the game opens only http, https and market addresses");
+    LogOnce("open", "refused to open '" + Echo(address) +
+                        "': the game opens only http, https and market addresses");
     return false;
   }
   if (!App().launching) return true;
@@ -199,7 +218,11 @@ int Screen::height() {
   return w ? w->ScreenHeight() : 0;
 }
 
-void Screen::SetSleepTimeout(int seconds) { App().sleepTimeout = seconds; }
-int Screen::sleepTimeout() { return App().sleepTimeout; }
+void Screen::SetSleepTimeout(int seconds) {
+  App().sleepTimeout = seconds;
+}
+int Screen::sleepTimeout() {
+  return App().sleepTimeout;
+}
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 //
 // The system language is one of the names of LanguageNames(): "--lang" if given (any text, kept
 // as given), else the first set of LC_ALL, LC_MESSAGES, LANG mapped by LanguageFromLocale:
-// the code before '_', '.', '@' or '-' picks the name (zh with TW, HK or MO -> "ChineseTraditional",
-// other zh -> "ChineseSimplified"; nb, nn, no -> "Norwegian"; he, iw -> "Hebrew"; id, in ->
-// "Indonesian"; others by a fixed table), and C, POSIX, an empty value or an unknown code give
-// "Unknown".
+// the code before '_', '.', '@' or '-' picks the name (zh with TW, HK or MO ->
+// "ChineseTraditional", other zh -> "ChineseSimplified"; nb, nn, no -> "Norwegian"; he, iw ->
+// "Hebrew"; id, in -> "Indonesian"; others by a fixed table), and C, POSIX, an empty value or an
+// unknown code give "Unknown".
 //
 // Opening an address records an "open" event. When launching is switched on (desktop windowed
 // runs) it also starts `xdg-open ADDRESS` with an argument vector, never through a shell; headless

@@ -39,7 +39,9 @@ class GameServicesBackend {
   virtual bool ReportProgress(const std::string& id, double progress) = 0;
   virtual bool Increment(const std::string& id, int steps) = 0;
   virtual void ShowAchievements() = 0;
-  virtual std::optional<GameServices::LocalBoard> Local(const std::string&) const { return std::nullopt; }
+  virtual std::optional<GameServices::LocalBoard> Local(const std::string&) const {
+    return std::nullopt;
+  }
   // Tries once more to save what is not saved yet; returns the changes still unsaved.
   virtual size_t SaveRemaining() { return 0; }
 };
@@ -80,7 +82,8 @@ class LocalGameServices final : public GameServicesBackend {
     for (const auto& [board, scores] : boards_) {
       o.lines.push_back(board);
       for (size_t i = 0; i < scores.size(); ++i)
-        o.lines.push_back(std::to_string(i + 1) + ". " + player_ + "  " + std::to_string(scores[i]));
+        o.lines.push_back(std::to_string(i + 1) + ". " + player_ + "  " +
+                          std::to_string(scores[i]));
     }
     services::ShowOverlay(std::move(o));
   }
@@ -139,7 +142,8 @@ class LocalGameServices final : public GameServicesBackend {
     }
     const std::string copy = PosixFile::KeepDamagedCopy(path_, text, error);
     if (copy.empty()) {
-      LogError(fault + "; the local leaderboard starts empty, the file is left as it is (" + error + ")");
+      LogError(fault + "; the local leaderboard starts empty, the file is left as it is (" + error +
+               ")");
       return;
     }
     PosixFile::RemoveIfPresent(path_);
@@ -162,7 +166,8 @@ class LocalGameServices final : public GameServicesBackend {
     if (r.Has("leaderboards")) {
       const auto step = ctx.At("leaderboards");
       const Json& boards = r.At("leaderboards");
-      if (!boards.is_object()) return ctx.Fail("expected an object of leaderboards, found " + JsonTypeName(boards));
+      if (!boards.is_object())
+        return ctx.Fail("expected an object of leaderboards, found " + JsonTypeName(boards));
       for (const auto& [board, scores] : boards.items()) {
         const auto at = ctx.At(board);
         if (!FieldCodec<std::vector<int64_t>>::Load(scores, boards_[board], ctx)) return false;
@@ -171,12 +176,14 @@ class LocalGameServices final : public GameServicesBackend {
     if (r.Has("achievements")) {
       const auto step = ctx.At("achievements");
       const Json& all = r.At("achievements");
-      if (!all.is_object()) return ctx.Fail("expected an object of achievements, found " + JsonTypeName(all));
+      if (!all.is_object())
+        return ctx.Fail("expected an object of achievements, found " + JsonTypeName(all));
       for (const auto& [id, a] : all.items()) {
         const auto at = ctx.At(id);
         Achievement& out = achievements_[id];
         JsonReader fields(a, ctx, {"progress", "steps"});
-        if (!fields.Optional("progress", out.progress) || !fields.Optional("steps", out.steps)) return false;
+        if (!fields.Optional("progress", out.progress) || !fields.Optional("steps", out.steps))
+          return false;
       }
     }
     return true;
@@ -194,15 +201,18 @@ class LocalGameServices final : public GameServicesBackend {
 
   // The whole file to a temporary one, synced, then renamed over the old one.
   bool Write() {
-    Json j = {{"player", player_}, {"leaderboards", Json::object()}, {"achievements", Json::object()}};
+    Json j = {
+        {"player", player_}, {"leaderboards", Json::object()}, {"achievements", Json::object()}};
     for (const auto& [board, scores] : boards_) j["leaderboards"][board] = scores;
-    for (const auto& [id, a] : achievements_) j["achievements"][id] = {{"progress", a.progress}, {"steps", a.steps}};
+    for (const auto& [id, a] : achievements_)
+      j["achievements"][id] = {{"progress", a.progress}, {"steps", a.steps}};
     std::string error;
     std::error_code ec;
     std::filesystem::create_directories(dir_, ec);
     const std::string tmp = path_ + ".tmp";
     PosixFile f = PosixFile::Create(tmp, false, error);
-    bool ok = f.IsOpen() && f.WriteAll(j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error) &&
+    bool ok = f.IsOpen() &&
+              f.WriteAll(j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n", error) &&
               f.Sync(error);
     f.Close();
     if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) {
@@ -246,16 +256,21 @@ void Answer(Component* owner, GameServices::Done done, bool success) {
 
 }  // namespace
 
-bool GameServices::IsAuthenticated() { return State().backend->Authenticated(); }
+bool GameServices::IsAuthenticated() {
+  return State().backend->Authenticated();
+}
 
-void GameServices::Activate() { services::Record("services", "activate"); }
+void GameServices::Activate() {
+  services::Record("services", "activate");
+}
 
 void GameServices::Authenticate(Component* owner, Done done) {
   services::Record("services", "authenticate");
   Answer(owner, std::move(done), State().backend->Authenticate());
 }
 
-void GameServices::ReportScore(int64_t score, const std::string& leaderboardId, Component* owner, Done done) {
+void GameServices::ReportScore(int64_t score, const std::string& leaderboardId, Component* owner,
+                               Done done) {
   services::Record("services", "reportScore", Json::array({leaderboardId, score}));
   Answer(owner, std::move(done), State().backend->ReportScore(score, leaderboardId));
 }
@@ -265,14 +280,14 @@ void GameServices::ShowLeaderboard() {
   State().backend->ShowLeaderboard();
 }
 
-void GameServices::ReportProgress(const std::string& achievementId, double progress, Component* owner,
-                                  Done done) {
+void GameServices::ReportProgress(const std::string& achievementId, double progress,
+                                  Component* owner, Done done) {
   services::Record("services", "reportProgress", Json::array({achievementId, progress}));
   Answer(owner, std::move(done), State().backend->ReportProgress(achievementId, progress));
 }
 
-void GameServices::IncrementAchievement(const std::string& achievementId, int steps, Component* owner,
-                                        Done done) {
+void GameServices::IncrementAchievement(const std::string& achievementId, int steps,
+                                        Component* owner, Done done) {
   services::Record("services", "incrementAchievement", Json::array({achievementId, steps}));
   Answer(owner, std::move(done), State().backend->Increment(achievementId, steps));
 }
@@ -282,12 +297,13 @@ void GameServices::ShowAchievements() {
   State().backend->ShowAchievements();
 }
 
-std::optional<GameServices::LocalBoard> GameServices::LocalLeaderboard(const std::string& leaderboardId) {
+std::optional<GameServices::LocalBoard> GameServices::LocalLeaderboard(
+    const std::string& leaderboardId) {
   return State().backend->Local(leaderboardId);
 }
 
-bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err,
-                               bool folderHeld) {
+bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir,
+                               std::string& err, bool folderHeld) {
   std::unique_ptr<GameServicesBackend> backend;
   if (name == "none") {
     backend = std::make_unique<NoGameServices>();
@@ -306,8 +322,12 @@ bool SelectGameServicesBackend(const std::string& name, const std::string& dataD
   return true;
 }
 
-const std::string& GameServicesBackendName() { return State().name; }
+const std::string& GameServicesBackendName() {
+  return State().name;
+}
 
-size_t SaveRemainingServiceChanges() { return State().backend->SaveRemaining(); }
+size_t SaveRemainingServiceChanges() {
+  return State().backend->SaveRemaining();
+}
 
 }  // namespace platform

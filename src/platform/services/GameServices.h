@@ -1,9 +1,9 @@
 // Game services, in the game's terms: sign-in of the local player, score reports to leaderboards,
 // achievements and the service's displays.
 //
-//   if (!GameServices::IsAuthenticated()) { GameServices::Activate(); GameServices::Authenticate(this, {}); }
-//   GameServices::ReportScore(lv + 1, leaderboardId, this, {});
-//   GameServices::ShowLeaderboard();
+//   if (!GameServices::IsAuthenticated()) { GameServices::Activate();
+//   GameServices::Authenticate(this, {}); } GameServices::ReportScore(lv + 1, leaderboardId, this,
+//   {}); GameServices::ShowLeaderboard();
 //
 // The backend is chosen at start-up (SelectGameServicesBackend, Services.h): "none" never signs
 // in, answers every report with false and shows nothing; "local" keeps a local profile that signs
@@ -30,7 +30,8 @@ struct GameServices {
   // Builds the default client configuration and activates the service as the game's platform.
   static void Activate();
   static void Authenticate(Component* owner, Done done);
-  static void ReportScore(int64_t score, const std::string& leaderboardId, Component* owner, Done done);
+  static void ReportScore(int64_t score, const std::string& leaderboardId, Component* owner,
+                          Done done);
   static void ShowLeaderboard();
   // Progress 0..100 (100 completes the achievement).
   static void ReportProgress(const std::string& achievementId, double progress, Component* owner,

@@ -1,6 +1,6 @@
 // The main-loop hand-over of the outside services and their on-screen display.
-#include "platform/automation/EventLog.h"
 #include "platform/services/ServiceHub.h"
+#include "platform/automation/EventLog.h"
 
 #include <map>
 #include <mutex>
@@ -41,8 +41,10 @@ std::map<std::string, std::function<void()>>& Rounds() {
 }
 
 void SetMainLoopRound(const std::string& name, std::function<void()> round) {
-  if (round) Rounds()[name] = std::move(round);
-  else Rounds().erase(name);
+  if (round)
+    Rounds()[name] = std::move(round);
+  else
+    Rounds().erase(name);
 }
 
 void DeliverPosted() {
@@ -104,6 +106,8 @@ void DismissServiceOverlay() {
   if (action) action();
 }
 
-void ServicesSystem::BeforeUpdate() { services::DeliverPosted(); }
+void ServicesSystem::BeforeUpdate() {
+  services::DeliverPosted();
+}
 
 }  // namespace platform

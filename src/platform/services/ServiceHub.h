@@ -45,7 +45,8 @@ struct OwnedHandler {
 };
 
 // Records a call as an event of `kind` ("ads" or "services") when a World runs.
-void Record(const std::string& kind, const std::string& name, nlohmann::json args = nlohmann::json::array());
+void Record(const std::string& kind, const std::string& name,
+            nlohmann::json args = nlohmann::json::array());
 
 // The display on screen; thread-safe.
 void ShowOverlay(ServiceOverlay overlay, std::function<void()> onDismiss = {});

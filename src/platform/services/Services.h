@@ -36,8 +36,8 @@ bool SelectAdsBackend(const std::string& name, std::string& err);
 // name: none | local; dataDir holds the local profile's leaderboard file. `folderHeld`: this run
 // holds the data folder (the key-value store's lock); without it the local leaderboard lives in
 // memory only and its file is neither written nor moved.
-bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir, std::string& err,
-                               bool folderHeld = true);
+bool SelectGameServicesBackend(const std::string& name, const std::string& dataDir,
+                               std::string& err, bool folderHeld = true);
 // For the end of a run: tries once more to save the game services' changes (the local
 // leaderboard's file); returns how many are still unsaved.
 size_t SaveRemainingServiceChanges();

@@ -31,8 +31,8 @@ uint32_t MultiplyModP(uint32_t a, uint32_t b) {
   return product;
 }
 
-constexpr uint32_t kOne = 1u << 31;        // x^0
-constexpr uint32_t kXToThe8 = 1u << 23;    // x^8: one byte more
+constexpr uint32_t kOne = 1u << 31;      // x^0
+constexpr uint32_t kXToThe8 = 1u << 23;  // x^8: one byte more
 
 }  // namespace
 

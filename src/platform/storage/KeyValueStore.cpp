@@ -20,7 +20,9 @@ namespace {
 constexpr const char* kLogName = "store.log";
 constexpr const char* kLockName = "store.lock";
 
-void Report(const std::string& line) { LogError("key-value store " + line); }
+void Report(const std::string& line) {
+  LogError("key-value store " + line);
+}
 
 size_t LiveBytesOf(const kvlog::EntryMap& entries) {
   size_t bytes = kvlog::kHeader.size();

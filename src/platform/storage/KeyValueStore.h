@@ -119,8 +119,8 @@ class KeyValueStore final : public PrefsStore {
   uint64_t syncRequested_ = 0;
   uint64_t syncDone_ = 0;
   uint64_t compactions_ = 0;
-  size_t unsaved_ = 0;     // changes not in the log (see UnsavedChanges)
-  size_t mirrorLost_ = 0;  // changes that missed the fresh log of the rewrite under way
+  size_t unsaved_ = 0;          // changes not in the log (see UnsavedChanges)
+  size_t mirrorLost_ = 0;       // changes that missed the fresh log of the rewrite under way
   bool dirty_ = false;          // appended since the last sync
   bool logIncomplete_ = false;  // a change failed to reach the log; a rewrite must restore it
   bool compactWanted_ = false;

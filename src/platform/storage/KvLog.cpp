@@ -64,7 +64,8 @@ std::optional<Decoded> DecodeAt(std::string_view bytes, size_t pos, const Crc32S
 }
 
 // First offset at or after `from` where a whole good record starts, or the end of the bytes.
-size_t FindNextRecord(std::string_view bytes, size_t from, const Crc32Stretches& stretches, size_t& hashed) {
+size_t FindNextRecord(std::string_view bytes, size_t from, const Crc32Stretches& stretches,
+                      size_t& hashed) {
   for (size_t pos = from; pos + kFixedBytes + kCrcBytes <= bytes.size(); ++pos) {
     if (ByteAt(bytes, pos) == kMarker0 && DecodeAt(bytes, pos, &stretches, hashed)) return pos;
   }

@@ -109,7 +109,8 @@ bool PosixFile::SyncDirectory(const std::string& dir, std::string& error) {
   return true;
 }
 
-std::string PosixFile::KeepDamagedCopy(const std::string& path, std::string_view bytes, std::string& error) {
+std::string PosixFile::KeepDamagedCopy(const std::string& path, std::string_view bytes,
+                                       std::string& error) {
   constexpr int kMostCopies = 100000;
   for (int n = 1; n < kMostCopies; ++n) {
     const std::string copy = path + ".damaged-" + std::to_string(n);
@@ -120,7 +121,8 @@ std::string PosixFile::KeepDamagedCopy(const std::string& path, std::string_view
       return {};
     }
     const PosixFile file(fd);
-    if (file.WriteAll(bytes, error) && file.Sync(error)) return copy;  // NOLINT(performance-no-automatic-move)
+    if (file.WriteAll(bytes, error) && file.Sync(error))
+      return copy;  // NOLINT(performance-no-automatic-move)
     error = copy + ": " + error;
     RemoveIfPresent(copy);
     return {};

@@ -30,7 +30,8 @@ class PosixFile {
   static bool SyncDirectory(const std::string& dir, std::string& error);
   // Keeps `bytes` (what a damaged file held) in a new file PATH.damaged-N, N the first number
   // from 1 not taken, written and synced. Returns its path, or "" with `error`.
-  static std::string KeepDamagedCopy(const std::string& path, std::string_view bytes, std::string& error);
+  static std::string KeepDamagedCopy(const std::string& path, std::string_view bytes,
+                                     std::string& error);
   // Removes a file if it is there; false only when it is there and stays.
   static bool RemoveIfPresent(const std::string& path);
 

@@ -15,7 +15,8 @@ namespace {
 
 // The first component of `target` that fits the binding: of class `className` when given, else
 // the first with the operation.
-Component* FindReceiver(const GameObject& target, const std::string& className, const std::string& method) {
+Component* FindReceiver(const GameObject& target, const std::string& className,
+                        const std::string& method) {
   for (const auto& c : target.Components()) {
     const ClassInfo& info = c->Info();
     if (!className.empty()) {
@@ -55,8 +56,8 @@ bool FitArgument(const OperationInfo& op, Value& arg, LoadContext& ctx) {
     arg = static_cast<float>(std::get<int32_t>(arg));
     return true;
   }
-  return ctx.Fail("operation '" + op.name + "' takes " + ArgKindName(op.arg) + ", the binding gives " +
-                  ArgKindName(given));
+  return ctx.Fail("operation '" + op.name + "' takes " + ArgKindName(op.arg) +
+                  ", the binding gives " + ArgKindName(given));
 }
 
 }  // namespace
@@ -71,7 +72,8 @@ Component* Binding::Receiver() const {
 bool Binding::Invoke() const {
   Component* c = Receiver();
   if (!c) {
-    if (target) LogOnce("Binding", "'" + target->Name() + "' has no operation '" + method + "' any more");
+    if (target)
+      LogOnce("Binding", "'" + target->Name() + "' has no operation '" + method + "' any more");
     return false;
   }
   const OperationInfo* op = c->Info().FindOperation(method);
@@ -90,11 +92,16 @@ void UiEvent::Invoke() const {
 bool FieldCodec<Binding>::Load(const Json& j, Binding& out, LoadContext& ctx) {
   out = Binding{};
   if (!j.is_object())
-    return ctx.Fail("expected a binding {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}, found " + JsonTypeName(j));
-  JsonReader r(j, ctx, {"target", "method", "arg", "component"}, "unknown key (a binding has target, component, method, arg)");
+    return ctx.Fail(
+        "expected a binding {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}, found " +
+        JsonTypeName(j));
+  JsonReader r(j, ctx, {"target", "method", "arg", "component"},
+               "unknown key (a binding has target, component, method, arg)");
   if (!r.Ok()) return false;
-  if (!r.Has("target") || r.At("target").is_null()) return ctx.Fail("a binding needs a \"target\" object");
-  if (!r.Has("method") || !r.At("method").is_string() || r.At("method").get_ref<const std::string&>().empty())
+  if (!r.Has("target") || r.At("target").is_null())
+    return ctx.Fail("a binding needs a \"target\" object");
+  if (!r.Has("method") || !r.At("method").is_string() ||
+      r.At("method").get_ref<const std::string&>().empty())
     return ctx.Fail("a binding needs a \"method\" name");
   out.method = r.At("method").get<std::string>();
   if (!r.Optional("component", out.component)) return false;
@@ -110,11 +117,14 @@ bool FieldCodec<Binding>::Load(const Json& j, Binding& out, LoadContext& ctx) {
     slot->target = Handle<GameObject>(t);
     Component* receiver = FindReceiver(*t, slot->component, slot->method);
     if (!receiver)
-      return c.Fail(slot->component.empty() ? "object '" + Echo(t->Name()) + "' has no component with an operation '" +
-                                                  Echo(slot->method) + "'"
-                                            : "object '" + Echo(t->Name()) + "' has no " + Echo(slot->component));
+      return c.Fail(slot->component.empty()
+                        ? "object '" + Echo(t->Name()) + "' has no component with an operation '" +
+                              Echo(slot->method) + "'"
+                        : "object '" + Echo(t->Name()) + "' has no " + Echo(slot->component));
     const OperationInfo* op = receiver->Info().FindOperation(slot->method);
-    if (!op) return c.Fail("class '" + receiver->Info().name + "' has no operation '" + Echo(slot->method) + "'");
+    if (!op)
+      return c.Fail("class '" + receiver->Info().name + "' has no operation '" +
+                    Echo(slot->method) + "'");
     return FitArgument(*op, slot->arg, c);
   };
   const Json& target = r.At("target");
@@ -124,7 +134,8 @@ bool FieldCodec<Binding>::Load(const Json& j, Binding& out, LoadContext& ctx) {
              target["template"].is_string()) {
     ctx.ResolveTemplateLater(target["template"].get<std::string>(), assign);
   } else {
-    return ctx.FailAt("target", "expected an object path or {\"template\": name}, found " + JsonTypeName(target));
+    return ctx.FailAt(
+        "target", "expected an object path or {\"template\": name}, found " + JsonTypeName(target));
   }
   return true;
 }
@@ -135,11 +146,20 @@ Json FieldCodec<Binding>::Dump(const Binding& v, const DumpContext& ctx) {
   if (!v.component.empty()) out["component"] = v.component;
   out["method"] = v.method;
   switch (KindOf(v.arg)) {
-    case ArgKind::None: break;
-    case ArgKind::Bool: out["arg"] = std::get<bool>(v.arg); break;
-    case ArgKind::Int: out["arg"] = std::get<int32_t>(v.arg); break;
-    case ArgKind::Float: out["arg"] = std::get<float>(v.arg); break;
-    case ArgKind::Text: out["arg"] = std::get<std::string>(v.arg); break;
+    case ArgKind::None:
+      break;
+    case ArgKind::Bool:
+      out["arg"] = std::get<bool>(v.arg);
+      break;
+    case ArgKind::Int:
+      out["arg"] = std::get<int32_t>(v.arg);
+      break;
+    case ArgKind::Float:
+      out["arg"] = std::get<float>(v.arg);
+      break;
+    case ArgKind::Text:
+      out["arg"] = std::get<std::string>(v.arg);
+      break;
   }
   return out;
 }

@@ -76,7 +76,9 @@ struct FieldCodec<UiEvent> {
   static Json Dump(const UiEvent& v, const DumpContext& ctx) {
     return FieldCodec<std::vector<Binding>>::Dump(v.bindings, ctx);
   }
-  static void Remap(UiEvent& v, const CloneMap& map) { FieldCodec<std::vector<Binding>>::Remap(v.bindings, map); }
+  static void Remap(UiEvent& v, const CloneMap& map) {
+    FieldCodec<std::vector<Binding>>::Remap(v.bindings, map);
+  }
 };
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 // A button that is not interactable still takes the press (nothing below it reacts) but does
 // not click, and it looks disabled: every image and label of its element and the elements below
 // it is drawn in grey (its colour's brightness) tinted by disabledColor. The colours the
-// graphics hold do not change. onClick holds the content's bindings and the listeners game code adds:
+// graphics hold do not change. onClick holds the content's bindings and the listeners game code
+// adds:
 //   button->onClick.AddListener([this] { OnClickBuyBullet(); });
 #pragma once
 

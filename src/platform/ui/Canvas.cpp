@@ -4,18 +4,19 @@
 #include <cmath>
 
 #include "platform/content/JsonReader.h"
+#include "platform/core/FloatMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/FloatMath.h"
 
 namespace platform {
 
 namespace {
-const EnumNames<ScreenMatchMode> kMatchModes[] = {{ScreenMatchMode::MatchWidthOrHeight, "MatchWidthOrHeight"},
-                                                  {ScreenMatchMode::Expand, "Expand"},
-                                                  {ScreenMatchMode::Shrink, "Shrink"}};
+const EnumNames<ScreenMatchMode> kMatchModes[] = {
+    {ScreenMatchMode::MatchWidthOrHeight, "MatchWidthOrHeight"},
+    {ScreenMatchMode::Expand, "Expand"},
+    {ScreenMatchMode::Shrink, "Shrink"}};
 }  // namespace
 
 bool FieldCodec<ScreenMatchMode>::Load(const Json& j, ScreenMatchMode& out, LoadContext& ctx) {
@@ -37,11 +38,15 @@ float Canvas::ScaleFactor() const {
   if (!scaleWithScreen) return scaleFactor > 0 ? scaleFactor : 1.0f;
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
   const Rect safe = SafeScreenRect(GetWorld());
-  const float byWidth = safe.width / referenceResolution.x, byHeight = safe.height / referenceResolution.y;
+  const float byWidth = safe.width / referenceResolution.x,
+              byHeight = safe.height / referenceResolution.y;
   switch (screenMatchMode) {
-    case ScreenMatchMode::Expand: return std::min(byWidth, byHeight);
-    case ScreenMatchMode::Shrink: return std::max(byWidth, byHeight);
-    case ScreenMatchMode::MatchWidthOrHeight: break;
+    case ScreenMatchMode::Expand:
+      return std::min(byWidth, byHeight);
+    case ScreenMatchMode::Shrink:
+      return std::max(byWidth, byHeight);
+    case ScreenMatchMode::MatchWidthOrHeight:
+      break;
   }
   const float logW = Log2(byWidth), logH = Log2(byHeight);
   const float t = std::clamp(match, 0.0f, 1.0f);

@@ -10,7 +10,9 @@ namespace platform {
 
 // --- buttons ---
 
-bool Button::IsInteractable() const { return interactable && IsActiveAndEnabled(); }
+bool Button::IsInteractable() const {
+  return interactable && IsActiveAndEnabled();
+}
 
 void Button::OnPointerDown(const PointerEventData&) {
   if (IsInteractable()) ++pressCount_;
@@ -28,9 +30,9 @@ void Button::OnPointerClick(const PointerEventData&) {
 
 namespace {
 const EnumNames<ScrollDirection> kDirections[] = {{ScrollDirection::LeftToRight, "LeftToRight"},
-                                                               {ScrollDirection::RightToLeft, "RightToLeft"},
-                                                               {ScrollDirection::BottomToTop, "BottomToTop"},
-                                                               {ScrollDirection::TopToBottom, "TopToBottom"}};
+                                                  {ScrollDirection::RightToLeft, "RightToLeft"},
+                                                  {ScrollDirection::BottomToTop, "BottomToTop"},
+                                                  {ScrollDirection::TopToBottom, "TopToBottom"}};
 }  // namespace
 
 bool FieldCodec<ScrollDirection>::Load(const Json& j, ScrollDirection& out, LoadContext& ctx) {

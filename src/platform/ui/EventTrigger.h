@@ -20,7 +20,8 @@ class EventTrigger : public Component, public PointerDownHandler, public Pointer
   void OnPointerUp(const PointerEventData& e) override { onPointerUp.Invoke(); }
 
   static void Describe(ClassBuilder<EventTrigger>& c) {
-    c.Field("onPointerDown", &EventTrigger::onPointerDown).Field("onPointerUp", &EventTrigger::onPointerUp);
+    c.Field("onPointerDown", &EventTrigger::onPointerDown)
+        .Field("onPointerUp", &EventTrigger::onPointerUp);
   }
 };
 

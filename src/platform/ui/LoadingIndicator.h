@@ -18,7 +18,9 @@ class LoadingIndicator : public Component {
  public:
   Handle<GameObject> shown;
 
-  static void Describe(ClassBuilder<LoadingIndicator>& c) { c.Field("shown", &LoadingIndicator::shown); }
+  static void Describe(ClassBuilder<LoadingIndicator>& c) {
+    c.Field("shown", &LoadingIndicator::shown);
+  }
 };
 
 }  // namespace platform

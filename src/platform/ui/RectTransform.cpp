@@ -31,7 +31,8 @@ std::optional<Rect> CanvasRectSeenFrom(const GameObject& element) {
   if (!rt) return std::nullopt;
   const Rect r = rt->LocalRect();
   const Vector3 a = parent->InverseTransformPoint(top->TransformPoint({r.x, r.y, 0}));
-  const Vector3 b = parent->InverseTransformPoint(top->TransformPoint({r.x + r.width, r.y + r.height, 0}));
+  const Vector3 b =
+      parent->InverseTransformPoint(top->TransformPoint({r.x + r.width, r.y + r.height, 0}));
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 }  // namespace
@@ -47,7 +48,9 @@ Rect ParentRectOf(const GameObject& element) {
   return LayoutRectFor(element, rp ? rp->LocalRect() : Rect{});
 }
 
-void RectTransform::Attached() { gameObject()->MarkScreenElement(); }
+void RectTransform::Attached() {
+  gameObject()->MarkScreenElement();
+}
 
 void RectTransform::Changed() {
   GameObject::ScreenLayoutChanged();
@@ -83,8 +86,10 @@ void RectTransform::SetAnchoredPosition(Vector2 v) {
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   const Rect p = gameObject() ? ParentRectOf(*gameObject()) : Rect{};
-  if (axis == 0) sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * p.width;
-  else sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * p.height;
+  if (axis == 0)
+    sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * p.width;
+  else
+    sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * p.height;
   Changed();
 }
 
@@ -93,14 +98,18 @@ Vector2 RectTransform::SizeIn(const Rect& p) const {
           (anchorMax_.y - anchorMin_.y) * p.height + sizeDelta_.y};
 }
 
-Vector2 RectTransform::Size() const { return SizeIn(gameObject() ? ParentRectOf(*gameObject()) : Rect{}); }
+Vector2 RectTransform::Size() const {
+  return SizeIn(gameObject() ? ParentRectOf(*gameObject()) : Rect{});
+}
 
 Rect RectTransform::LocalRectIn(const Rect& parent) const {
   const Vector2 s = SizeIn(parent);
   return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-Rect RectTransform::LocalRect() const { return LocalRectIn(gameObject() ? ParentRectOf(*gameObject()) : Rect{}); }
+Rect RectTransform::LocalRect() const {
+  return LocalRectIn(gameObject() ? ParentRectOf(*gameObject()) : Rect{});
+}
 
 Vector2 RectTransform::AnchorReference(const Rect& p) const {
   return {p.x + (anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x) * p.width,
@@ -113,7 +122,8 @@ Rect RectTransform::ScreenRect() const {
   if (!o) return r;
   float minX = std::numeric_limits<float>::max(), minY = minX;
   float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
-  for (const Vector2 corner : {r.Min(), Vector2{r.x + r.width, r.y}, Vector2{r.x, r.y + r.height}, r.Max()}) {
+  for (const Vector2 corner :
+       {r.Min(), Vector2{r.x + r.width, r.y}, Vector2{r.x, r.y + r.height}, r.Max()}) {
     const Vector3 p = o->TransformPoint({corner.x, corner.y, 0});
     minX = std::min(minX, p.x);
     minY = std::min(minY, p.y);
@@ -175,7 +185,8 @@ Rect RectTransform::PlaceIn(const Rect& parent) {
   if (placed_ && (local.x != writtenLocal_.x || local.y != writtenLocal_.y))
     anchoredPosition_ = Vector2{local.x, local.y} - ref;
   const Vector2 target = ref + anchoredPosition_;
-  if (local.x != target.x || local.y != target.y) o->SetLocalPosition({target.x, target.y, local.z});
+  if (local.x != target.x || local.y != target.y)
+    o->SetLocalPosition({target.x, target.y, local.z});
   writtenLocal_ = target;
   placed_ = true;
   return LocalRectIn(parent);

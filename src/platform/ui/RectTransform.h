@@ -12,10 +12,10 @@
 // The object's transform carries the result: its world position is the pivot point in screen
 // pixels (origin bottom-left), its scale and z rotation scale and turn the rectangle around the
 // pivot, as for any child object. The layout (UiSystem: once a frame, before every pointer down,
-// and only when something it reads changed) writes each element's local x, y from anchoredPosition; game code that moves an
-// element's transform directly (SetPosition to a touch point) is taken over at the next layout:
-// anchoredPosition becomes what the new place implies. Content's "position" of an element is
-// therefore replaced by its anchoredPosition.
+// and only when something it reads changed) writes each element's local x, y from anchoredPosition;
+// game code that moves an element's transform directly (SetPosition to a touch point) is taken over
+// at the next layout: anchoredPosition becomes what the new place implies. Content's "position" of
+// an element is therefore replaced by its anchoredPosition.
 #pragma once
 
 #include "platform/core/ClassInfo.h"
@@ -31,7 +31,9 @@ struct Rect {
   Vector2 Max() const { return {x + width, y + height}; }
   Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   // Inclusive of the lower and left edges, exclusive of the upper and right ones.
-  bool Contains(Vector2 p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
+  bool Contains(Vector2 p) const {
+    return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 
@@ -65,8 +67,8 @@ class RectTransform : public Component {
   Rect ScreenRect() const;
   // The rectangle as images draw it and take presses: the same, except that on a screen with
   // safe-area insets an unturned element that spans the safe area's whole width or height (a
-  // backdrop, a bar across the top, a side panel) reaches on over the insets at the edges it lies on, so it
-  // covers a phone's notch too; smaller elements, the controls among them, stay inside.
+  // backdrop, a bar across the top, a side panel) reaches on over the insets at the edges it lies
+  // on, so it covers a phone's notch too; smaller elements, the controls among them, stay inside.
   Rect DrawnLocalRect() const;
   // Whether a screen pixel falls inside the (possibly scaled or turned) drawn rectangle.
   bool ContainsScreenPoint(Vector2 pixel) const;

@@ -29,7 +29,9 @@ class RowLayout : public Component {
   void Arrange(const Rect& own) const;
 
   static void Describe(ClassBuilder<RowLayout>& c) {
-    c.Field("items", &RowLayout::items).Field("spacing", &RowLayout::spacing).Field("centerX", &RowLayout::centerX);
+    c.Field("items", &RowLayout::items)
+        .Field("spacing", &RowLayout::spacing)
+        .Field("centerX", &RowLayout::centerX);
   }
 };
 

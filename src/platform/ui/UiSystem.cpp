@@ -44,7 +44,8 @@ void PlaceTree(GameObject* o, const Rect& parent) {
 // Topmost first: later siblings are drawn over earlier ones and children over their parent.
 GameObject* TopmostHit(GameObject* o, Vector2 pixel) {
   if (!o->ActiveInHierarchy()) return nullptr;
-  if (const Canvas* nested = o->GetComponent<Canvas>(); nested && !nested->Enabled()) return nullptr;
+  if (const Canvas* nested = o->GetComponent<Canvas>(); nested && !nested->Enabled())
+    return nullptr;
   const auto& children = o->Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it)
     if (GameObject* hit = TopmostHit(*it, pixel)) return hit;
@@ -88,13 +89,15 @@ void UiSystem::AddCanvas(Canvas* canvas) {
 }
 
 void UiSystem::RemoveCanvas(const Canvas* canvas) {
-  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
-                                 [canvas](const Handle<Canvas>& h) { return !h || h.Get() == canvas; }),
-                  canvases_.end());
+  canvases_.erase(
+      std::remove_if(canvases_.begin(), canvases_.end(),
+                     [canvas](const Handle<Canvas>& h) { return !h || h.Get() == canvas; }),
+      canvases_.end());
 }
 
 void UiSystem::AfterRemovals() {
-  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(), [](const Handle<Canvas>& h) { return !h; }),
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [](const Handle<Canvas>& h) { return !h; }),
                   canvases_.end());
   Layout();
 }
@@ -107,10 +110,12 @@ std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
   std::vector<Entry> entries;
   for (const Handle<Canvas>& h : canvases_) {
     Canvas* c = h.Get();
-    if (c && c->gameObject() && c->IsRootCanvas()) entries.push_back({c, HierarchyKey(c->gameObject())});
+    if (c && c->gameObject() && c->IsRootCanvas())
+      entries.push_back({c, HierarchyKey(c->gameObject())});
   }
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+    if (a.canvas->sortingOrder != b.canvas->sortingOrder)
+      return a.canvas->sortingOrder < b.canvas->sortingOrder;
     return a.key < b.key;
   });
   std::vector<Canvas*> out;
@@ -122,7 +127,8 @@ std::vector<Canvas*> UiSystem::RootCanvasesInOrder() const {
 std::vector<float> UiSystem::CanvasScales() const {
   std::vector<float> scales;
   for (const Handle<Canvas>& h : canvases_)
-    if (const Canvas* c = h.Get(); c && c->gameObject() && c->IsRootCanvas()) scales.push_back(c->ScaleFactor());
+    if (const Canvas* c = h.Get(); c && c->gameObject() && c->IsRootCanvas())
+      scales.push_back(c->ScaleFactor());
   return scales;
 }
 
@@ -137,7 +143,8 @@ void UiSystem::LatePhase() {
   if (GetWorld().SceneRequested())
     for (const Handle<Canvas>& h : canvases_)
       if (const Canvas* c = h.Get(); c && c->gameObject())
-        if (const auto* indicator = c->gameObject()->GetComponent<LoadingIndicator>(); indicator && indicator->shown)
+        if (const auto* indicator = c->gameObject()->GetComponent<LoadingIndicator>();
+            indicator && indicator->shown)
           indicator->shown->SetActive(true);
   Layout();
 }
@@ -150,7 +157,8 @@ void UiSystem::Layout() {
     c->PlaceOnScreen();
     const RectTransform* rt = c->gameObject()->GetComponent<RectTransform>();
     const Rect rect = rt ? rt->LocalRect() : Rect{};
-    for (GameObject* child : c->gameObject()->Children()) PlaceTree(child, LayoutRectFor(*child, rect));
+    for (GameObject* child : c->gameObject()->Children())
+      PlaceTree(child, LayoutRectFor(*child, rect));
   }
   laidOutEpoch_ = GameObject::ScreenLayoutEpoch();
   laidOutWidth_ = GetWorld().ScreenWidth();
@@ -172,10 +180,17 @@ GameObject* UiSystem::Raycast(Vector2 pixel) {
 void UiSystem::HandleInput(const InputEvent& e) {
   const Vector2 at{e.x, e.y};
   switch (e.kind) {
-    case InputEvent::Kind::PointerDown: PointerDown(e.pointerId, at); break;
-    case InputEvent::Kind::PointerMove: PointerMove(e.pointerId, at); break;
-    case InputEvent::Kind::PointerUp: PointerUp(e.pointerId, at); break;
-    default: break;
+    case InputEvent::Kind::PointerDown:
+      PointerDown(e.pointerId, at);
+      break;
+    case InputEvent::Kind::PointerMove:
+      PointerMove(e.pointerId, at);
+      break;
+    case InputEvent::Kind::PointerUp:
+      PointerUp(e.pointerId, at);
+      break;
+    default:
+      break;
   }
 }
 
@@ -185,7 +200,8 @@ void UiSystem::PointerDown(int pointerId, Vector2 pixel) {
     Press earlier = presses_[pointerId];
     presses_.erase(pointerId);
     earlier.data.delta = {};
-    Deliver<PointerUpHandler>(earlier.upReceiver, [&](PointerUpHandler& h) { h.OnPointerUp(earlier.data); });
+    Deliver<PointerUpHandler>(earlier.upReceiver,
+                              [&](PointerUpHandler& h) { h.OnPointerUp(earlier.data); });
   }
   GameObject* hit = Raycast(pixel);
   Press p;
@@ -200,7 +216,8 @@ void UiSystem::PointerDown(int pointerId, Vector2 pixel) {
     p.clickReceiver = Handle<GameObject>(FirstReceiver<PointerClickHandler>(hit));
   }
   presses_[pointerId] = p;
-  Deliver<PointerDownHandler>(p.downReceiver, [&](PointerDownHandler& h) { h.OnPointerDown(p.data); });
+  Deliver<PointerDownHandler>(p.downReceiver,
+                              [&](PointerDownHandler& h) { h.OnPointerDown(p.data); });
 }
 
 void UiSystem::PointerMove(int pointerId, Vector2 pixel) {
@@ -226,7 +243,8 @@ void UiSystem::PointerUp(int pointerId, Vector2 pixel) {
   if (!p.clickReceiver) return;
   GameObject* under = Raycast(pixel);
   if (under && FirstReceiver<PointerClickHandler>(under) == p.clickReceiver.Get())
-    Deliver<PointerClickHandler>(p.clickReceiver, [&](PointerClickHandler& h) { h.OnPointerClick(p.data); });
+    Deliver<PointerClickHandler>(p.clickReceiver,
+                                 [&](PointerClickHandler& h) { h.OnPointerClick(p.data); });
 }
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 // Layout runs in the late phase of every frame, after removals, and before each pointer down is
 // routed, each time only if something it reads changed since it last ran: a screen element's
 // transform, parent, rectangle or active flag (GameObject::ScreenLayoutEpoch), the screen's size or
-// safe area, or a canvas's scale. Routing follows PointerEvents.h: each pointer id has its own press, so several fingers
-// act at once. A second down for an id that is already down first lifts the earlier press (an up
-// without a click). An up or move for an id that is not down does nothing. Switching scenes
-// forgets every press.
+// safe area, or a canvas's scale. Routing follows PointerEvents.h: each pointer id has its own
+// press, so several fingers act at once. A second down for an id that is already down first lifts
+// the earlier press (an up without a click). An up or move for an id that is not down does nothing.
+// Switching scenes forgets every press.
 #pragma once
 
 #include <map>

@@ -29,15 +29,22 @@ class AnimatorTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Load(LoadAnimationClip, R"({"tracks": [{"property": "position", "keys": [
         {"time": 0, "value": [0, 0, 0]}, {"time": 0.25, "value": [0, 1, 0]},
-        {"time": 0.5, "value": [0, 0, 0]}]}]})", "TestShake"), "");
-    ASSERT_EQ(Load(LoadAnimationClip, R"({"length": 2, "loop": true, "tracks": [{"property": "scale",
-        "keys": [{"time": 0, "value": [1, 1, 1]}, {"time": 2, "value": [3, 3, 3]}]}]})", "TestGrow"), "");
+        {"time": 0.5, "value": [0, 0, 0]}]}]})",
+                   "TestShake"),
+              "");
+    ASSERT_EQ(
+        Load(LoadAnimationClip, R"({"length": 2, "loop": true, "tracks": [{"property": "scale",
+        "keys": [{"time": 0, "value": [1, 1, 1]}, {"time": 2, "value": [3, 3, 3]}]}]})",
+             "TestGrow"),
+        "");
     ASSERT_EQ(Load(LoadAnimatorController, R"({"defaultState": "rest",
         "parameters": {"ToNewState": false, "Grow": false},
         "states": [{"name": "rest"}, {"name": "shockOnFire", "clip": "TestShake"},
                    {"name": "grow", "clip": "TestGrow", "speed": 2}],
         "transitions": [{"from": "shockOnFire", "to": "rest", "when": {"ToNewState": true}, "exitTime": true},
-                        {"from": "*", "to": "grow", "when": {"Grow": true}}]})", "TestCamera"), "");
+                        {"from": "*", "to": "grow", "when": {"Grow": true}}]})",
+                   "TestCamera"),
+              "");
     camera = world.CreateObject("Camera");
     animator = camera->AddComponent<Animator>();
     animator->controller = Assets<AnimatorController>::Find("TestCamera");
@@ -60,7 +67,8 @@ TEST(AnimationTrack, SamplesHoldAtTheEndsAndInterpolateBetweenKeys) {
     float time;
     float x, y, z;
   };
-  const Case cases[] = {{0, 2, 0, 0}, {0.5f, 2, 0, 0}, {1.0f, 3, -1, 5}, {1.25f, 3.5f, -1.5f, 7.5f},
+  const Case cases[] = {{0, 2, 0, 0},      {0.5f, 2, 0, 0},
+                        {1.0f, 3, -1, 5},  {1.25f, 3.5f, -1.5f, 7.5f},
                         {1.5f, 4, -2, 10}, {9, 4, -2, 10}};
   for (const Case& c : cases) {
     const auto v = track.Sample(c.time);
@@ -161,9 +169,12 @@ TEST_F(AnimatorTest, UnknownStatesAndParametersChangeNothing) {
 
 TEST_F(AnimatorTest, ColourTracksTintTheRenderersOwnMaterial) {
   ASSERT_EQ(Load(LoadAnimationClip, R"({"tracks": [{"path": "Body", "property": "color", "keys": [
-      {"time": 0, "value": [1, 1, 1, 1]}, {"time": 1, "value": [1, 0, 0, 0]}]}]})", "TestFade"), "");
+      {"time": 0, "value": [1, 1, 1, 1]}, {"time": 1, "value": [1, 0, 0, 0]}]}]})",
+                 "TestFade"),
+            "");
   ASSERT_EQ(Load(LoadAnimatorController, R"({"states": [{"name": "msgEnd", "clip": "TestFade"}]})",
-                 "TestFader"), "");
+                 "TestFader"),
+            "");
   auto shared = std::make_unique<Material>();
   shared->name = "TestWhite";
   Material* white = Assets<Material>::Add(std::move(shared));
@@ -186,22 +197,28 @@ TEST(AnimationContent, BadFilesAreRejectedWithFileAndPlace) {
   };
   const Case cases[] = {
       {false, R"({"tracks": [{"property": "colour", "keys": [{"time": 0, "value": [1, 1, 1]}]}]})",
-       "content/x/Bad.json: $.tracks[0].property: unknown property 'colour' (known: position, rotation, scale, color)"},
+       "content/x/Bad.json: $.tracks[0].property: unknown property 'colour' (known: position, "
+       "rotation, scale, color)"},
       {false, R"({"tracks": [{"property": "scale", "keys": [{"time": 0.5, "value": [1, 1, 1]},
                                                           {"time": 0.5, "value": [2, 2, 2]}]}]})",
        "content/x/Bad.json: $.tracks[0].keys[1].time: key times must increase (0.5 follows 0.5)"},
       {false, R"({"tracks": [{"property": "scale", "keys": []}]})",
        "content/x/Bad.json: $.tracks[0].keys: expected a non-empty array of keys"},
-      {false, R"({"lenght": 1})", "content/x/Bad.json: $.lenght: unknown key 'lenght' (known: length, loop, tracks)"},
-      {false, R"({"loop": true})", "content/x/Bad.json: $.loop: a looping clip needs a length above 0"},
+      {false, R"({"lenght": 1})",
+       "content/x/Bad.json: $.lenght: unknown key 'lenght' (known: length, loop, tracks)"},
+      {false, R"({"loop": true})",
+       "content/x/Bad.json: $.loop: a looping clip needs a length above 0"},
       {true, R"({"states": [{"name": "a", "clip": "NoSuchClip"}]})",
        "content/x/Bad.json: $.states[0].clip: unknown animation clip 'NoSuchClip'"},
       {true, R"({"states": [{"name": "a"}, {"name": "a"}]})",
        "content/x/Bad.json: $.states[1].name: state 'a' is defined twice"},
-      {true, R"({"states": [{"name": "a"}], "transitions": [{"from": "a", "to": "b", "exitTime": true}]})",
+      {true,
+       R"({"states": [{"name": "a"}], "transitions": [{"from": "a", "to": "b", "exitTime": true}]})",
        "content/x/Bad.json: $.transitions[0].to: unknown state 'b'"},
-      {true, R"({"states": [{"name": "a"}, {"name": "b"}], "transitions": [{"from": "a", "to": "b"}]})",
-       "content/x/Bad.json: $.transitions[0]: a transition needs a condition (\"when\") or \"exitTime\": true"},
+      {true,
+       R"({"states": [{"name": "a"}, {"name": "b"}], "transitions": [{"from": "a", "to": "b"}]})",
+       "content/x/Bad.json: $.transitions[0]: a transition needs a condition (\"when\") or "
+       "\"exitTime\": true"},
       {true, R"({"states": [{"name": "a"}, {"name": "b"}],
                  "transitions": [{"from": "a", "to": "b", "when": {"Go": true}}]})",
        "content/x/Bad.json: $.transitions[0].when.Go: unknown parameter 'Go'"},

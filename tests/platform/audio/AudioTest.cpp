@@ -59,12 +59,16 @@ TEST(SoundRecipe, SineHasTheLengthAndLevelItWasGiven) {
 TEST(SoundRecipe, EnvelopeShapesTheLayer) {
   // A square wave is +-1, so each sample's size is the envelope's gain at that moment.
   AudioClip clip;
-  ASSERT_EQ(Render(R"({"sampleRate": 10000, "layers": [{"wave": "square", "frequency": 50, "length": 1,
-      "envelope": {"attack": 0.1, "decay": 0.1, "sustain": 0.5, "release": 0.2}}]})", clip), "");
+  ASSERT_EQ(
+      Render(R"({"sampleRate": 10000, "layers": [{"wave": "square", "frequency": 50, "length": 1,
+      "envelope": {"attack": 0.1, "decay": 0.1, "sustain": 0.5, "release": 0.2}}]})",
+             clip),
+      "");
   struct Case {
     float time, gain;
   };
-  const Case cases[] = {{0.05f, 0.5f}, {0.15f, 0.75f}, {0.5f, 0.5f}, {0.9f, 0.25f}, {0.999f, 0.0025f}};
+  const Case cases[] = {
+      {0.05f, 0.5f}, {0.15f, 0.75f}, {0.5f, 0.5f}, {0.9f, 0.25f}, {0.999f, 0.0025f}};
   for (const Case& c : cases) {
     const float s = clip.samples[static_cast<size_t>(c.time * 10000)];
     EXPECT_NEAR(std::fabs(s), c.gain, 2e-3f) << "t=" << c.time;
@@ -73,10 +77,12 @@ TEST(SoundRecipe, EnvelopeShapesTheLayer) {
 
 TEST(SoundRecipe, LayersStartLateAndNoiseRepeatsWithItsSeed) {
   AudioClip a, b, c;
-  const char* recipe = R"({"seed": 3, "length": 0.5, "layers": [{"wave": "noise", "start": 0.25}]})";
+  const char* recipe =
+      R"({"seed": 3, "length": 0.5, "layers": [{"wave": "noise", "start": 0.25}]})";
   ASSERT_EQ(Render(recipe, a), "");
   ASSERT_EQ(Render(recipe, b), "");
-  ASSERT_EQ(Render(R"({"seed": 4, "length": 0.5, "layers": [{"wave": "noise", "start": 0.25}]})", c), "");
+  ASSERT_EQ(
+      Render(R"({"seed": 4, "length": 0.5, "layers": [{"wave": "noise", "start": 0.25}]})", c), "");
   EXPECT_EQ(a.samples, b.samples);
   EXPECT_NE(a.samples, c.samples);
   const size_t quarter = a.samples.size() / 2;
@@ -106,11 +112,13 @@ TEST(SoundRecipe, BadRecipesNameThePlaceAndTheFault) {
       {R"({"length": 1, "layers": [{"wave": "sine", "envelope": {"sustain": 2}}]})",
        "$.layers[0].envelope.sustain: value 2 is outside 0..1"},
       {R"({"length": 1, "layers": [{"wave": "sine", "frequncy": 2}]})",
-       "$.layers[0].frequncy: unknown key 'frequncy' (known: wave, start, length, frequency, frequencyEnd, "
+       "$.layers[0].frequncy: unknown key 'frequncy' (known: wave, start, length, frequency, "
+       "frequencyEnd, "
        "amplitude, duty, lowpass, highpass, envelope)"},
       {R"({"length": 1, "sampleRate": 100, "layers": [{"wave": "sine"}]})",
        "$.sampleRate: sample rate 100 is outside 8000..192000"},
-      {R"({"length": "long", "layers": [{"wave": "sine"}]})", "$.length: expected a number, found a string"},
+      {R"({"length": "long", "layers": [{"wave": "sine"}]})",
+       "$.length: expected a number, found a string"},
   };
   for (const Case& c : cases) {
     AudioClip clip;
@@ -123,8 +131,11 @@ TEST(Mixer, LevelFollowsSourceVolumeAndMasterVolume) {
     float volume, master, rms, peak;
   };
   const float sineRms = 1 / std::sqrt(2.0f);
-  const Case cases[] = {{1, 1, sineRms, 1}, {0.5f, 1, 0.5f * sineRms, 0.5f}, {0.5f, 0, 0, 0},
-                        {1, 0.25f, 0.25f * sineRms, 0.25f}, {0, 1, 0, 0}};
+  const Case cases[] = {{1, 1, sineRms, 1},
+                        {0.5f, 1, 0.5f * sineRms, 0.5f},
+                        {0.5f, 0, 0, 0},
+                        {1, 0.25f, 0.25f * sineRms, 0.25f},
+                        {0, 1, 0, 0}};
   for (const Case& c : cases) {
     Mixer mixer;
     const auto group = mixer.CreateGroup();
@@ -194,18 +205,21 @@ TEST(Mixer, AdvancingMovesEveryVoiceExactlyAsRenderingDoes) {
     bool loop;
     size_t block;
   };
-  const Case cases[] = {{44100, 1, 1, false, 735},    {22050, 1, 1, true, 735},   {48000, 0.37f, 1, true, 735},
-                        {44100, 2.999f, 1, false, 512}, {11025, 1.3f, 0, true, 1001}, {44100, 0, 1, false, 735},
+  const Case cases[] = {{44100, 1, 1, false, 735},    {22050, 1, 1, true, 735},
+                        {48000, 0.37f, 1, true, 735}, {44100, 2.999f, 1, false, 512},
+                        {11025, 1.3f, 0, true, 1001}, {44100, 0, 1, false, 735},
                         {32000, 0.71f, 1, false, 7}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << " Hz, pitch " << c.pitch << (c.loop ? ", looped" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << c.rate << " Hz, pitch " << c.pitch << (c.loop ? ", looped" : ""));
     const auto clip = ConstantClip(0.3f, c.rate);
     Mixer rendered, advanced;
     std::vector<float> buf(c.block * rendered.Channels());
     const auto gr = rendered.CreateGroup(), ga = advanced.CreateGroup();
     rendered.SetGroup(gr, c.volume, c.pitch);
     advanced.SetGroup(ga, c.volume, c.pitch);
-    const auto vr = rendered.Play(gr, clip.get(), c.loop), va = advanced.Play(ga, clip.get(), c.loop);
+    const auto vr = rendered.Play(gr, clip.get(), c.loop),
+               va = advanced.Play(ga, clip.get(), c.loop);
     for (int i = 0; i < 200; ++i) {
       rendered.Render(buf.data(), c.block);
       advanced.Advance(c.block);
@@ -251,8 +265,8 @@ TEST(SoundRecipe, ContentSoundsWaitToBeSynthesisedAndComeResampledToTheMixersRat
   mixer.Render(heard.data(), heard.size());
   EXPECT_EQ(std::vector<float>(heard.begin(), heard.end() - 1),
             std::vector<float>(deferred.samples.begin(), deferred.samples.end() - 1));
-  EXPECT_FALSE(DeferSoundRecipe(Json::parse(R"({"length": 1, "layers": [{"wave": "sinus"}]})"), deferred,
-                                kMixerRate, ctx));
+  EXPECT_FALSE(DeferSoundRecipe(Json::parse(R"({"length": 1, "layers": [{"wave": "sinus"}]})"),
+                                deferred, kMixerRate, ctx));
 }
 
 class AudioSourceTest : public ::testing::Test {
@@ -298,9 +312,9 @@ TEST_F(AudioSourceTest, ThePlayersVolumesScaleMusicAndEffectsApart) {
     bool music;
     float master, musicShare, effects, peak;
   };
-  for (const Case& c : {Case{false, 1, 1, 1, 0.5f}, Case{false, 1, 0, 0.5f, 0.25f},
-                        Case{true, 1, 0.5f, 0, 0.25f}, Case{true, 0.5f, 0.5f, 1, 0.125f},
-                        Case{false, 0, 1, 1, 0}}) {
+  for (const Case& c :
+       {Case{false, 1, 1, 1, 0.5f}, Case{false, 1, 0, 0.5f, 0.25f}, Case{true, 1, 0.5f, 0, 0.25f},
+        Case{true, 0.5f, 0.5f, 1, 0.125f}, Case{false, 0, 1, 1, 0}}) {
     source->music = c.music;
     SoundSettings::master = c.master;
     SoundSettings::music = c.musicShare;
@@ -342,8 +356,8 @@ TEST_F(AudioSourceTest, ASpatialSourceFadesWithItsDistanceFromTheCamera) {
   struct Case {
     float blend, distance, peak;
   };
-  for (const Case c : {Case{1, 3, 1}, Case{1, 20, 0.25f}, Case{1, 400, 0.05f}, Case{0.5f, 20, 0.625f},
-                       Case{0, 400, 1}}) {
+  for (const Case c : {Case{1, 3, 1}, Case{1, 20, 0.25f}, Case{1, 400, 0.05f},
+                       Case{0.5f, 20, 0.625f}, Case{0, 400, 1}}) {
     SCOPED_TRACE(testing::Message() << "blend " << c.blend << " at " << c.distance);
     source->spatialBlend = c.blend;
     source->gameObject()->SetPosition({0, 0, c.distance});

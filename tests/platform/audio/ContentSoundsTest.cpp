@@ -36,7 +36,8 @@ Levels Measure(const AudioClip& clip) {
   }
   l.clippedShare = s.empty() ? 0 : static_cast<double>(clipped) / s.size();
   const size_t tail = std::min(s.size(), static_cast<size_t>(clip.sampleRate * 0.005));
-  for (size_t i = s.size() - tail; i < s.size(); ++i) l.tailPeak = std::max(l.tailPeak, std::fabs(s[i]));
+  for (size_t i = s.size() - tail; i < s.size(); ++i)
+    l.tailPeak = std::max(l.tailPeak, std::fabs(s[i]));
   if (!s.empty()) l.joinJump = std::fabs(s.back() - s.front());
   return l;
 }

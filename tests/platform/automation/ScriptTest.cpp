@@ -54,7 +54,8 @@ class InputRecorder : public System {
   void HandleInput(const InputEvent& e) override {
     if (!gInput) return;
     static const char* kinds[] = {"down", "move", "up", "keydown", "keyup", "focus", "rel"};
-    gInput->lines.push_back(std::to_string(GetWorld().FrameCount()) + " " + kinds[static_cast<int>(e.kind)] + " " +
+    gInput->lines.push_back(std::to_string(GetWorld().FrameCount()) + " " +
+                            kinds[static_cast<int>(e.kind)] + " " +
                             (e.key.empty() ? std::to_string(static_cast<int>(e.x)) + "," +
                                                  std::to_string(static_cast<int>(e.y)) + " #" +
                                                  std::to_string(e.pointerId)
@@ -153,9 +154,10 @@ TEST_F(ScriptTest, BadLinesAreNamedByNumber) {
 
 TEST_F(ScriptTest, EventsRunInTheFirstFrameAtOrPastTheirTime) {
   // 0.5 s is frame 30; 0.51 falls between frames and runs at frame 31; a comment is ignored.
-  const RunResult r = Play("0.51 call Panel/Board Switchboard Ring\n"
-                           "0.5 call Panel/Board Switchboard Add 2   # half a second\n"
-                           "0 call //Board Switchboard Say hello there\n");
+  const RunResult r = Play(
+      "0.51 call Panel/Board Switchboard Ring\n"
+      "0.5 call Panel/Board Switchboard Add 2   # half a second\n"
+      "0 call //Board Switchboard Say hello there\n");
   EXPECT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(board->calls, (std::vector<std::string>{"Say:hello there@0", "Add:2@30", "Ring@31"}));
   EXPECT_EQ(world.FrameCount(), 31) << "a run without --until stops after the last event";
@@ -170,13 +172,14 @@ TEST_F(ScriptTest, EveryKindOfBlankSeparatesWords) {
 }
 
 TEST_F(ScriptTest, CallArgumentsFollowTheOperation) {
-  const RunResult r = Play("0 call Panel/Board Switchboard SetOn false\n"
-                           "0 call Panel/Board Switchboard Add -12\n"
-                           "0 call Panel/Board Switchboard Scale 0.25\n"
-                           "0 call Panel/Board Switchboard Scale 3\n");
+  const RunResult r = Play(
+      "0 call Panel/Board Switchboard SetOn false\n"
+      "0 call Panel/Board Switchboard Add -12\n"
+      "0 call Panel/Board Switchboard Scale 0.25\n"
+      "0 call Panel/Board Switchboard Scale 3\n");
   EXPECT_EQ(r.status, 0) << r.error;
-  EXPECT_EQ(board->calls,
-            (std::vector<std::string>{"SetOn:false@0", "Add:-12@0", "Scale:0.250000@0", "Scale:3.000000@0"}));
+  EXPECT_EQ(board->calls, (std::vector<std::string>{"SetOn:false@0", "Add:-12@0",
+                                                    "Scale:0.250000@0", "Scale:3.000000@0"}));
 }
 
 // Each case in a world of its own (one world exists at a time, so not beside the fixture's).
@@ -190,16 +193,23 @@ TEST(ScriptRun, FailingEventsStopTheRunWithStatusThree) {
   const Case cases[] = {
       {"0.1 call Panel/Nobody Switchboard Ring", "test.script:1: no object at PATH 'Panel/Nobody'"},
       {"0.1 call Panel/Board Nonesuch Ring", "test.script:1: unknown class 'Nonesuch'"},
-      {"0.1 call Panel/Board[1] Switchboard Ring", "test.script:1: 'Panel/Board[1]' has no Switchboard"},
+      {"0.1 call Panel/Board[1] Switchboard Ring",
+       "test.script:1: 'Panel/Board[1]' has no Switchboard"},
       {"0.1 call Panel/Board[99999999999] Switchboard Ring",
        "test.script:1: no object at PATH 'Panel/Board[99999999999]'"},
-      {"0.1 call //Board[99999999999] Switchboard Ring", "test.script:1: no object at PATH '//Board[99999999999]'"},
-      {"0.1 call Panel/Board Switchboard Dance", "test.script:1: class 'Switchboard' has no operation 'Dance'"},
-      {"0.1 call Panel/Board Switchboard Add two", "test.script:1: operation 'Add' takes a whole number, not 'two'"},
-      {"0.1 call Panel/Board Switchboard SetOn 1", "test.script:1: operation 'SetOn' takes true or false, not '1'"},
-      {"0.1 call Panel/Board Switchboard Ring 5", "test.script:1: operation 'Ring' takes no argument"},
+      {"0.1 call //Board[99999999999] Switchboard Ring",
+       "test.script:1: no object at PATH '//Board[99999999999]'"},
+      {"0.1 call Panel/Board Switchboard Dance",
+       "test.script:1: class 'Switchboard' has no operation 'Dance'"},
+      {"0.1 call Panel/Board Switchboard Add two",
+       "test.script:1: operation 'Add' takes a whole number, not 'two'"},
+      {"0.1 call Panel/Board Switchboard SetOn 1",
+       "test.script:1: operation 'SetOn' takes true or false, not '1'"},
+      {"0.1 call Panel/Board Switchboard Ring 5",
+       "test.script:1: operation 'Ring' takes no argument"},
       {"0.1 tap Panel", "test.script:1: 'Panel' is not a screen element"},
-      {"0.1 ads interstitial-closed", "test.script:1: this run has no scripted advertisements (use --ads scripted)"},
+      {"0.1 ads interstitial-closed",
+       "test.script:1: this run has no scripted advertisements (use --ads scripted)"},
   };
   for (const Case& c : cases) {
     World fresh;
@@ -212,26 +222,29 @@ TEST(ScriptRun, FailingEventsStopTheRunWithStatusThree) {
 }
 
 TEST_F(ScriptTest, PointerVerbsReachTheSystemsBeforeTheFrame) {
-  const RunResult r = Play("0 down 10 20 1\n"
-                           "0 move 11.9 20 1\n"
-                           "0.05 up 12 21\n"
-                           "0.05 key up W\n");
+  const RunResult r = Play(
+      "0 down 10 20 1\n"
+      "0 move 11.9 20 1\n"
+      "0.05 up 12 21\n"
+      "0.05 key up W\n");
   EXPECT_EQ(r.status, 0) << r.error;
-  EXPECT_EQ(input.lines,
-            (std::vector<std::string>{"0 down 10,20 #1", "0 move 11,20 #1", "3 up 12,21 #0", "3 keyup W"}));
+  EXPECT_EQ(input.lines, (std::vector<std::string>{"0 down 10,20 #1", "0 move 11,20 #1",
+                                                   "3 up 12,21 #0", "3 keyup W"}));
 }
 
 TEST_F(ScriptTest, DragMovesOncePerFrameThenLifts) {
   // Down at the centre in the event's frame, FRAMES moves to centre + round(k*D/FRAMES), up one
   // frame after the last move at the end point.
-  const RunResult r = Play("0.1 drag Panel/Board 10 -5 4 2\n"
-                           "0.2 tap Panel/Board\n"
-                           "0.2 key down space\n"
-                           "0.2 focus false\n");
+  const RunResult r = Play(
+      "0.1 drag Panel/Board 10 -5 4 2\n"
+      "0.2 tap Panel/Board\n"
+      "0.2 key down space\n"
+      "0.2 focus false\n");
   EXPECT_EQ(r.status, 0) << r.error;
-  EXPECT_EQ(input.lines, (std::vector<std::string>{"6 down 100,50 #2", "7 move 103,49 #2", "8 move 105,47 #2",
-                                                   "9 move 108,46 #2", "10 move 110,45 #2", "11 up 110,45 #2",
-                                                   "12 down 100,50 #0", "12 up 100,50 #0", "12 keydown Space"}));
+  EXPECT_EQ(input.lines,
+            (std::vector<std::string>{"6 down 100,50 #2", "7 move 103,49 #2", "8 move 105,47 #2",
+                                      "9 move 108,46 #2", "10 move 110,45 #2", "11 up 110,45 #2",
+                                      "12 down 100,50 #0", "12 up 100,50 #0", "12 keydown Space"}));
   EXPECT_FALSE(world.Focused());
 }
 
@@ -245,7 +258,9 @@ TEST(ScriptRun, QuitEndsTheRunBeforeItsUntil) {
   RegisterScriptTestTypes();
   World world;
   EventLog eventLog{world};  // the test reads what left the game
-  EXPECT_EQ(PlayIn(world, "0.25 quit\n5 call Panel/Board Switchboard Ring", BoardHooks(), 10.0).status, 0);
+  EXPECT_EQ(
+      PlayIn(world, "0.25 quit\n5 call Panel/Board Switchboard Ring", BoardHooks(), 10.0).status,
+      0);
   EXPECT_EQ(world.FrameCount(), 15);
 }
 
@@ -266,7 +281,8 @@ TEST_F(ScriptTest, DumpHoldsTheContractKeys) {
   EXPECT_EQ(objects[0]["path"], "Panel");
   EXPECT_EQ(objects[1]["path"], "Panel/Board");
   EXPECT_EQ(objects[2]["path"], "Panel/Board[1]");
-  EXPECT_NEAR(objects[1]["euler"][1].get<double>(), -90, 1e-3) << "angles are written in (-180, 180]";
+  EXPECT_NEAR(objects[1]["euler"][1].get<double>(), -90, 1e-3)
+      << "angles are written in (-180, 180]";
   EXPECT_EQ(objects[1]["components"][0]["type"], "Switchboard");
   EXPECT_EQ(dump["events"][0]["kind"], "sound");
   EXPECT_EQ(dump["events"][0]["object"], "Panel/Board");

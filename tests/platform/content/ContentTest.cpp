@@ -45,7 +45,8 @@ class Crate : public Component {
 class ContentFolder {
  public:
   explicit ContentFolder(const std::string& name)
-      : root_(fs::temp_directory_path() / ("barrage-content-" + name + "-" + std::to_string(::getpid()))) {
+      : root_(fs::temp_directory_path() /
+              ("barrage-content-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
@@ -83,7 +84,8 @@ TEST_F(ContentTest, BuildsObjectsWithFieldsAndForwardReferences) {
      "components": [{"type": "Crate", "fields": {"life": 9, "speed": 2, "label": "big",
                       "tint": "#ff000080", "target": "Yard/Spot", "parts": ["Yard", "Yard/Spot"]}}]},
     {"name": "Yard", "children": [{"name": "Spot", "active": false}]}
-  ])"), "");
+  ])"),
+            "");
   GameObject* box = FindPath(world, "Box");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Tag(), "WoodenBox");
@@ -117,7 +119,8 @@ TEST(ContentFaults, BadInputNamesFilePlaceAndFault) {
       {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"lives": 1}}]}])",
        "$.objects[0].components[0].fields.lives", "class 'Crate' has no field 'lives'"},
       {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"hits": 1}}]}])",
-       "$.objects[0].components[0].fields.hits", "field 'hits' of 'Crate' is run-time state, not content"},
+       "$.objects[0].components[0].fields.hits",
+       "field 'hits' of 'Crate' is run-time state, not content"},
       {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"life": "ten"}}]}])",
        "$.objects[0].components[0].fields.life", "expected an integer, found a string"},
       {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"life": 1.5}}]}])",
@@ -127,19 +130,24 @@ TEST(ContentFaults, BadInputNamesFilePlaceAndFault) {
       {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"prefab": {"template": "Ghost"}}}]}])",
        "$.objects[0].components[0].fields.prefab", "unknown template 'Ghost'"},
       {R"([{"name": "A", "components": [{"type": "Crate", "fields": {"tint": "#12"}}]}])",
-       "$.objects[0].components[0].fields.tint", "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"#12\""},
+       "$.objects[0].components[0].fields.tint",
+       "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found \"#12\""},
       {R"([{"name": "A", "colour": 1}])", "$.objects[0].colour",
-       "unknown key (an object has name, tag, layer, active, position, rotation, scale, components, children)"},
+       "unknown key (an object has name, tag, layer, active, position, rotation, scale, "
+       "components, children)"},
       {R"([{"name": "A", "layer": 32}])", "$.objects[0].layer", "a layer is 0..31, found 32"},
       {R"([{"tag": "x"}])", "$.objects[0]", "an object needs a \"name\" string"},
       {R"([{"name": "A", "children": [{"name": "B", "position": [1, 2]}]}])",
        "$.objects[0].children[0].position", "expected [x, y, z], found an array of 2"},
       {R"([{"name": "A", "components": [{"type": "Crate", "enable": false}]}])",
        "$.objects[0].components[0].enable", "unknown key (a component has type, enabled, fields)"},
-      {R"([{"template": "Ghost", "name": "A"}])", "$.objects[0].template", "unknown template 'Ghost'"},
-      {R"([{"template": 7}])", "$.objects[0].template", "expected a template name, found an integer"},
+      {R"([{"template": "Ghost", "name": "A"}])", "$.objects[0].template",
+       "unknown template 'Ghost'"},
+      {R"([{"template": 7}])", "$.objects[0].template",
+       "expected a template name, found an integer"},
       {R"([{"template": "Ghost", "children": []}])", "$.objects[0].children",
-       "unknown key (a placed template has template, name, tag, layer, active, position, rotation, scale)"},
+       "unknown key (a placed template has template, name, tag, layer, active, position, rotation, "
+       "scale)"},
   };
   for (const Case& c : cases) {
     World fresh;
@@ -148,7 +156,8 @@ TEST(ContentFaults, BadInputNamesFilePlaceAndFault) {
     Content content({folder.Root()});
     ASSERT_TRUE(content.Load(fresh)) << content.Error();
     EXPECT_FALSE(content.LoadScene(fresh, "Main")) << c.objects;
-    EXPECT_EQ(content.Error(), folder.File("scenes/Main.json") + ": " + c.where + ": " + c.fault) << c.objects;
+    EXPECT_EQ(content.Error(), folder.File("scenes/Main.json") + ": " + c.where + ": " + c.fault)
+        << c.objects;
     EXPECT_TRUE(fresh.Roots().empty()) << "a failed scene is not half-loaded: " << c.objects;
   }
 }
@@ -158,7 +167,9 @@ TEST_F(ContentTest, SyntaxErrorNamesLineAndColumn) {
   Content content({base.Root()});
   ASSERT_TRUE(content.Load(world));
   EXPECT_FALSE(content.LoadScene(world, "Main"));
-  EXPECT_EQ(content.Error().rfind(base.File("scenes/Main.json") + ": $: parse error at line 2, column 16", 0), 0u)
+  EXPECT_EQ(content.Error().rfind(
+                base.File("scenes/Main.json") + ": $: parse error at line 2, column 16", 0),
+            0u)
       << content.Error();
 }
 
@@ -194,8 +205,10 @@ TEST_F(ContentTest, CloneIsNamedAndReferencesPointIntoIt) {
   EXPECT_EQ(clone->Name(), "Level(Clone)");
   const Crate* crate = clone->GetComponent<Crate>();
   EXPECT_EQ(crate->life, 3);
-  EXPECT_EQ(crate->target.Get(), clone->Find("Inner")) << "a reference inside the tree points into the clone";
-  EXPECT_EQ(crate->prefab.Get(), ResourceStore::FindTemplate("Shard")) << "a reference outside stays";
+  EXPECT_EQ(crate->target.Get(), clone->Find("Inner"))
+      << "a reference inside the tree points into the clone";
+  EXPECT_EQ(crate->prefab.Get(), ResourceStore::FindTemplate("Shard"))
+      << "a reference outside stays";
   EXPECT_NEAR(clone->Find("Inner")->Position().x, 5, 1e-6);
   // The template itself is not in the scene and takes no hits.
   SendMessage(clone, "Hiting", Value(int32_t{2}));
@@ -214,7 +227,9 @@ TEST_F(ContentTest, PlacedTemplateIsCopiedWithItsReferences) {
   base.Write("resources/Level.json", R"({"object": {"name": "Level",
       "components": [{"type": "Crate", "fields": {"target": "Level/West/FenceA/Post"}}],
       "children": [{"template": "Arena", "name": "West", "position": [5, 0, 0]}]}})");
-  ASSERT_EQ(LoadScene(R"([{"template": "Fence", "name": "F", "active": false, "position": [0, 0, 9]}])"), "");
+  ASSERT_EQ(
+      LoadScene(R"([{"template": "Fence", "name": "F", "active": false, "position": [0, 0, 9]}])"),
+      "");
 
   GameObject* f = FindPath(world, "F");
   ASSERT_NE(f, nullptr);
@@ -227,12 +242,14 @@ TEST_F(ContentTest, PlacedTemplateIsCopiedWithItsReferences) {
   EXPECT_EQ(f->GetComponent<Crate>()->life, 7);
   EXPECT_EQ(f->GetComponent<Crate>()->target.Get(), FindPath(world, "F/Post"));
 
-  GameObject* level = world.Instantiate(ResourceStore::Load("Level"), Vector3{0, 0, 0}, Quaternion::Identity());
+  GameObject* level =
+      world.Instantiate(ResourceStore::Load("Level"), Vector3{0, 0, 0}, Quaternion::Identity());
   GameObject* post = FindPath(world, "Level(Clone)/West/FenceA/Post");
   ASSERT_NE(post, nullptr);
   EXPECT_NEAR(post->Position().x, 6, 1e-6);
   EXPECT_NEAR(post->Position().y, 2, 1e-6) << "the fence's scale applies to its post";
-  EXPECT_EQ(level->GetComponent<Crate>()->target.Get(), post) << "the level points into its placed copy";
+  EXPECT_EQ(level->GetComponent<Crate>()->target.Get(), post)
+      << "the level points into its placed copy";
   EXPECT_EQ(FindPath(world, "Level(Clone)/West/FenceA")->GetComponent<Crate>()->target.Get(), post);
   GameObject* second = FindPath(world, "Level(Clone)/West/Fence");
   ASSERT_NE(second, nullptr) << "a placed copy without a name takes the template's";
@@ -242,18 +259,22 @@ TEST_F(ContentTest, PlacedTemplateIsCopiedWithItsReferences) {
 
 TEST_F(ContentTest, TemplatesPlacingEachOtherInALoopAreReported) {
   base.Write("templates/A.json", R"({"object": {"name": "A", "children": [{"template": "B"}]}})");
-  base.Write("templates/B.json", R"({"object": {"name": "B", "children": [{"name": "X"}, {"template": "A"}]}})");
+  base.Write("templates/B.json",
+             R"({"object": {"name": "B", "children": [{"name": "X"}, {"template": "A"}]}})");
   Content content({base.Root()});
   EXPECT_FALSE(content.Load(world));
-  EXPECT_EQ(content.Error(), base.File("templates/B.json") +
-                                 ": $.object.children[1].template: templates place each other in a loop: A -> B -> A");
+  EXPECT_EQ(
+      content.Error(),
+      base.File("templates/B.json") +
+          ": $.object.children[1].template: templates place each other in a loop: A -> B -> A");
 
   base.Write("templates/A.json", R"({"object": {"name": "A", "children": [{"template": "A"}]}})");
   base.Write("templates/B.json", R"({"object": {"name": "B"}})");
   Content self({base.Root()});
   EXPECT_FALSE(self.Load(world));
-  EXPECT_EQ(self.Error(), base.File("templates/A.json") +
-                              ": $.object.children[0].template: templates place each other in a loop: A -> A");
+  EXPECT_EQ(self.Error(),
+            base.File("templates/A.json") +
+                ": $.object.children[0].template: templates place each other in a loop: A -> A");
 }
 
 // A scene, with the copies it places, builds at most kMaxObjectsPerLoad objects; the library
@@ -265,8 +286,8 @@ void WriteDoublingTemplates(ContentFolder& folder) {
     const std::string before = (k <= 10 ? "T0" : "T") + std::to_string(k - 1);
     folder.Write("templates/" + name + ".json",
                  k == 0 ? R"({"object": {"name": "T00"}})"
-                        : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" + before +
-                              R"("}, {"template": ")" + before + R"("}]}})");
+                        : R"({"object": {"name": ")" + name + R"(", "children": [{"template": ")" +
+                              before + R"("}, {"template": ")" + before + R"("}]}})");
   }
 }
 
@@ -278,14 +299,17 @@ TEST_F(ContentTest, AnObjectBudgetHoldsForEachLoad) {
 
 TEST_F(ContentTest, ASceneOverTheObjectBudgetIsReportedAndNotHalfLoaded) {
   WriteDoublingTemplates(base);
-  base.Write("scenes/Main.json", R"({"objects": [{"template": "T14"}, {"template": "T14"}, {"template": "T14"},
+  base.Write("scenes/Main.json",
+             R"({"objects": [{"template": "T14"}, {"template": "T14"}, {"template": "T14"},
                                                  {"template": "T14"}]})");
   Content content({base.Root()});
   ASSERT_TRUE(content.Load(world)) << content.Error();
   EXPECT_FALSE(content.LoadScene(world, "Main"));
-  EXPECT_EQ(content.Error(), base.File("scenes/Main.json") +
-                                 ": $.objects[3].template: placing 'T14' here makes more than 100000 objects in one load "
-                                 "(templates that place each other multiply)");
+  EXPECT_EQ(
+      content.Error(),
+      base.File("scenes/Main.json") +
+          ": $.objects[3].template: placing 'T14' here makes more than 100000 objects in one load "
+          "(templates that place each other multiply)");
   EXPECT_TRUE(world.Roots().empty()) << "a scene over budget is not half-loaded";
 }
 
@@ -293,12 +317,14 @@ TEST_F(ContentTest, MissingSceneAndBadSettingsAreReported) {
   base.Write("settings.json", R"({"scenes": "Main"})");
   Content bad({base.Root()});
   EXPECT_FALSE(bad.Load(world));
-  EXPECT_EQ(bad.Error(), base.File("settings.json") + ": $.scenes: expected an array of scene names");
+  EXPECT_EQ(bad.Error(),
+            base.File("settings.json") + ": $.scenes: expected an array of scene names");
 
   base.Write("settings.json", R"({"services": {"leaderboardId": 7}})");
   Content badService({base.Root()});
   EXPECT_FALSE(badService.Load(world));
-  EXPECT_EQ(badService.Error(), base.File("settings.json") + ": $.services.leaderboardId: expected text, found an integer");
+  EXPECT_EQ(badService.Error(), base.File("settings.json") +
+                                    ": $.services.leaderboardId: expected text, found an integer");
 
   base.Write("settings.json", R"({"scenes": ["Main"]})");
   Content content({base.Root()});

@@ -23,7 +23,9 @@ class Twin : public platform::Component {};
 class OtherTwin : public platform::Component {};
 
 // Awaits something that is none of the routine waits.
-platform::Routine WaitsForNothing() { co_await std::suspend_always{}; }
+platform::Routine WaitsForNothing() {
+  co_await std::suspend_always{};
+}
 
 class Starter : public platform::Component {
  public:
@@ -57,8 +59,7 @@ TEST(ChecksDeathTest, EveryMisuseStopsWithALineThatNamesIt) {
        },
        "check failed: the component class 'checks::Unlisted' was never registered \\(list it in "
        "the engine's or the game's registration function\\)"},
-      {"the description of a class never registered",
-       [] { ClassRegistry::Of<checks::Unlisted>(); },
+      {"the description of a class never registered", [] { ClassRegistry::Of<checks::Unlisted>(); },
        "check failed: the component class 'checks::Unlisted' was never registered"},
       {"two classes under one name",
        [] {
@@ -74,15 +75,15 @@ TEST(ChecksDeathTest, EveryMisuseStopsWithALineThatNamesIt) {
        "check failed: the class 'Twin' is registered again as 'Twin2'"},
       {"a second World", [] { World first, second; },
        "check failed: only one World exists at a time"},
-      {"game code without a World", [] { World::Current(); },
-       "check failed: no World exists"},
+      {"game code without a World", [] { World::Current(); }, "check failed: no World exists"},
       {"an object as its own child",
        [] {
          World world;
          GameObject* o = world.CreateObject("Loop");
          o->SetParent(o);
        },
-       "check failed: an object cannot become a child of itself or of its own children \\('Loop'\\)"},
+       "check failed: an object cannot become a child of itself or of its own children "
+       "\\('Loop'\\)"},
       {"an object under its own child",
        [] {
          World world;
@@ -90,7 +91,8 @@ TEST(ChecksDeathTest, EveryMisuseStopsWithALineThatNamesIt) {
          GameObject* child = world.CreateObject("Child", parent);
          parent->SetParent(world.CreateObject("Grandchild", child));
        },
-       "check failed: an object cannot become a child of itself or of its own children \\('Parent'\\)"},
+       "check failed: an object cannot become a child of itself or of its own children "
+       "\\('Parent'\\)"},
       {"a layer out of range", [] { World().CreateObject("Deep")->SetLayer(32); },
        "check failed: layers are 0..31, not 32 \\('Deep'\\)"},
       {"a routine awaiting something else",

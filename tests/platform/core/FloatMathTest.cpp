@@ -41,7 +41,8 @@ long double UlpError(T value, long double exact) {
   if (std::isinf(exact)) return value == exact ? 0 : 1e9;
   const T nearest = static_cast<T>(exact);
   const T above = std::nextafter(std::fabs(nearest), std::numeric_limits<T>::infinity());
-  const long double ulp = static_cast<long double>(above) - std::fabs(static_cast<long double>(nearest));
+  const long double ulp =
+      static_cast<long double>(above) - std::fabs(static_cast<long double>(nearest));
   return std::fabs(static_cast<long double>(value) - exact) / ulp;
 }
 
@@ -77,15 +78,18 @@ std::vector<OneArgument> OneArgumentFunctions() {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   };
-  const std::vector<double> angles = join(Uniform(-100, 100, 200000, 1), Logarithmic(-30, 20, 40000, 2));
+  const std::vector<double> angles =
+      join(Uniform(-100, 100, 200000, 1), Logarithmic(-30, 20, 40000, 2));
   // The sine and cosine series end in +x^17/17! and -x^18/18!: with either sign wrong the double
   // functions stray past 1.4 ulp and the tangent past 3.
   return {
       {"sin", Sin, Sin, "sin", "sinl", angles, 1, 1},
       {"cos", Cos, Cos, "cos", "cosl", angles, 1, 1},
       {"tan", Tan, Tan, "tan", "tanl", angles, 1, 3},
-      {"asin", Asin, Asin, "asin", "asinl", join(Uniform(-1, 1, 100000, 3), Logarithmic(-30, 0, 20000, 4)), 1, 4},
-      {"acos", Acos, Acos, "acos", "acosl", join(Uniform(-1, 1, 100000, 5), Logarithmic(-30, 0, 20000, 6)), 1, 4},
+      {"asin", Asin, Asin, "asin", "asinl",
+       join(Uniform(-1, 1, 100000, 3), Logarithmic(-30, 0, 20000, 4)), 1, 4},
+      {"acos", Acos, Acos, "acos", "acosl",
+       join(Uniform(-1, 1, 100000, 5), Logarithmic(-30, 0, 20000, 6)), 1, 4},
       {"atan", Atan, Atan, "atan", "atanl", Logarithmic(-30, 30, 100000, 7), 1, 4},
       {"exp", Exp, Exp, "exp", "expl", Uniform(-103, 88, 100000, 8), 1, 2},
       {"exp2", Exp2, Exp2, "exp2", "exp2l", Uniform(-149, 127, 100000, 9), 1, 2},
@@ -106,7 +110,8 @@ TEST(FloatMath, EveryFunctionIsWithinItsUlpsOfTheCLibrary) {
         const float x = static_cast<float>(v);
         if (std::isinf(x)) continue;
         const double exact = reference(x);
-        if (!std::isnan(exact)) worstFloat = std::max(worstFloat, UlpError<float>(f.ours(x), exact));
+        if (!std::isnan(exact))
+          worstFloat = std::max(worstFloat, UlpError<float>(f.ours(x), exact));
         const long double exactLong = referenceLong(v);
         if (!std::isnan(exactLong) && std::fabs(exactLong) <= std::numeric_limits<double>::max())
           worstDouble = std::max(worstDouble, UlpError<double>(f.oursDouble(v), exactLong));
@@ -125,17 +130,20 @@ TEST(FloatMath, TwoArgumentFunctionsAreWithinTheirUlps) {
   auto* powExact = FromLibM<double(double, double)>("pow");
   auto* hypotExact = FromLibM<double(double, double)>("hypot");
   ASSERT_TRUE(atan2Exact && atan2Long && powExact && hypotExact);
-  const std::vector<double> ys = Logarithmic(-40, 40, 60000, 12), xs = Logarithmic(-40, 40, 60000, 13);
+  const std::vector<double> ys = Logarithmic(-40, 40, 60000, 12),
+                            xs = Logarithmic(-40, 40, 60000, 13);
   long double atan2Float = 0, atan2Double = 0, hypotFloat = 0;
   for (size_t i = 0; i < xs.size(); ++i) {
     const float y = static_cast<float>(ys[i]), x = static_cast<float>(xs[i]);
     atan2Float = std::max(atan2Float, UlpError<float>(Atan2(y, x), atan2Exact(y, x)));
-    atan2Double = std::max(atan2Double, UlpError<double>(Atan2(ys[i], xs[i]), atan2Long(ys[i], xs[i])));
+    atan2Double =
+        std::max(atan2Double, UlpError<double>(Atan2(ys[i], xs[i]), atan2Long(ys[i], xs[i])));
     hypotFloat = std::max(hypotFloat, UlpError<float>(Hypot(y, x), hypotExact(y, x)));
   }
   // Powers over bases 1/1000..1000 and exponents -10..10, and negative bases to integer powers.
   long double powFloat = 0;
-  const std::vector<double> bases = Uniform(-9.97, 9.97, 100000, 14), powers = Uniform(-10, 10, 100000, 15);
+  const std::vector<double> bases = Uniform(-9.97, 9.97, 100000, 14),
+                            powers = Uniform(-10, 10, 100000, 15);
   for (size_t i = 0; i < bases.size(); ++i) {
     const float x = static_cast<float>(std::exp2(bases[i])), y = static_cast<float>(powers[i]);
     powFloat = std::max(powFloat, UlpError<float>(Pow(x, y), powExact(x, y)));
@@ -143,8 +151,9 @@ TEST(FloatMath, TwoArgumentFunctionsAreWithinTheirUlps) {
     powFloat = std::max(powFloat, UlpError<float>(Pow(-x, n), powExact(-x, n)));
   }
   std::cout << "  atan2: float " << static_cast<double>(atan2Float) << " ulp, double "
-            << static_cast<double>(atan2Double) << " ulp\n  pow: float " << static_cast<double>(powFloat)
-            << " ulp\n  hypot: float " << static_cast<double>(hypotFloat) << " ulp\n";
+            << static_cast<double>(atan2Double) << " ulp\n  pow: float "
+            << static_cast<double>(powFloat) << " ulp\n  hypot: float "
+            << static_cast<double>(hypotFloat) << " ulp\n";
   EXPECT_LE(atan2Float, 1);
   EXPECT_LE(atan2Double, 4);
   EXPECT_LE(powFloat, 1);
@@ -157,22 +166,34 @@ bool Same(float a, float b) {
 }
 
 TEST(FloatMath, SpecialValuesAreTheCStandards) {
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<float> specials = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 2.0f, -2.0f, 3.0f, -3.0f,
-                                       2.5f, -2.5f, 1e-40f, -1e-40f, 3e38f, -3e38f, inf, -inf, nan};
+  const float inf = std::numeric_limits<float>::infinity(),
+              nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> specials = {0.0f,  -0.0f,  1.0f,  -1.0f, 0.5f,  -0.5f,  2.0f,
+                                       -2.0f, 3.0f,   -3.0f, 2.5f,  -2.5f, 1e-40f, -1e-40f,
+                                       3e38f, -3e38f, inf,   -inf,  nan};
   struct Unary {
     const char* name;
     float (*ours)(float);
   };
-  for (const Unary f : {Unary{"sinf", Sin}, {"cosf", Cos}, {"tanf", Tan}, {"asinf", Asin}, {"acosf", Acos},
-                        {"atanf", Atan}, {"expf", Exp}, {"exp2f", Exp2}, {"logf", Log}, {"log2f", Log2}}) {
+  for (const Unary f : {Unary{"sinf", Sin},
+                        {"cosf", Cos},
+                        {"tanf", Tan},
+                        {"asinf", Asin},
+                        {"acosf", Acos},
+                        {"atanf", Atan},
+                        {"expf", Exp},
+                        {"exp2f", Exp2},
+                        {"logf", Log},
+                        {"log2f", Log2}}) {
     auto* c = FromLibM<float(float)>(f.name);
     ASSERT_TRUE(c);
     for (const float x : specials) {
       const float expected = c(x);
       // Exact values of the standard (zeros, infinities, NaN, 1) must match bit for bit.
-      if (std::isnan(expected) || std::isinf(expected) || expected == 0 || expected == 1 || std::isinf(x) || x == 0) {
-        EXPECT_TRUE(Same(f.ours(x), expected)) << f.name << "(" << x << ") = " << f.ours(x) << ", C library " << expected;
+      if (std::isnan(expected) || std::isinf(expected) || expected == 0 || expected == 1 ||
+          std::isinf(x) || x == 0) {
+        EXPECT_TRUE(Same(f.ours(x), expected))
+            << f.name << "(" << x << ") = " << f.ours(x) << ", C library " << expected;
       }
     }
   }
@@ -186,10 +207,12 @@ TEST(FloatMath, SpecialValuesAreTheCStandards) {
     for (const float a : specials)
       for (const float b : specials) {
         const float expected = c(a, b);
-        if (std::isnan(expected) || std::isinf(expected) || expected == 0 || std::fabs(expected) == 1 ||
-            std::isinf(a) || std::isinf(b) || a == 0 || b == 0) {
-          EXPECT_LE(UlpError<float>(f.ours(a, b), expected), std::isnan(expected) || std::isinf(expected) ? 0 : 1)
-              << f.name << "(" << a << ", " << b << ") = " << f.ours(a, b) << ", C library " << expected;
+        if (std::isnan(expected) || std::isinf(expected) || expected == 0 ||
+            std::fabs(expected) == 1 || std::isinf(a) || std::isinf(b) || a == 0 || b == 0) {
+          EXPECT_LE(UlpError<float>(f.ours(a, b), expected),
+                    std::isnan(expected) || std::isinf(expected) ? 0 : 1)
+              << f.name << "(" << a << ", " << b << ") = " << f.ours(a, b) << ", C library "
+              << expected;
         }
         if (expected == 0 || std::isinf(expected)) {
           EXPECT_TRUE(Same(f.ours(a, b), expected)) << f.name << "(" << a << ", " << b << ") sign";
@@ -208,15 +231,17 @@ TEST(FloatMath, FarArgumentsStayFiniteAndBounded) {
 
 // The C names resolve, for the whole program and so for Bullet's libraries, to the engine's.
 TEST(FloatMath, TheProgramsCNamesAreTheEngines) {
-  for (const char* name : {"sinf", "cosf", "sincosf", "tanf", "asinf", "acosf", "atanf", "atan2f", "expf", "exp2f",
-                           "logf", "log2f", "powf", "hypotf"}) {
+  for (const char* name : {"sinf", "cosf", "sincosf", "tanf", "asinf", "acosf", "atanf", "atan2f",
+                           "expf", "exp2f", "logf", "log2f", "powf", "hypotf"}) {
     void* program = dlsym(RTLD_DEFAULT, name);
     ASSERT_NE(program, nullptr) << name;
     EXPECT_NE(program, dlsym(LibM(), name)) << name << " is still the C library's";
   }
-  // An argument where the engine and glibc differ in the last bit; Bullet's call gives the engine's.
+  // An argument where the engine and glibc differ in the last bit; Bullet's call gives the
+  // engine's.
   auto* programSin = reinterpret_cast<float (*)(float)>(dlsym(RTLD_DEFAULT, "sinf"));
-  auto* programSincos = reinterpret_cast<void (*)(float, float*, float*)>(dlsym(RTLD_DEFAULT, "sincosf"));
+  auto* programSincos =
+      reinterpret_cast<void (*)(float, float*, float*)>(dlsym(RTLD_DEFAULT, "sincosf"));
   for (const double a : Uniform(-100, 100, 20000, 16)) {
     const float x = static_cast<float>(a);
     float s = 0, c = 0;
@@ -229,8 +254,10 @@ TEST(FloatMath, TheProgramsCNamesAreTheEngines) {
 TEST(FloatMath, SourcesCallNoCLibraryElementaryFunction) {
   namespace fs = std::filesystem;
   const fs::path src = fs::path(BARRAGE_SOURCE_CONTENT_DIR).parent_path() / "src";
-  const std::regex qualified(R"(std::(sin|cos|tan|asin|acos|atan|atan2|exp|exp2|log|log2|log10|pow|hypot|sinh|cosh|tanh)\s*\()");
-  const std::regex cName(R"(\b(sinf|cosf|tanf|asinf|acosf|atanf|atan2f|expf|exp2f|logf|log2f|powf|hypotf)\s*\()");
+  const std::regex qualified(
+      R"(std::(sin|cos|tan|asin|acos|atan|atan2|exp|exp2|log|log2|log10|pow|hypot|sinh|cosh|tanh)\s*\()");
+  const std::regex cName(
+      R"(\b(sinf|cosf|tanf|asinf|acosf|atanf|atan2f|expf|exp2f|logf|log2f|powf|hypotf)\s*\()");
   int files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     const std::string ext = entry.path().extension().string();
@@ -241,8 +268,10 @@ TEST(FloatMath, SourcesCallNoCLibraryElementaryFunction) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string s = text.str();
-    EXPECT_FALSE(std::regex_search(s, qualified)) << entry.path() << " calls <cmath>; use platform/core/FloatMath.h";
-    EXPECT_FALSE(std::regex_search(s, cName)) << entry.path() << " calls the C library's float functions";
+    EXPECT_FALSE(std::regex_search(s, qualified))
+        << entry.path() << " calls <cmath>; use platform/core/FloatMath.h";
+    EXPECT_FALSE(std::regex_search(s, cName))
+        << entry.path() << " calls the C library's float functions";
   }
   EXPECT_GT(files, 100);
 }

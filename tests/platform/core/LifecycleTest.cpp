@@ -42,7 +42,9 @@ class Recorder : public Component {
   void Hello() { gLog.push_back(tagName + ":Hello"); }
 
   static void Describe(ClassBuilder<Recorder>& c) {
-    c.Field("tagName", &Recorder::tagName).Operation("Ping", &Recorder::Ping).Operation("Hello", &Recorder::Hello);
+    c.Field("tagName", &Recorder::tagName)
+        .Operation("Ping", &Recorder::Ping)
+        .Operation("Hello", &Recorder::Hello);
   }
 };
 

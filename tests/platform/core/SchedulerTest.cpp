@@ -50,7 +50,9 @@ class Timer : public Component {
     routineEnd = GetWorld().Now();
   }
 
-  static void Describe(ClassBuilder<Timer>& c) { c.Operation("Tick", &Timer::Tick).Operation("Fire", &Timer::Fire); }
+  static void Describe(ClassBuilder<Timer>& c) {
+    c.Operation("Tick", &Timer::Tick).Operation("Fire", &Timer::Fire);
+  }
 };
 
 class SchedulerTest : public ::testing::Test {
@@ -215,11 +217,13 @@ TEST_F(SchedulerTest, InputSeesItsFramesTimeAndItsDelaysRunInFull) {
   ASSERT_EQ(seen.size(), 40u);
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], (1.0 + i) / 60, 1e-9) << i;
   ASSERT_EQ(timer->times.size(), 1u);
-  EXPECT_NEAR(timer->times[0], (pressFrame + 6) / 60.0, 1e-9) << "0.1 s after the press, not 5 frames";
+  EXPECT_NEAR(timer->times[0], (pressFrame + 6) / 60.0, 1e-9)
+      << "0.1 s after the press, not 5 frames";
 }
 
 // A frame is in focus or not as it begins: losing focus in a frame's input stops game time from
-// the next frame on, regaining it starts the frame after; the pause lasts as many frames either way.
+// the next frame on, regaining it starts the frame after; the pause lasts as many frames either
+// way.
 TEST_F(SchedulerTest, FocusChangesInInputTakeEffectFromTheNextFrame) {
   std::vector<double> seen;
   world.AddFrameHook([&](World& w) { seen.push_back(w.GameTime()); });
@@ -276,13 +280,17 @@ TEST(RemovalFromCallbacks, DelayedCallAndRoutineRemoveAtTheEndOfTheFrame) {
     ClassRegistry::Register<Remover>("Remover");
     auto* remover = world.CreateObject("remover")->AddComponent<Remover>();
     // The child and its parent both listed: one tree, released once.
-    remover->targets = {Handle<GameObject>(child), Handle<GameObject>(parent), Handle<GameObject>(other)};
+    remover->targets = {Handle<GameObject>(child), Handle<GameObject>(parent),
+                        Handle<GameObject>(other)};
     world.RunFrame(1.0 / 60);
-    if (fromRoutine) remover->StartCoroutine(remover->RemoveLater());
-    else remover->Invoke("RemoveAll", 0.1f);
+    if (fromRoutine)
+      remover->StartCoroutine(remover->RemoveLater());
+    else
+      remover->Invoke("RemoveAll", 0.1f);
     const Handle<GameObject> hc(child), hp(parent), ho(other);
     for (int i = 0; i < 6 && remover->aliveAfterCall.empty(); ++i) world.RunFrame(1.0 / 60);
-    ASSERT_EQ(remover->aliveAfterCall, (std::vector<bool>{true, true, true})) << "alive until the frame ends";
+    ASSERT_EQ(remover->aliveAfterCall, (std::vector<bool>{true, true, true}))
+        << "alive until the frame ends";
     EXPECT_FALSE(hc);
     EXPECT_FALSE(hp);
     EXPECT_FALSE(ho);

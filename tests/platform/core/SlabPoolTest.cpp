@@ -28,7 +28,8 @@ TEST(SlabPool, FreedBlocksComeBackForTheirSizeClass) {
   constexpr int kBlocks = 600;
   std::vector<void*> first;
   for (int i = 0; i < kBlocks; ++i) first.push_back(SlabPool::Allocate(kSize));
-  EXPECT_EQ(std::set<void*>(first.begin(), first.end()).size(), first.size()) << "live blocks are distinct";
+  EXPECT_EQ(std::set<void*>(first.begin(), first.end()).size(), first.size())
+      << "live blocks are distinct";
   for (void* b : first) SlabPool::Free(b, kSize);
 
   const std::set<void*> freed(first.begin(), first.end());
@@ -49,7 +50,8 @@ TEST(SlabPool, FreedBlocksComeBackForTheirSizeClass) {
 class SlabPoolSanitizer : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!kAddressSanitizer) GTEST_SKIP() << "needs AddressSanitizer: the sanitizer build (make asan) runs it";
+    if (!kAddressSanitizer)
+      GTEST_SKIP() << "needs AddressSanitizer: the sanitizer build (make asan) runs it";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ClassRegistry::Register<Counter>("Counter");
   }
@@ -68,7 +70,9 @@ constexpr const char* kReport = "AddressSanitizer: use-after-poison";
 #else
 #define BARRAGE_NO_TYPE_CHECK
 #endif
-BARRAGE_NO_TYPE_CHECK int ReadCount(const Counter* counter) { return counter->count; }
+BARRAGE_NO_TYPE_CHECK int ReadCount(const Counter* counter) {
+  return counter->count;
+}
 // Any byte of an object's storage (its members are private, and their inline accessors carry
 // the type check).
 uint8_t ReadByteOf(const GameObject* object, std::size_t offset) {

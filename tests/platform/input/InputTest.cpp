@@ -27,10 +27,20 @@ struct AxisCase {
 
 TEST(KeyboardTest, AxesFromKeysAreFullDeflectionsOrZero) {
   const std::vector<AxisCase> cases = {
-      {{}, 0, 0},           {{"D"}, 1, 0},           {{"A"}, -1, 0},          {{"Right"}, 1, 0},
-      {{"left"}, -1, 0},    {{"W"}, 0, 1},           {{"S"}, 0, -1},          {{"UP"}, 0, 1},
-      {{"Down"}, 0, -1},    {{"A", "D"}, 0, 0},      {{"D", "Right"}, 1, 0},  {{"W", "D"}, 1, 1},
-      {{"s", "Left"}, -1, -1}, {{"Space", "1"}, 0, 0},
+      {{}, 0, 0},
+      {{"D"}, 1, 0},
+      {{"A"}, -1, 0},
+      {{"Right"}, 1, 0},
+      {{"left"}, -1, 0},
+      {{"W"}, 0, 1},
+      {{"S"}, 0, -1},
+      {{"UP"}, 0, 1},
+      {{"Down"}, 0, -1},
+      {{"A", "D"}, 0, 0},
+      {{"D", "Right"}, 1, 0},
+      {{"W", "D"}, 1, 1},
+      {{"s", "Left"}, -1, -1},
+      {{"Space", "1"}, 0, 0},
   };
   for (const AxisCase& c : cases) {
     World world;
@@ -54,7 +64,8 @@ class JumpWatcher : public Component {
  public:
   std::vector<std::string> seen;
   void Note(const char* phase) {
-    if (Input::GetButtonDown("Jump")) seen.push_back(std::string(phase) + "@" + std::to_string(Time::frameCount()));
+    if (Input::GetButtonDown("Jump"))
+      seen.push_back(std::string(phase) + "@" + std::to_string(Time::frameCount()));
   }
   void FixedUpdate() override { Note("fixed"); }
   void Update() override { Note("update"); }
@@ -66,12 +77,12 @@ TEST(KeyboardTest, JumpIsDownOnlyInTheFrameTheKeyWentDown) {
   JumpWatcher* watcher = world.CreateObject("Player")->AddComponent<JumpWatcher>();
   world.RunFrame(1.0 / 60);  // frame 0
   Key(world, "space", true);
-  world.RunFrame(0.05);  // frame 1: two fixed steps fall due
+  world.RunFrame(0.05);      // frame 1: two fixed steps fall due
   world.RunFrame(1.0 / 60);  // frame 2: still held
   EXPECT_TRUE(Input::GetButton("Jump"));
   EXPECT_FALSE(Input::GetButtonDown("Jump"));
   Key(world, "Space", true);  // a key repeat is not a new press
-  world.RunFrame(1.0 / 60);  // frame 3
+  world.RunFrame(1.0 / 60);   // frame 3
   Key(world, "SPACE", false);
   world.RunFrame(1.0 / 60);  // frame 4
   EXPECT_TRUE(Input::GetButtonUp("Jump"));

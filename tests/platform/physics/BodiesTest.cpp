@@ -34,12 +34,14 @@ TEST_P(ForceModes, ChangeVelocityOnceByTheirRule) {
 }
 
 // Mass 2, force (10, 0, -4), one step of 0.02 s.
-INSTANTIATE_TEST_SUITE_P(Bodies, ForceModes,
-                         ::testing::Values(ForceCase{"Force", ForceMode::Force, {0, 0, 0}, {0.1f, 0, -0.04f}},
-                                           ForceCase{"Acceleration", ForceMode::Acceleration, {0, 0, 0}, {0.2f, 0, -0.08f}},
-                                           ForceCase{"Impulse", ForceMode::Impulse, {5, 0, -2}, {5, 0, -2}},
-                                           ForceCase{"VelocityChange", ForceMode::VelocityChange, {10, 0, -4}, {10, 0, -4}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ForceModes,
+    ::testing::Values(
+        ForceCase{"Force", ForceMode::Force, {0, 0, 0}, {0.1f, 0, -0.04f}},
+        ForceCase{"Acceleration", ForceMode::Acceleration, {0, 0, 0}, {0.2f, 0, -0.08f}},
+        ForceCase{"Impulse", ForceMode::Impulse, {5, 0, -2}, {5, 0, -2}},
+        ForceCase{"VelocityChange", ForceMode::VelocityChange, {10, 0, -4}, {10, 0, -4}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, RelativeForceActsAlongTheObjectsOwnAxes) {
   GameObject* o = Box("b", {0, 0, 0}, {1, 1, 1});
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExplosionCase{"AtCentreNoModifier", {0, 0, 0}, 0, ForceMode::Force, {0, 0, 0}},
         ExplosionCase{"AtCentreModifierDown", {0, 0, 0}, -1, ForceMode::Force, {0, -2, 0}},
         ExplosionCase{"HalfRadius", {5, 0, 0}, 0, ForceMode::Force, {1, 0, 0}},
-        ExplosionCase{"HalfRadiusModifier", {5, 0, 0}, -1, ForceMode::Force, {0.98058f, -0.19612f, 0}},
+        ExplosionCase{
+            "HalfRadiusModifier", {5, 0, 0}, -1, ForceMode::Force, {0.98058f, -0.19612f, 0}},
         ExplosionCase{"AboveRaisedCentre", {0, 2.5f, 0}, -1, ForceMode::Force, {0, 1.5f, 0}},
         ExplosionCase{"HalfRadiusImpulse", {0, 0, -5}, 0, ForceMode::Impulse, {0, 0, -50}},
         ExplosionCase{"AtRadius", {10, 0, 0}, 0, ForceMode::Force, {0, 0, 0}},
@@ -123,8 +126,9 @@ TEST_P(Drag, ScalesVelocityEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, Drag,
-                         ::testing::Values(DragCase{0, 5}, DragCase{1, 5 * 0.8170728f}, DragCase{10, 5 * 0.1073742f},
-                                           DragCase{50, 0}, DragCase{80, 0}));
+                         ::testing::Values(DragCase{0, 5}, DragCase{1, 5 * 0.8170728f},
+                                           DragCase{10, 5 * 0.1073742f}, DragCase{50, 0},
+                                           DragCase{80, 0}));
 
 TEST_F(PhysicsTest, DragOf50StopsABodySlidingOnTheGround) {
   Ground();
@@ -198,7 +202,8 @@ TEST_F(PhysicsTest, ABodySlidByItsTransformShovesWhatItRunsInto) {
   const float stoppedAt = mover->Position().x;
   heavy->SetVelocity({0, 0, 0});
   Steps(25);
-  EXPECT_GT(crate->Position().x - stoppedAt, 3.0f) << "the crate was shoved on, not just pushed aside";
+  EXPECT_GT(crate->Position().x - stoppedAt, 3.0f)
+      << "the crate was shoved on, not just pushed aside";
   EXPECT_GT(crate->GetComponent<Rigidbody>()->Velocity().x, 5.0f);
 
   GameObject* wall = Box("wall", {10, 0.5f, 5}, {1, 4, 4});  // no body: it does not move

@@ -133,7 +133,8 @@ TEST_P(CrateLanding, ReportsTheSpeedItLandedWithOnce) {
 
 // v² = 2gh: 9.5 from 4.6, 10.5 from 5.62 (the fixed steps shift it by less than 0.2).
 INSTANTIATE_TEST_SUITE_P(Contacts, CrateLanding,
-                         ::testing::Values(LandingCase{"Soft", 4.3f, false}, LandingCase{"Hard", 5.9f, true}),
+                         ::testing::Values(LandingCase{"Soft", 4.3f, false},
+                                           LandingCase{"Hard", 5.9f, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, TwoBodiesMeetingReportTheirClosingSpeedToBoth) {

@@ -96,8 +96,8 @@ TEST_F(ControllerTest, WallStopsItAndItSlidesAlong) {
 
 TEST_F(ControllerTest, ClimbsAStepBelowTheOffsetButNotAHigherOne) {
   Ground();
-  Box("lowStep", {3, 0.1f, 0}, {2, 0.2f, 2});      // top at 0.2
-  Box("highStep", {3, 0.25f, 10}, {2, 0.5f, 2});   // top at 0.5
+  Box("lowStep", {3, 0.1f, 0}, {2, 0.2f, 2});     // top at 0.2
+  Box("highStep", {3, 0.25f, 10}, {2, 0.5f, 2});  // top at 0.5
   MakePlayer({0, kRestY, 0});
   Walk({0.1f, -0.1f, 0}, 30);
   EXPECT_NEAR(player->Position().y, 0.2f + kRestY, 5e-3f);
@@ -123,7 +123,8 @@ TEST_P(Slopes, AreClimbedOnlyUpToTheSlopeLimit) {
   GameObject* ramp = Box("ramp", {0, 0, 0}, {20, 1, 6});
   ramp->SetEulerAngles({0, 0, GetParam().degrees});  // turning about +z lifts the +x end
   const Vector3 lowEnd{2, 0, 0};
-  ramp->SetPosition(lowEnd + Vector3{std::cos(a) * 10 + std::sin(a) * 0.5f, std::sin(a) * 10 - std::cos(a) * 0.5f, 0});
+  ramp->SetPosition(lowEnd + Vector3{std::cos(a) * 10 + std::sin(a) * 0.5f,
+                                     std::sin(a) * 10 - std::cos(a) * 0.5f, 0});
   MakePlayer({0, kRestY, 0});
   Walk({0.1f, -0.2f, 0}, 80);
   if (GetParam().climbs) {
@@ -135,8 +136,9 @@ TEST_P(Slopes, AreClimbedOnlyUpToTheSlopeLimit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Controller, Slopes, ::testing::Values(SlopeCase{20, true}, SlopeCase{40, true},
-                                                               SlopeCase{55, false}, SlopeCase{70, false}));
+INSTANTIATE_TEST_SUITE_P(Controller, Slopes,
+                         ::testing::Values(SlopeCase{20, true}, SlopeCase{40, true},
+                                           SlopeCase{55, false}, SlopeCase{70, false}));
 
 TEST_F(ControllerTest, PushedBodiesAreHitAndMoveAndHearTheContact) {
   Ground();

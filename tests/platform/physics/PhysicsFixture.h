@@ -18,15 +18,15 @@ namespace platform::testing {
 class Listener : public Component {
  public:
   struct Contact {
-    std::string other;       // collision.gameObject's name
-    std::string collider;    // the other collider's object's name
-    float speed = 0;         // |relativeVelocity|
-    Vector3 normal;          // first contact's normal
+    std::string other;     // collision.gameObject's name
+    std::string collider;  // the other collider's object's name
+    float speed = 0;       // |relativeVelocity|
+    Vector3 normal;        // first contact's normal
     int points = 0;
   };
   std::vector<Contact> contacts;
   std::vector<Contact>* copyTo = nullptr;  // also records here, for a listener that may be removed
-  std::vector<std::string> triggers;  // the other collider's object's name
+  std::vector<std::string> triggers;       // the other collider's object's name
   std::vector<ControllerHit> hits;
   bool destroyOtherOnContact = false;
   bool destroySelfOnContact = false;
@@ -54,7 +54,8 @@ class PhysicsTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) world.RunFrame(World::kFixedStep);
   }
 
-  GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size, int layer = 0) {
+  GameObject* Box(const std::string& name, const Vector3& position, const Vector3& size,
+                  int layer = 0) {
     GameObject* o = world.CreateObject(name);
     o->SetPosition(position);
     o->SetLayer(layer);
@@ -62,7 +63,8 @@ class PhysicsTest : public ::testing::Test {
     return o;
   }
 
-  GameObject* Sphere(const std::string& name, const Vector3& position, float radius, int layer = 0) {
+  GameObject* Sphere(const std::string& name, const Vector3& position, float radius,
+                     int layer = 0) {
     GameObject* o = world.CreateObject(name);
     o->SetPosition(position);
     o->SetLayer(layer);

@@ -76,14 +76,15 @@ TEST_P(RayDistance, IsExactAtTheImpactThreshold) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, c.nearFace - 0.01f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, RayDistance,
-                         ::testing::Values(DistanceCase{"Box199_9", Collider::Shape::Box, 199.9f},
-                                           DistanceCase{"Box200", Collider::Shape::Box, 200},
-                                           DistanceCase{"Sphere199_9", Collider::Shape::Sphere, 199.9f},
-                                           DistanceCase{"Sphere200", Collider::Shape::Sphere, 200},
-                                           DistanceCase{"Capsule199_9", Collider::Shape::Capsule, 199.9f},
-                                           DistanceCase{"Capsule200", Collider::Shape::Capsule, 200}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Queries, RayDistance,
+    ::testing::Values(DistanceCase{"Box199_9", Collider::Shape::Box, 199.9f},
+                      DistanceCase{"Box200", Collider::Shape::Box, 200},
+                      DistanceCase{"Sphere199_9", Collider::Shape::Sphere, 199.9f},
+                      DistanceCase{"Sphere200", Collider::Shape::Sphere, 200},
+                      DistanceCase{"Capsule199_9", Collider::Shape::Capsule, 199.9f},
+                      DistanceCase{"Capsule200", Collider::Shape::Capsule, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, UnlimitedRayReachesFarBeyond5000) {
   Box("far", {0, 0, 20000}, {10, 10, 1});
@@ -116,9 +117,11 @@ TEST_F(PhysicsTest, QueriesSeeTriggersUnlessToldNot) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
   EXPECT_EQ(hit.gameObject->Name(), "volume");
-  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::kDefaultRaycastLayers, QueryTriggers::Ignore));
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::kDefaultRaycastLayers,
+                               QueryTriggers::Ignore));
   EXPECT_EQ(hit.gameObject->Name(), "wall");
-  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 7}, 3)), (std::vector<std::string>{"volume", "wall"}));
+  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 7}, 3)),
+            (std::vector<std::string>{"volume", "wall"}));
   EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 7}, 3, Physics::kAllLayers, QueryTriggers::Ignore)),
             (std::vector<std::string>{"wall"}));
 }
@@ -190,7 +193,8 @@ TEST_F(PhysicsTest, OverlapSphereListsCollidersInCreationOrderOnce) {
   part->SetLocalPosition({0, 1, 0});
   part->AddComponent<SphereCollider>();
   Body(body);
-  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 5)), (std::vector<std::string>{"c", "a", "b", "body", "part"}));
+  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 5)),
+            (std::vector<std::string>{"c", "a", "b", "body", "part"}));
   EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 5, ~(1 << 7))),
             (std::vector<std::string>{"c", "a", "body", "part"}));
   // A surface exactly at the radius counts; just past it does not.
@@ -198,7 +202,8 @@ TEST_F(PhysicsTest, OverlapSphereListsCollidersInCreationOrderOnce) {
   EXPECT_TRUE(Physics::OverlapSphere({-5, 0, 0}, 2.49f).empty());
   // Order stays the creation order after things move.
   world.FindByName("c")->SetPosition({-1, 0, 0});
-  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 2.2f)), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(Names(Physics::OverlapSphere({0, 0, 0}, 2.2f)),
+            (std::vector<std::string>{"c", "a", "b"}));
 }
 
 // Queries read what they need of each collider from a record kept beside it; every change made
@@ -210,8 +215,9 @@ TEST_F(PhysicsTest, QueriesSeeEveryChangeMadeAfterAnEarlierQuery) {
   Body(mover, 1, false);
   RaycastHit hit;
   auto firstHit = [&](QueryTriggers triggers = QueryTriggers::Collide) {
-    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kWeaponMask, triggers) ? hit.gameObject->Name()
-                                                                                   : std::string("nothing");
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kWeaponMask, triggers)
+               ? hit.gameObject->Name()
+               : std::string("nothing");
   };
   ASSERT_EQ(firstHit(), "wall");
   wall->SetLayer(4);  // a layer the weapon mask passes
@@ -280,7 +286,8 @@ TEST_F(PhysicsTest, MeshGroundIsHitFromAboveAndPassedFromBelow) {
   EXPECT_NEAR(hit.normal.y, 1, 1e-4f);
   EXPECT_FALSE(Physics::Raycast({0, -10, 0}, {0, 1, 0}));
   EXPECT_FALSE(Physics::Raycast({12, 10, 0}, {0, -1, 0}));  // outside the scaled quad
-  EXPECT_EQ(Names(Physics::OverlapSphere({9, 3, 9}, 1.5f)), (std::vector<std::string>{"meshGround"}));
+  EXPECT_EQ(Names(Physics::OverlapSphere({9, 3, 9}, 1.5f)),
+            (std::vector<std::string>{"meshGround"}));
   EXPECT_TRUE(Physics::OverlapSphere({9, 3, 9}, 0.9f).empty());
   // A body falls onto it and rests there.
   GameObject* box = Box("box", {0, 5, 0}, {1, 1, 1});

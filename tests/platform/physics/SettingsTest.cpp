@@ -31,19 +31,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadSettings{R"({"scenes": []})", ""},
         BadSettings{R"({"physics": {"gravity": [0, -20, 0], "ignore": [[4, 10], [2, 2]]}})", ""},
         BadSettings{R"({"physics": 3})",
-                    "settings.json: $.physics: expected an object with gravity and ignore, found an integer"},
-        BadSettings{R"({"physics": {"gravity": [0, -9.81]}})",
-                    "settings.json: $.physics.gravity: expected three numbers [x, y, z], found [0,-9.81]"},
-        BadSettings{R"({"physics": {"gravity": "down"}})",
-                    "settings.json: $.physics.gravity: expected three numbers [x, y, z], found a string"},
+                    "settings.json: $.physics: expected an object with gravity and ignore, found "
+                    "an integer"},
+        BadSettings{
+            R"({"physics": {"gravity": [0, -9.81]}})",
+            "settings.json: $.physics.gravity: expected three numbers [x, y, z], found [0,-9.81]"},
+        BadSettings{
+            R"({"physics": {"gravity": "down"}})",
+            "settings.json: $.physics.gravity: expected three numbers [x, y, z], found a string"},
         BadSettings{R"({"physics": {"ignore": [[4, 10], [4, 32]]}})",
                     "settings.json: $.physics.ignore[1][1]: a layer is an integer 0..31, found 32"},
         BadSettings{R"({"physics": {"ignore": [4, 10]}})",
-                    "settings.json: $.physics.ignore[0]: expected a pair of layers [a, b], found an integer"},
-        BadSettings{R"({"physics": {"ignore": {"4": 10}}})",
-                    "settings.json: $.physics.ignore: expected an array of layer pairs, found an object"},
-        BadSettings{R"({"physics": {"drag": 1}})",
-                    "settings.json: $.physics.drag: unknown key (physics settings have gravity, ignore)"}));
+                    "settings.json: $.physics.ignore[0]: expected a pair of layers [a, b], found "
+                    "an integer"},
+        BadSettings{
+            R"({"physics": {"ignore": {"4": 10}}})",
+            "settings.json: $.physics.ignore: expected an array of layer pairs, found an object"},
+        BadSettings{
+            R"({"physics": {"drag": 1}})",
+            "settings.json: $.physics.drag: unknown key (physics settings have gravity, ignore)"}));
 
 // A content folder of its own with the given settings and one empty scene "S".
 class ContentFolder {
@@ -68,7 +74,9 @@ TEST_F(PhysicsTest, ContentLoadStopsOnBadPhysicsSettingsAndAppliesGoodOnesWithTh
     const ContentFolder folder(R"({"scenes": ["S"], "physics": {"ignore": [[3, 40]]}})");
     Content content({folder.Root()});
     EXPECT_FALSE(content.Load(world));
-    EXPECT_EQ(content.Error(), folder.Root() + "/settings.json: $.physics.ignore[0][1]: a layer is an integer 0..31, found 40");
+    EXPECT_EQ(content.Error(),
+              folder.Root() +
+                  "/settings.json: $.physics.ignore[0][1]: a layer is an integer 0..31, found 40");
   }
   const ContentFolder folder(R"({"scenes": ["S"], "physics": {"ignore": [[3, 5]]}})");
   Content content({folder.Root()});
@@ -93,7 +101,7 @@ TEST_F(PhysicsTest, SettingsSetGravityAndLayersThatNeverTouch) {
   Body(on10, 1, true);
   Body(on0, 1, true);
   Steps(60);
-  EXPECT_LT(on10->Position().y, -2);       // fell through
+  EXPECT_LT(on10->Position().y, -2);  // fell through
   EXPECT_NEAR(on0->Position().y, 0.5f, 0.02f);
   // Changed while resting: the box drops through at once.
   Physics::IgnoreLayerCollision(0, 4);
@@ -139,20 +147,26 @@ TEST_P(ConstraintsField, ReadsBitsOrNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, ConstraintsField,
-    ::testing::Values(FieldCase{"14", 14, ""}, FieldCase{R"(["FreezePositionX", "FreezeRotation"])", 2 | 112, ""},
-                      FieldCase{"[]", 0, ""},
-                      FieldCase{"1", 0, "templates/crate.json: $.constraints: constraints 1 has bits outside FreezeAll (126)"},
-                      FieldCase{R"(["FreezePositionY", "Freeze"])", 0,
-                                "templates/crate.json: $.constraints[1]: unknown constraint 'Freeze' (known: None, "
-                                "FreezePositionX, FreezePositionY, FreezePositionZ, FreezeRotationX, FreezeRotationY, "
-                                "FreezeRotationZ, FreezePosition, FreezeRotation, FreezeAll)"},
-                      FieldCase{R"("FreezeAll")", 0,
-                                "templates/crate.json: $.constraints: expected an integer or an array of constraint "
-                                "names, found a string"}));
+    ::testing::Values(
+        FieldCase{"14", 14, ""}, FieldCase{R"(["FreezePositionX", "FreezeRotation"])", 2 | 112, ""},
+        FieldCase{"[]", 0, ""},
+        FieldCase{
+            "1", 0,
+            "templates/crate.json: $.constraints: constraints 1 has bits outside FreezeAll (126)"},
+        FieldCase{
+            R"(["FreezePositionY", "Freeze"])", 0,
+            "templates/crate.json: $.constraints[1]: unknown constraint 'Freeze' (known: None, "
+            "FreezePositionX, FreezePositionY, FreezePositionZ, FreezeRotationX, FreezeRotationY, "
+            "FreezeRotationZ, FreezePosition, FreezeRotation, FreezeAll)"},
+        FieldCase{
+            R"("FreezeAll")", 0,
+            "templates/crate.json: $.constraints: expected an integer or an array of constraint "
+            "names, found a string"}));
 
 TEST(CapsuleDirectionField, AcceptsAnAxisNumberOrLetter) {
-  for (const auto& [json, expected] : {std::pair{"0", CapsuleDirection::X}, std::pair{"\"Y\"", CapsuleDirection::Y},
-                                       std::pair{"2", CapsuleDirection::Z}}) {
+  for (const auto& [json, expected] :
+       {std::pair{"0", CapsuleDirection::X}, std::pair{"\"Y\"", CapsuleDirection::Y},
+        std::pair{"2", CapsuleDirection::Z}}) {
     LoadContext ctx("t.json");
     CapsuleDirection d = CapsuleDirection::Y;
     EXPECT_TRUE(FieldCodec<CapsuleDirection>::Load(Json::parse(json), d, ctx)) << json;
@@ -161,7 +175,8 @@ TEST(CapsuleDirectionField, AcceptsAnAxisNumberOrLetter) {
   LoadContext ctx("t.json");
   CapsuleDirection d = CapsuleDirection::Y;
   EXPECT_FALSE(FieldCodec<CapsuleDirection>::Load(Json::parse("3"), d, ctx));
-  EXPECT_EQ(ctx.Error(), "t.json: $: expected one of X, Y, Z, or 0..2 (capsule direction), found 3");
+  EXPECT_EQ(ctx.Error(),
+            "t.json: $: expected one of X, Y, Z, or 0..2 (capsule direction), found 3");
 }
 
 TEST_F(PhysicsTest, ContentFieldsReachTheComponents) {
@@ -181,7 +196,8 @@ TEST_F(PhysicsTest, ContentFieldsReachTheComponents) {
   for (const char* field : {"isTrigger", "center", "radius", "height", "direction"})
     EXPECT_NE(capsule.FindField(field), nullptr) << field;
   const ClassInfo& mover = *ClassRegistry::Find("CharacterController");
-  for (const char* field : {"center", "radius", "height", "slopeLimit", "stepOffset", "skinWidth", "minMoveDistance"})
+  for (const char* field :
+       {"center", "radius", "height", "slopeLimit", "stepOffset", "skinWidth", "minMoveDistance"})
     EXPECT_NE(mover.FindField(field), nullptr) << field;
 }
 

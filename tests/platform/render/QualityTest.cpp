@@ -9,8 +9,10 @@ namespace platform {
 namespace {
 
 TEST(Quality, TiersSpendLessFromHighToLowAndLowShrinksOnlyHighDensityScreens) {
-  const QualitySettings high = SettingsOf(QualityTier::High), medium = SettingsOf(QualityTier::Medium),
-                        low = SettingsOf(QualityTier::Low), lowDense = SettingsOf(QualityTier::Low, 2);
+  const QualitySettings high = SettingsOf(QualityTier::High),
+                        medium = SettingsOf(QualityTier::Medium),
+                        low = SettingsOf(QualityTier::Low),
+                        lowDense = SettingsOf(QualityTier::Low, 2);
   EXPECT_GT(high.samples, medium.samples);
   EXPECT_LE(low.samples, 1);
   EXPECT_GT(high.shadowSize, medium.shadowSize);
@@ -23,7 +25,8 @@ TEST(Quality, TiersSpendLessFromHighToLowAndLowShrinksOnlyHighDensityScreens) {
 }
 
 TEST(Quality, ChoicesReadByTheirNamesOnly) {
-  for (const QualityChoice c : {QualityChoice::Low, QualityChoice::Medium, QualityChoice::High, QualityChoice::Auto}) {
+  for (const QualityChoice c :
+       {QualityChoice::Low, QualityChoice::Medium, QualityChoice::High, QualityChoice::Auto}) {
     QualityChoice read = QualityChoice::Auto;
     EXPECT_TRUE(ParseQualityChoice(NameOf(c), read)) << NameOf(c);
     EXPECT_EQ(read, c);
@@ -40,13 +43,14 @@ TEST(Quality, AutoStartsFromTheRenderersName) {
     const char* renderer;
     QualityTier tier;
   };
-  const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits), 4.5 (Core Profile) Mesa 22.3.6", QualityTier::Low},
-                        {"Google SwiftShader", QualityTier::Low},
-                        {"Mali-400 MP", QualityTier::Low},
-                        {"Mali-G52 MC2", QualityTier::Medium},
-                        {"Adreno (TM) 506", QualityTier::Medium},
-                        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", QualityTier::High},
-                        {"AMD Radeon RX 6600 (radeonsi, navi23)", QualityTier::High}};
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits), 4.5 (Core Profile) Mesa 22.3.6", QualityTier::Low},
+      {"Google SwiftShader", QualityTier::Low},
+      {"Mali-400 MP", QualityTier::Low},
+      {"Mali-G52 MC2", QualityTier::Medium},
+      {"Adreno (TM) 506", QualityTier::Medium},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", QualityTier::High},
+      {"AMD Radeon RX 6600 (radeonsi, navi23)", QualityTier::High}};
   for (const Case& c : cases) EXPECT_EQ(StartingTier(c.renderer), c.tier) << c.renderer;
 }
 
@@ -64,7 +68,8 @@ TEST(Quality, AutoStepsDownAWindowOfLongFramesAtATimeAndNeverBelowLow) {
   EXPECT_EQ(feed(AutoQuality::kWindow - 1, 40), 0) << "a window not yet full";
   EXPECT_EQ(feed(1, 40), 1);
   EXPECT_EQ(automatic.Tier(), QualityTier::Medium);
-  EXPECT_EQ(feed(AutoQuality::kSkippedFrames, 400), 0) << "the new tier's first frames are not held against it";
+  EXPECT_EQ(feed(AutoQuality::kSkippedFrames, 400), 0)
+      << "the new tier's first frames are not held against it";
   EXPECT_EQ(feed(AutoQuality::kWindow, 40), 1);
   EXPECT_EQ(automatic.Tier(), QualityTier::Low);
   EXPECT_EQ(feed(AutoQuality::kSkippedFrames + 2 * AutoQuality::kWindow, 400), 0);
@@ -72,7 +77,8 @@ TEST(Quality, AutoStepsDownAWindowOfLongFramesAtATimeAndNeverBelowLow) {
   EXPECT_EQ(automatic.Steps(), 2);
   // A few long frames in a window of fast ones do not step down.
   AutoQuality steady(QualityTier::High);
-  for (int i = 0; i < AutoQuality::kSkippedFrames + 4 * AutoQuality::kWindow; ++i) steady.AddFrame(i % 5 == 0 ? 90 : 12);
+  for (int i = 0; i < AutoQuality::kSkippedFrames + 4 * AutoQuality::kWindow; ++i)
+    steady.AddFrame(i % 5 == 0 ? 90 : 12);
   EXPECT_EQ(steady.Tier(), QualityTier::High);
 }
 
@@ -100,7 +106,8 @@ TEST(Quality, AutoAtLowDrawsSmallerWhileFramesStayLong) {
   EXPECT_EQ(automatic.Scale(), 0.5f) << "never below half";
   EXPECT_EQ(automatic.Steps(), 1);
   AutoQuality high(QualityTier::High);
-  for (int i = 0; i < AutoQuality::kSkippedFrames + 3 * AutoQuality::kWindow; ++i) high.AddFrame(12);
+  for (int i = 0; i < AutoQuality::kSkippedFrames + 3 * AutoQuality::kWindow; ++i)
+    high.AddFrame(12);
   EXPECT_EQ(high.Scale(), 1.0f);
 }
 

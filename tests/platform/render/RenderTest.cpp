@@ -140,8 +140,10 @@ TEST_F(MaterialTest, ASharedMaterialChangedAtRunTimeShowsEverywhere) {
 TEST(MaterialContent, LoadsParametersAndRejectsBadOnes) {
   Material m;
   LoadContext ok("content/materials/Blur.json");
-  ASSERT_TRUE(m.Load(Json::parse(R"({"shader": "transparent", "color": "#ff000080", "floats": {"_Size": 3},
-                                      "colors": {"_EmissionColor": [0, 1, 0]}})"), ok))
+  ASSERT_TRUE(
+      m.Load(Json::parse(R"({"shader": "transparent", "color": "#ff000080", "floats": {"_Size": 3},
+                                      "colors": {"_EmissionColor": [0, 1, 0]}})"),
+             ok))
       << ok.Error();
   EXPECT_EQ(m.shader, "transparent");
   EXPECT_NEAR(m.color.a, 128.0f / 255, 1e-6f);
@@ -153,13 +155,17 @@ TEST(MaterialContent, LoadsParametersAndRejectsBadOnes) {
   };
   const Case cases[] = {
       {R"({"floats": {"_Size": "big"}})", "$.floats._Size: expected a number, found a string"},
-      {R"({"colour": [1, 1, 1]})", "$.colour: unknown key 'colour' (known: shader, color, texture, floats, colors)"},
-      {R"({"colors": [1, 1, 1]})", "$.colors: expected an object of parameter names and values, found an array"},
+      {R"({"colour": [1, 1, 1]})",
+       "$.colour: unknown key 'colour' (known: shader, color, texture, floats, colors)"},
+      {R"({"colors": [1, 1, 1]})",
+       "$.colors: expected an object of parameter names and values, found an array"},
       {R"({"shader": "blur"})",
-       "$.shader: unknown shader 'blur' (known: standard, transparent, unlit, unlit/transparent, additive, "
+       "$.shader: unknown shader 'blur' (known: standard, transparent, unlit, unlit/transparent, "
+       "additive, "
        "particles/additive, particles/alpha, distortion, ui/blur)"},
-      {R"({"shader": "Standard"})", "$.shader: unknown shader 'Standard' (known: standard, transparent, unlit, "
-                                    "unlit/transparent, additive, particles/additive, particles/alpha, distortion, ui/blur)"},
+      {R"({"shader": "Standard"})",
+       "$.shader: unknown shader 'Standard' (known: standard, transparent, unlit, "
+       "unlit/transparent, additive, particles/additive, particles/alpha, distortion, ui/blur)"},
   };
   for (const Case& c : cases) {
     Material bad;
@@ -270,7 +276,8 @@ TEST_F(ParticleTest, TheSameSeedEmitsTheSameParticles) {
   for (int i = 0; i < fx->particleCount(); ++i)
     EXPECT_EQ(twin->Particles()[i].velocity, fx->Particles()[i].velocity);
   // Inside the cone: within 25 degrees of the object's forward.
-  for (const Particle& p : fx->Particles()) EXPECT_LE(Vector3::Angle(p.velocity, Vector3::Forward()), 25.01f);
+  for (const Particle& p : fx->Particles())
+    EXPECT_LE(Vector3::Angle(p.velocity, Vector3::Forward()), 25.01f);
 }
 
 }  // namespace

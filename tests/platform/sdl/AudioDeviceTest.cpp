@@ -43,9 +43,11 @@ class AudioDeviceTest : public ::testing::Test {
     std::ofstream(scriptFile) << script;
     fs::remove(written);
     const auto out = testsupport::RunGame(
-        {"--content", (dir / "content").string(), "--scene", "Hum", "--data-dir", (dir / "data").string(),
-         "--script", scriptFile.string()},
-        {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", written.string()},
+        {"--content", (dir / "content").string(), "--scene", "Hum", "--data-dir",
+         (dir / "data").string(), "--script", scriptFile.string()},
+        {{"SDL_VIDEODRIVER", "offscreen"},
+         {"SDL_AUDIODRIVER", "disk"},
+         {"SDL_DISKAUDIOFILE", written.string()},
          {"SDL_DISKAUDIODELAY", "2"}});
     EXPECT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(out.err.find("no sound"), std::string::npos) << out.err;

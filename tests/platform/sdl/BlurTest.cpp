@@ -28,9 +28,9 @@ using sdltest::Picture;
 using sdltest::Show;
 
 constexpr int kWidth = 320, kHeight = 180;
-constexpr int kEdge = 160;                                // black left of it, white from it on
+constexpr int kEdge = 160;  // black left of it, white from it on
 constexpr int kBlurX0 = 100, kBlurY0 = 40, kBlurX1 = 220, kBlurY1 = 140;  // the blur image
-constexpr int kRow = 90;                                  // a row through the middle of it
+constexpr int kRow = 90;  // a row through the middle of it
 
 class BlurTest : public ::testing::Test {
  protected:
@@ -54,10 +54,12 @@ class BlurTest : public ::testing::Test {
 
   // A plain image over the pixels x0..x1, y0..y1.
   GameObject* Block(const char* name, int x0, int y0, int x1, int y1, Color color) {
-    GameObject* o = uitest::MakeElement(
-        canvas, name,
-        {{0, 0}, {0, 0}, {0, 0}, {static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)},
-         {static_cast<float>(x0), static_cast<float>(y0)}});
+    GameObject* o = uitest::MakeElement(canvas, name,
+                                        {{0, 0},
+                                         {0, 0},
+                                         {0, 0},
+                                         {static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)},
+                                         {static_cast<float>(x0), static_cast<float>(y0)}});
     o->AddComponent<Image>()->color = color;
     return o;
   }
@@ -75,7 +77,9 @@ struct BlurCase {
   int samples;
   float radius;
 };
-void PrintTo(const BlurCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlurCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BlurPixelTest : public BlurTest, public testing::WithParamInterface<BlurCase> {};
 
@@ -88,8 +92,10 @@ TEST_P(BlurPixelTest, TheEdgeIsSmoothedInsideTheImageByAboutTheRadiusAndSharpOut
 
   // Outside the image the edge is as drawn, right next to the image and far from it.
   for (int y : {kBlurY1 + 1, kBlurY1 + 5, kBlurY0 - 2, 170}) {
-    EXPECT_TRUE(Near(p.At(kEdge - 1, y), {0, 0, 0}, 1)) << "row " << y << ": " << Show(p.At(kEdge - 1, y));
-    EXPECT_TRUE(Near(p.At(kEdge, y), {255, 255, 255}, 1)) << "row " << y << ": " << Show(p.At(kEdge, y));
+    EXPECT_TRUE(Near(p.At(kEdge - 1, y), {0, 0, 0}, 1))
+        << "row " << y << ": " << Show(p.At(kEdge - 1, y));
+    EXPECT_TRUE(Near(p.At(kEdge, y), {255, 255, 255}, 1))
+        << "row " << y << ": " << Show(p.At(kEdge, y));
   }
   // Inside, clear of the edge, the picture is the tint of what is behind.
   EXPECT_TRUE(Near(p.At(kBlurX1 - 3, kRow), {255, 128, 128}, 3)) << Show(p.At(kBlurX1 - 3, kRow));
@@ -102,7 +108,8 @@ TEST_P(BlurPixelTest, TheEdgeIsSmoothedInsideTheImageByAboutTheRadiusAndSharpOut
     rising += red > 25 && red < 230;
   }
   if (c.radius == 0) {
-    EXPECT_EQ(rising, 0) << "sharp: " << Show(p.At(kEdge - 1, kRow)) << " " << Show(p.At(kEdge, kRow));
+    EXPECT_EQ(rising, 0) << "sharp: " << Show(p.At(kEdge - 1, kRow)) << " "
+                         << Show(p.At(kEdge, kRow));
     EXPECT_TRUE(Near(p.At(kEdge - 1, kRow), {0, 0, 0}, 2)) << Show(p.At(kEdge - 1, kRow));
     EXPECT_TRUE(Near(p.At(kEdge, kRow), {255, 128, 128}, 2)) << Show(p.At(kEdge, kRow));
   } else {
@@ -123,12 +130,13 @@ TEST_P(BlurPixelTest, TheEdgeIsSmoothedInsideTheImageByAboutTheRadiusAndSharpOut
   EXPECT_EQ(ctx.Renderer()->LastStats().triangles, frame.stats.triangles);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Radii, BlurPixelTest,
-    testing::Values(BlurCase{"Multisampled8", 4, 8}, BlurCase{"Plain8", 0, 8},
-                    BlurCase{"Multisampled20", 4, 20}, BlurCase{"Multisampled0", 4, 0},
-                    BlurCase{"Plain0", 0, 0}),
-    [](const testing::TestParamInfo<BlurCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Radii, BlurPixelTest,
+                         testing::Values(BlurCase{"Multisampled8", 4, 8}, BlurCase{"Plain8", 0, 8},
+                                         BlurCase{"Multisampled20", 4, 20},
+                                         BlurCase{"Multisampled0", 4, 0}, BlurCase{"Plain0", 0, 0}),
+                         [](const testing::TestParamInfo<BlurCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(BlurTest, TheBlurredImageIsABatchOfItsOwnAndCostsTwoCallsOnlyWhileShown) {
   const int plain = [&] {
@@ -189,7 +197,8 @@ TEST(BlurPanel, TheGameScenesPanelBlursTheLevelBehindItByItsRadius) {
   ASSERT_TRUE(game.Find("NoAdsCanvas/NoAds")->ActiveInHierarchy());
   const auto* panel = game.Get<barrage::noAds>("NoAdsCanvas/NoAds");
   ASSERT_TRUE(panel->backBlurMat);
-  EXPECT_EQ(game.Get<Image>("NoAdsCanvas/NoAds")->material, panel->backBlurMat) << "the image blurs by the panel's material";
+  EXPECT_EQ(game.Get<Image>("NoAdsCanvas/NoAds")->material, panel->backBlurMat)
+      << "the image blurs by the panel's material";
   builder.Build(game.World(), 1280, 720, frame);
   const auto blurred = std::find_if(frame.uiBatches.begin(), frame.uiBatches.end(),
                                     [](const gl::UiBatch& b) { return b.blur >= 0; });

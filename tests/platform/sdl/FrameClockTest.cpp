@@ -11,8 +11,8 @@ TEST(FrameClock, WindowedFramesFollowRealTimeWithinTheLimits) {
     double real, step;
   };
   const Case cases[] = {
-      {1.0 / 60, 1.0 / 60}, {0.0, 1.0 / 240}, {0.001, 1.0 / 240}, {1.0 / 240, 1.0 / 240},
-      {0.05, 0.05},         {1.0 / 15, 1.0 / 15}, {0.5, 1.0 / 15},  {30.0, 1.0 / 15},
+      {1.0 / 60, 1.0 / 60}, {0.0, 1.0 / 240},     {0.001, 1.0 / 240}, {1.0 / 240, 1.0 / 240},
+      {0.05, 0.05},         {1.0 / 15, 1.0 / 15}, {0.5, 1.0 / 15},    {30.0, 1.0 / 15},
   };
   FrameClock clock(false);
   EXPECT_EQ(clock.Next(123.0), 0.0) << "the first frame is at time 0 whatever came before";

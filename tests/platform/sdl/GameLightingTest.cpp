@@ -63,7 +63,8 @@ TEST_F(GameLightingTest, TheMuzzleLightFlashesWithoutFloodingTheGround) {
   scene.Start(kWidth, kHeight);
   // The level is cleared away; its ground is drawn here with the levels' grass.
   platform::GameObject* ground = scene.game.Find("Ground");
-  ground->AddComponent<platform::MeshFilter>()->mesh = platform::Assets<platform::Mesh>::Find("box");
+  ground->AddComponent<platform::MeshFilter>()->mesh =
+      platform::Assets<platform::Mesh>::Find("box");
   const platform::Material* grass = platform::Assets<platform::Material>::Find("Grass");
   ASSERT_NE(grass, nullptr);
   groundMaterial = std::make_unique<platform::Material>(*grass);

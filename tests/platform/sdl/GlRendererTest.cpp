@@ -43,7 +43,8 @@ TEST_F(GlRendererTest, TheSameShadersBuildAndDrawForOpenGlEs) {
   ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
   MakeShape("box", {0, 0, 5}, MakeMaterial("unlit", Color::Red()));
   const Picture p = Draw(*ctx.Renderer());
-  EXPECT_TRUE(Near(p.At(kWidth / 2, kHeight / 2), {255, 0, 0}, 2)) << Show(p.At(kWidth / 2, kHeight / 2));
+  EXPECT_TRUE(Near(p.At(kWidth / 2, kHeight / 2), {255, 0, 0}, 2))
+      << Show(p.At(kWidth / 2, kHeight / 2));
 }
 
 TEST_F(GlRendererTest, ItIssuesExactlyTheDrawCallsAndTrianglesTheFrameCounted) {
@@ -51,7 +52,9 @@ TEST_F(GlRendererTest, ItIssuesExactlyTheDrawCallsAndTrianglesTheFrameCounted) {
   ASSERT_TRUE(ctx.Renderer()) << ctx.Error();
   Material* a = MakeMaterial("standard", {0.8f, 0.3f, 0.2f, 1});
   Material* b = MakeMaterial("standard", {0.2f, 0.3f, 0.8f, 1}, "wood");
-  for (int i = 0; i < 40; ++i) MakeShape(i % 2 ? "box" : "sphere", {static_cast<float>(i % 8) - 4, static_cast<float>(i / 8) - 2, 12}, i % 3 ? a : b);
+  for (int i = 0; i < 40; ++i)
+    MakeShape(i % 2 ? "box" : "sphere",
+              {static_cast<float>(i % 8) - 4, static_cast<float>(i / 8) - 2, 12}, i % 3 ? a : b);
   MakeShape("cylinder", {0, 0, 6}, MakeMaterial("transparent", {1, 1, 1, 0.5f}));
   MakeShape("capsule", {1, 0, 7}, MakeMaterial("additive", {1, 0.6f, 0.1f, 1}));
   for (const char* shader : {"particles/additive", "distortion"}) {
@@ -64,7 +67,8 @@ TEST_F(GlRendererTest, ItIssuesExactlyTheDrawCallsAndTrianglesTheFrameCounted) {
     ps->Emit(30);
   }
   GameObject* canvas = uitest::MakeCanvas(world, "Canvas", {kWidth, kHeight});
-  uitest::MakePanel(canvas, "Panel", {0, 0}, {50, 30}, false)->GetComponent<Image>()->sprite = "panel";
+  uitest::MakePanel(canvas, "Panel", {0, 0}, {50, 30}, false)->GetComponent<Image>()->sprite =
+      "panel";
   Draw(*ctx.Renderer());
   const gl::FrameStats& issued = ctx.Renderer()->LastStats();
   EXPECT_GT(frame.stats.drawCalls, 6);
@@ -81,9 +85,11 @@ TEST_F(GlRendererTest, ShapesAndScreenElementsLandWhereTheirPlacesSay) {
   camera->SetPosition({0, 1, -2});
   camera->SetRotation(Quaternion::Euler(5, 10, 0));
   GameObject* red = MakeShape("box", {-2, 0.5f, 10}, MakeMaterial("unlit", Color::Red()));
-  GameObject* green = MakeShape("sphere", {3, 2, 12}, MakeMaterial("unlit", {0, 1, 0, 1}), {2, 2, 2});
+  GameObject* green =
+      MakeShape("sphere", {3, 2, 12}, MakeMaterial("unlit", {0, 1, 0, 1}), {2, 2, 2});
   GameObject* canvas = uitest::MakeCanvas(world, "Canvas", {kWidth, kHeight});
-  GameObject* corner = uitest::MakeElement(canvas, "Corner", {{0, 1}, {0, 1}, {0, 1}, {40, 20}, {10, -10}});
+  GameObject* corner =
+      uitest::MakeElement(canvas, "Corner", {{0, 1}, {0, 1}, {0, 1}, {40, 20}, {10, -10}});
   corner->AddComponent<Image>()->color = {0, 0, 1, 1};
   const Picture p = Draw(*ctx.Renderer());
   struct Probe {
@@ -98,13 +104,15 @@ TEST_F(GlRendererTest, ShapesAndScreenElementsLandWhereTheirPlacesSay) {
   };
   for (const Probe& pr : probes) {
     const auto got = p.At(pr.at[0], pr.at[1]);
-    EXPECT_TRUE(Near(got, pr.colour, 3)) << pr.what << " at " << pr.at[0] << "," << pr.at[1] << ": " << Show(got);
+    EXPECT_TRUE(Near(got, pr.colour, 3))
+        << pr.what << " at " << pr.at[0] << "," << pr.at[1] << ": " << Show(got);
   }
   // Just outside the panel is sky, and the sky is lighter at the horizon than at the top.
   EXPECT_FALSE(Near(p.At(10 + 40 + 2, kHeight - 20), {0, 0, 255}, 60));
   const auto top = p.At(kWidth / 2, kHeight - 1);
   const auto horizon = p.At(kWidth / 2, PixelOf({0, 1, 500})[1]);
-  EXPECT_GT(horizon[0] + horizon[1] + horizon[2], top[0] + top[1] + top[2]) << Show(top) << " " << Show(horizon);
+  EXPECT_GT(horizon[0] + horizon[1] + horizon[2], top[0] + top[1] + top[2])
+      << Show(top) << " " << Show(horizon);
 }
 
 TEST_F(GlRendererTest, TheSideFacingTheSunIsBrighterAndFogSwallowsTheDistance) {
@@ -114,8 +122,10 @@ TEST_F(GlRendererTest, TheSideFacingTheSunIsBrighterAndFogSwallowsTheDistance) {
   sun->SetRotation(Quaternion::LookRotation({1, -0.2f, 0}));  // shining towards +x
   auto* light = sun->AddComponent<Light>();
   light->type = "Directional";
-  GameObject* ball = MakeShape("sphere", {0, 0, 6}, MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 1}), {2, 2, 2});
-  GameObject* far = MakeShape("box", {0, 0, 300}, MakeMaterial("unlit", {1, 0, 0, 1}), {400, 400, 1});
+  GameObject* ball =
+      MakeShape("sphere", {0, 0, 6}, MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 1}), {2, 2, 2});
+  GameObject* far =
+      MakeShape("box", {0, 0, 300}, MakeMaterial("unlit", {1, 0, 0, 1}), {400, 400, 1});
   RenderSettings* rs = world.CreateObject("Environment")->AddComponent<RenderSettings>();
   rs->fog = true;
   rs->fogMode = FogMode::Linear;
@@ -145,7 +155,8 @@ TEST_F(GlRendererTest, TheHeatHazeBendsThePictureBehindItAndNothingElse) {
   ps->startSpeed = 0;
   ps->startSize = 2;
   ps->shape = "point";
-  fx->AddComponent<ParticleSystemRenderer>()->materials = {MakeMaterial("distortion", Color::White())};
+  fx->AddComponent<ParticleSystemRenderer>()->materials = {
+      MakeMaterial("distortion", Color::White())};
   ps->Emit(1);
   const Picture hazy = Draw(*ctx.Renderer());
   const auto centre = PixelOf(fx->Position());

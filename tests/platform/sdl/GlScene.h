@@ -37,8 +37,7 @@ class GlScene : public ::testing::Test {
     camera->AddComponent<Camera>();
   }
 
-  Material* MakeMaterial(const std::string& shader, Color color,
-                                   const std::string& texture = "") {
+  Material* MakeMaterial(const std::string& shader, Color color, const std::string& texture = "") {
     auto m = std::make_unique<Material>();
     m->name = "gl" + std::to_string(materials.size());
     m->shader = shader;
@@ -48,8 +47,7 @@ class GlScene : public ::testing::Test {
     return materials.back().get();
   }
 
-  GameObject* MakeShape(const char* mesh, Vector3 at, Material* m,
-                                  Vector3 scale = {1, 1, 1}) {
+  GameObject* MakeShape(const char* mesh, Vector3 at, Material* m, Vector3 scale = {1, 1, 1}) {
     GameObject* o = world.CreateObject(mesh);
     o->SetPosition(at);
     o->SetLocalScale(scale);

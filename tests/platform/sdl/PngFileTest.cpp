@@ -14,7 +14,9 @@ TEST(PngFile, APictureReadsBackAsWrittenWithoutItsAlpha) {
   const int w = 7, h = 3;
   std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
   for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 37 + 11);
-  const std::string path = (std::filesystem::temp_directory_path() / ("barrage-png-" + std::to_string(getpid()) + ".png")).string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("barrage-png-" + std::to_string(getpid()) + ".png"))
+                               .string();
   std::string error;
   ASSERT_TRUE(WritePng(path, w, h, rgba, error)) << error;
   int rw = 0, rh = 0;

@@ -33,18 +33,23 @@ constexpr int kWidth = 1104, kHeight = 621;
 class ScreenshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("barrage-shot-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("barrage-shot-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
 
   std::vector<std::string> Base(const std::string& scene) const {
-    return {"--scene", scene, "--screen", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-            "--data-dir", (dir / "data").string(), "--ads", "none", "--services", "none"};
+    return {"--scene",    scene,
+            "--screen",   std::to_string(kWidth) + "x" + std::to_string(kHeight),
+            "--data-dir", (dir / "data").string(),
+            "--ads",      "none",
+            "--services", "none"};
   }
-  static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  static std::vector<std::string> With(std::vector<std::string> a,
+                                       const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
   }
@@ -100,7 +105,8 @@ std::optional<Color> ImageColourAt(const Image& image, const Rect& rect, float f
   const gl::Picture* pic = gl::FindPicture(image.sprite);
   if (!pic) return image.color;  // drawn plain
   float u = fx, v = fy;
-  if (image.type == ImageType::Sliced && (pic->border[0] || pic->border[1] || pic->border[2] || pic->border[3])) {
+  if (image.type == ImageType::Sliced &&
+      (pic->border[0] || pic->border[1] || pic->border[2] || pic->border[3])) {
     const float scale = std::fabs(image.gameObject()->LossyScale().x);
     const float dx = std::min(fx, 1 - fx) * rect.width, dy = std::min(fy, 1 - fy) * rect.height;
     if (dx < (pic->border[0] + 2) * scale || dy < (pic->border[1] + 2) * scale) return std::nullopt;
@@ -155,12 +161,14 @@ TEST_F(ScreenshotTest, TheGameSceneAfterThreeSecondsShowsItsScreenElementsWhereT
     // What is drawn later over a point: an image hides it; a label's ink may cross it.
     auto imageOver = [&](float x, float y) {
       for (size_t k = i + 1; k < drawn.size(); ++k)
-        if (dynamic_cast<const Image*>(drawn[k].graphic) && drawn[k].rect.Contains({x, y})) return true;
+        if (dynamic_cast<const Image*>(drawn[k].graphic) && drawn[k].rect.Contains({x, y}))
+          return true;
       return false;
     };
     auto labelOver = [&](float x, float y) -> const Color* {
       for (size_t k = i + 1; k < drawn.size(); ++k)
-        if (dynamic_cast<const Text*>(drawn[k].graphic) && drawn[k].rect.Contains({x, y})) return &drawn[k].graphic->color;
+        if (dynamic_cast<const Text*>(drawn[k].graphic) && drawn[k].rect.Contains({x, y}))
+          return &drawn[k].graphic->color;
       return nullptr;
     };
     if (const auto* image = dynamic_cast<const Image*>(d.graphic)) {
@@ -178,17 +186,21 @@ TEST_F(ScreenshotTest, TheGameSceneAfterThreeSecondsShowsItsScreenElementsWhereT
             continue;
           }
           const Color* ink = labelOver(x, y);
-          EXPECT_TRUE(ink && CanBe(px, *expected, 6, ink)) << "at " << x << "," << y << ": " << Show(px);
+          EXPECT_TRUE(ink && CanBe(px, *expected, 6, ink))
+              << "at " << x << "," << y << ": " << Show(px);
         }
       // Labels cover some of an image, never most of it.
-      EXPECT_GE(plain * 2, checked) << plain << " of " << checked << " points show the image's colour";
+      EXPECT_GE(plain * 2, checked)
+          << plain << " of " << checked << " points show the image's colour";
       if (checked > 0) ++imagesChecked;
     } else if (const auto* label = dynamic_cast<const Text*>(d.graphic)) {
       // Ink of the label's colour (at its alpha) inside its rectangle.
       int ink = 0;
       for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
-          if (!imageOver(static_cast<float>(x), static_cast<float>(y)) && CanBe(p.At(x, y), label->color, 2)) ++ink;
+          if (!imageOver(static_cast<float>(x), static_cast<float>(y)) &&
+              CanBe(p.At(x, y), label->color, 2))
+            ++ink;
       EXPECT_GT(ink, 30) << "'" << label->text << "'";
       ++labelsChecked;
     }
@@ -199,7 +211,8 @@ TEST_F(ScreenshotTest, TheGameSceneAfterThreeSecondsShowsItsScreenElementsWhereT
 
 TEST_F(ScreenshotTest, TheScriptVerbCapturesTheFramesItIsAskedIn) {
   const std::string a = (dir / "a.png").string(), b = (dir / "b.png").string();
-  const std::string script = Write("shots.script", "0 screenshot " + a + "\n0.5 screenshot " + b + "\n");
+  const std::string script =
+      Write("shots.script", "0 screenshot " + a + "\n0.5 screenshot " + b + "\n");
   const auto run = RunGame(With(Base("Start"), {"--script", script}));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Picture::Load(a).width, kWidth);
@@ -216,9 +229,13 @@ TEST_F(ScreenshotTest, AScreenshotThatCannotBeWrittenFailsTheRunWithItsReason) {
   const std::string nowhere = (dir / "missing" / "shot.png").string();
   const std::string script = Write("bad.script", "0.25 screenshot " + nowhere + "\n");
   const Case cases[] = {
-      {"--screenshot-at into a missing folder", {"--screenshot-at", "1", nowhere}, 2,
+      {"--screenshot-at into a missing folder",
+       {"--screenshot-at", "1", nowhere},
+       2,
        "barrage: --screenshot-at: no folder for '" + nowhere + "'\n"},
-      {"the verb into a missing folder", {"--script", script}, 3,
+      {"the verb into a missing folder",
+       {"--script", script},
+       3,
        "barrage: " + script + ":1: no folder for '" + nowhere + "'\n"},
   };
   for (const Case& c : cases) {

@@ -57,13 +57,23 @@ SDL_Event Window(Uint8 event) {
 std::string Describe(const InputEvent& e) {
   using K = InputEvent::Kind;
   switch (e.kind) {
-    case K::PointerDown: return "down#" + std::to_string(e.pointerId) + "@" + std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
-    case K::PointerMove: return "move#" + std::to_string(e.pointerId) + "@" + std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
-    case K::PointerUp: return "up#" + std::to_string(e.pointerId) + "@" + std::to_string(int(e.x)) + "," + std::to_string(int(e.y));
-    case K::KeyDown: return "key down " + e.key;
-    case K::KeyUp: return "key up " + e.key;
-    case K::Focus: return std::string("focus ") + (e.focused ? "true" : "false");
-    default: return "other";
+    case K::PointerDown:
+      return "down#" + std::to_string(e.pointerId) + "@" + std::to_string(int(e.x)) + "," +
+             std::to_string(int(e.y));
+    case K::PointerMove:
+      return "move#" + std::to_string(e.pointerId) + "@" + std::to_string(int(e.x)) + "," +
+             std::to_string(int(e.y));
+    case K::PointerUp:
+      return "up#" + std::to_string(e.pointerId) + "@" + std::to_string(int(e.x)) + "," +
+             std::to_string(int(e.y));
+    case K::KeyDown:
+      return "key down " + e.key;
+    case K::KeyUp:
+      return "key up " + e.key;
+    case K::Focus:
+      return std::string("focus ") + (e.focused ? "true" : "false");
+    default:
+      return "other";
   }
 }
 
@@ -104,15 +114,16 @@ TEST(SdlInput, EachFingerIsAPointerOfItsOwnAndTouchMadeMouseEventsAreDropped) {
       {Finger(SDL_FINGERMOTION, 77, 0.5f, 0.75f), {"move#1@100,25"}},
       {MouseMove(50, 37, SDL_TOUCH_MOUSEID), {}},
       {Finger(SDL_FINGERUP, 77, 0.5f, 0.75f), {"up#1@100,25"}},
-      {Finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), {}},  // lifted already
+      {Finger(SDL_FINGERMOTION, 77, 0.5f, 0.5f), {}},           // lifted already
       {Finger(SDL_FINGERDOWN, 5, 0.0f, 1.0f), {"down#1@0,0"}},  // the free id again
-      {MouseButton(true, 0, 0), {"down#0@0,100"}},             // the mouse alongside
+      {MouseButton(true, 0, 0), {"down#0@0,100"}},              // the mouse alongside
   });
 }
 
 TEST(SdlInput, KeysArriveByTheNamesScriptsUseAndRepeatsAreNoNewPresses) {
-  const SDL_Keycode keys[] = {SDLK_w, SDLK_a, SDLK_s, SDLK_d, SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN,
-                              SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_1, SDLK_2, SDLK_3, SDLK_f, SDLK_F1};
+  const SDL_Keycode keys[] = {SDLK_w,  SDLK_a,    SDLK_s,     SDLK_d,      SDLK_LEFT,   SDLK_RIGHT,
+                              SDLK_UP, SDLK_DOWN, SDLK_SPACE, SDLK_RETURN, SDLK_ESCAPE, SDLK_1,
+                              SDLK_2,  SDLK_3,    SDLK_f,     SDLK_F1};
   SdlInput input;
   for (SDL_Keycode k : keys) {
     const std::vector<InputEvent> down = input.Translate(Key(true, k));

@@ -34,7 +34,8 @@ class OffscreenContext {
       return;
     }
     const bool es = flavor == gl::Flavor::Es30;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -45,7 +46,8 @@ class OffscreenContext {
       error_ = SDL_GetError();
       return;
     }
-    renderer_ = gl::GlRenderer::Create([](const char* n) { return SDL_GL_GetProcAddress(n); }, flavor, error_, samples);
+    renderer_ = gl::GlRenderer::Create([](const char* n) { return SDL_GL_GetProcAddress(n); },
+                                       flavor, error_, samples);
   }
   ~OffscreenContext() {
     renderer_.reset();
@@ -70,7 +72,9 @@ struct Picture {
   std::vector<uint8_t> rgba;
 
   std::array<int, 3> At(int x, int y) const {
-    const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) +
+                      static_cast<size_t>(x)) *
+                     4;
     return {rgba[i], rgba[i + 1], rgba[i + 2]};
   }
   static Picture Load(const std::string& path) {
@@ -89,7 +93,8 @@ inline bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance) {
 }
 
 inline std::string Show(std::array<int, 3> c) {
-  return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+  return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) +
+         ")";
 }
 
 using testsupport::Outcome;
@@ -97,7 +102,8 @@ using testsupport::Outcome;
 // Runs the game binary with `args` on SDL's offscreen driver and collects its exit status and
 // standard error.
 inline Outcome RunGame(const std::vector<std::string>& args) {
-  return testsupport::RunGame(args, {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
+  return testsupport::RunGame(args,
+                              {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}});
 }
 
 }  // namespace platform::sdltest

@@ -35,7 +35,8 @@ class ShadowTest : public sdltest::GlScene {
   void SetUp() override {
     GlScene::SetUp();
     camera->SetPosition({0, 10, 0});
-    camera->SetRotation(Quaternion::Euler(90, 0, 0));  // looking down, +x to the right of the picture
+    camera->SetRotation(
+        Quaternion::Euler(90, 0, 0));  // looking down, +x to the right of the picture
     GameObject* light = world.CreateObject("Sun");
     light->SetRotation(Quaternion::LookRotation(Vector3{1, -1, 0}.Normalized()));
     sun = light->AddComponent<Light>();
@@ -70,8 +71,10 @@ TEST_F(ShadowTest, ACasterDarkensTheGroundAwayFromTheSunAndNothingElse) {
   // The sun's side and ground clear of the shadow are as lit as before; so is the caster's own
   // top, which faces the sun (no surface shadows itself).
   for (const Vector3& spot : {kFront, Vector3{1.5f, 0, 2.5f}, Vector3{-2, 0, -2}})
-    EXPECT_TRUE(Near(At(shadowed, spot), At(open, spot), 3)) << Show(At(shadowed, spot)) << " " << Show(At(open, spot));
-  EXPECT_TRUE(Near(At(shadowed, kTop), At(unshadowed, kTop), 3)) << Show(At(shadowed, kTop)) << " " << Show(At(unshadowed, kTop));
+    EXPECT_TRUE(Near(At(shadowed, spot), At(open, spot), 3))
+        << Show(At(shadowed, spot)) << " " << Show(At(open, spot));
+  EXPECT_TRUE(Near(At(shadowed, kTop), At(unshadowed, kTop), 3))
+      << Show(At(shadowed, kTop)) << " " << Show(At(unshadowed, kTop));
   // Shadows switched off on the light: the far side is lit as the open ground is.
   EXPECT_TRUE(Near(At(unshadowed, kBehind), At(open, kBehind), 3)) << Show(At(unshadowed, kBehind));
 }
@@ -113,10 +116,12 @@ TEST_F(ShadowTest, SeeThroughAndAdditiveSurfacesCastNoShadow) {
   const Picture open = Draw(*ctx.Renderer());
   MakeShape("box", {0, 1, 0}, MakeMaterial("transparent", {0.6f, 0.6f, 0.6f, 0.4f}), {1, 2, 1});
   MakeShape("box", {0, 1, 2.5f}, MakeMaterial("additive", {0.2f, 0.1f, 0.0f, 1}), {1, 2, 1});
-  MakeShape("box", {0, 1, -2.5f}, MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 0.5f}), {1, 2, 1});  // faded out
+  MakeShape("box", {0, 1, -2.5f}, MakeMaterial("standard", {0.6f, 0.6f, 0.6f, 0.5f}),
+            {1, 2, 1});  // faded out
   const Picture p = Draw(*ctx.Renderer());
   for (const Vector3& spot : {kBehind, Vector3{1.5f, 0, 2.5f}, Vector3{1.5f, 0, -2.5f}})
-    EXPECT_TRUE(Near(At(p, spot), At(open, spot), 3)) << Show(At(p, spot)) << " " << Show(At(open, spot));
+    EXPECT_TRUE(Near(At(p, spot), At(open, spot), 3))
+        << Show(At(p, spot)) << " " << Show(At(open, spot));
   EXPECT_EQ(frame.stats.shadowDrawCalls, 1) << "only the ground casts";
 }
 
@@ -141,7 +146,9 @@ TEST_F(ShadowTest, TheShadowMapsCallsAreCountedAndIssuedAsTheFrameSays) {
   Material* b = MakeMaterial("standard", {0.8f, 0.3f, 0.2f, 1});
   // Two materials on boxes and spheres: four view batches, but the map groups by mesh alone.
   for (int i = 0; i < 12; ++i)
-    MakeShape(i % 2 ? "box" : "sphere", {static_cast<float>(i % 4) - 1.5f, 0.5f, static_cast<float>(i / 4) - 1}, i % 3 ? a : b);
+    MakeShape(i % 2 ? "box" : "sphere",
+              {static_cast<float>(i % 4) - 1.5f, 0.5f, static_cast<float>(i / 4) - 1},
+              i % 3 ? a : b);
   Draw(*ctx.Renderer());
   const gl::FrameStats& issued = ctx.Renderer()->LastStats();
   EXPECT_EQ(frame.stats.shadowDrawCalls, 3) << "plane, box and sphere";
@@ -161,7 +168,8 @@ TEST_F(ShadowTest, TheSameShadowsDrawOnOpenGlEs) {
   const Picture open = Draw(*ctx.Renderer());
   MakeShape("box", {0, 1, 0}, Grey(), {1, 2, 1});
   const Picture p = Draw(*ctx.Renderer());
-  EXPECT_LT(Brightness(At(p, kBehind)), Brightness(At(open, kBehind)) - 120) << Show(At(p, kBehind));
+  EXPECT_LT(Brightness(At(p, kBehind)), Brightness(At(open, kBehind)) - 120)
+      << Show(At(p, kBehind));
   EXPECT_TRUE(Near(At(p, kFront), At(open, kFront), 3)) << Show(At(p, kFront));
 }
 

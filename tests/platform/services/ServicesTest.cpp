@@ -30,27 +30,74 @@ TEST(Language, LocalesMapToLanguageNames) {
     const char* language;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", "German"},      {"zh_TW", "ChineseTraditional"}, {"zh_CN", "ChineseSimplified"},
-      {"pt_BR", "Portuguese"},        {"et_EE", "Estonian"},           {"C", "Unknown"},
-      {"POSIX", "Unknown"},           {"", "Unknown"},                 {"zh_HK.UTF-8", "ChineseTraditional"},
-      {"zh_MO", "ChineseTraditional"}, {"zh_SG", "ChineseSimplified"}, {"zh", "ChineseSimplified"},
-      {"nb_NO.UTF-8", "Norwegian"},   {"nn_NO", "Norwegian"},          {"no", "Norwegian"},
-      {"he_IL", "Hebrew"},            {"iw_IL", "Hebrew"},             {"id_ID", "Indonesian"},
-      {"in_ID", "Indonesian"},        {"lv_LV", "Latvian"},            {"en_US@euro", "English"},
-      {"ru_RU.KOI8-R", "Russian"},    {"pt-BR", "Portuguese"},         {"xx_YY", "Unknown"},
+      {"de_DE.UTF-8", "German"},
+      {"zh_TW", "ChineseTraditional"},
+      {"zh_CN", "ChineseSimplified"},
+      {"pt_BR", "Portuguese"},
+      {"et_EE", "Estonian"},
+      {"C", "Unknown"},
+      {"POSIX", "Unknown"},
+      {"", "Unknown"},
+      {"zh_HK.UTF-8", "ChineseTraditional"},
+      {"zh_MO", "ChineseTraditional"},
+      {"zh_SG", "ChineseSimplified"},
+      {"zh", "ChineseSimplified"},
+      {"nb_NO.UTF-8", "Norwegian"},
+      {"nn_NO", "Norwegian"},
+      {"no", "Norwegian"},
+      {"he_IL", "Hebrew"},
+      {"iw_IL", "Hebrew"},
+      {"id_ID", "Indonesian"},
+      {"in_ID", "Indonesian"},
+      {"lv_LV", "Latvian"},
+      {"en_US@euro", "English"},
+      {"ru_RU.KOI8-R", "Russian"},
+      {"pt-BR", "Portuguese"},
+      {"xx_YY", "Unknown"},
       {"C.UTF-8", "Unknown"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LanguageFromLocale(c.locale), c.language) << '"' << c.locale << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(LanguageFromLocale(c.locale), c.language) << '"' << c.locale << '"';
 }
 
 TEST(Language, EveryNameTheTablesKnowCanBeReported) {
   const auto& names = LanguageNames();
-  for (const char* n : {"Arabic", "Belarusian", "Bulgarian", "Catalan", "Chinese", "ChineseSimplified",
-                        "ChineseTraditional", "Czech", "Danish", "Dutch", "English", "Finnish", "French",
-                        "German", "Greek", "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian",
-                        "Japanese", "Korean", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian",
-                        "Slovak", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese",
-                        "Estonian", "Unknown"})
+  for (const char* n : {"Arabic",
+                        "Belarusian",
+                        "Bulgarian",
+                        "Catalan",
+                        "Chinese",
+                        "ChineseSimplified",
+                        "ChineseTraditional",
+                        "Czech",
+                        "Danish",
+                        "Dutch",
+                        "English",
+                        "Finnish",
+                        "French",
+                        "German",
+                        "Greek",
+                        "Hebrew",
+                        "Hungarian",
+                        "Icelandic",
+                        "Indonesian",
+                        "Italian",
+                        "Japanese",
+                        "Korean",
+                        "Norwegian",
+                        "Polish",
+                        "Portuguese",
+                        "Romanian",
+                        "Russian",
+                        "Slovak",
+                        "Spanish",
+                        "Swedish",
+                        "Thai",
+                        "Turkish",
+                        "Ukrainian",
+                        "Vietnamese",
+                        "Estonian",
+                        "Unknown"})
     EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
 }
 
@@ -66,8 +113,10 @@ class LocaleEnvironment : public ::testing::Test {
   }
   void TearDown() override {
     for (size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) setenv(kVars[i], saved_[i]->c_str(), 1);
-      else unsetenv(kVars[i]);
+      if (saved_[i])
+        setenv(kVars[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kVars[i]);
     }
     SetLanguageOverride("");
   }
@@ -98,8 +147,9 @@ class AddressTest : public ::testing::Test {
     fs::create_directories(dir_);
     const fs::path script = dir_ / "xdg-open";
     std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                 (dir_ / "args.tmp").string() + "\"\nmv \"" + (dir_ / "args.tmp").string() +
-                                 "\" \"" + (dir_ / "args").string() + "\"\n";
+                                 (dir_ / "args.tmp").string() + "\"\nmv \"" +
+                                 (dir_ / "args.tmp").string() + "\" \"" + (dir_ / "args").string() +
+                                 "\"\n";
     chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
     oldPath_ = path ? path : "";
@@ -166,8 +216,10 @@ TEST(AdsScript, BadLinesAreRefusedWhenTheScriptIsRead) {
     const char* error;
   };
   const Case cases[] = {
-      {{}, "ads needs an event: interstitial-loaded, rewarded-loaded, video-ready, interstitial-closed, "
-           "rewarded-closed or rewarded-reward"},
+      {{},
+       "ads needs an event: interstitial-loaded, rewarded-loaded, video-ready, "
+       "interstitial-closed, "
+       "rewarded-closed or rewarded-reward"},
       {{"interstitial-loaded"}, "ads interstitial-loaded takes true or false"},
       {{"rewarded-loaded", "yes"}, "expected true or false, found 'yes'"},
       {{"video-ready", "true"}, "ads video-ready takes PLACEMENT true|false"},
@@ -181,7 +233,8 @@ TEST(AdsScript, BadLinesAreRefusedWhenTheScriptIsRead) {
   }
   std::string error;
   for (const std::vector<std::string>& good :
-       {std::vector<std::string>{"interstitial-loaded", "true"}, {"video-ready", "rewardedVideo", "false"},
+       {std::vector<std::string>{"interstitial-loaded", "true"},
+        {"video-ready", "rewardedVideo", "false"},
         {"rewarded-reward"}})
     EXPECT_TRUE(ParseAdsScript(good, error)) << error;
 }
@@ -245,7 +298,8 @@ TEST_F(ScriptedAdsTest, AnInterstitialLoadsShowsAndClosesAsTheScriptSays) {
   EXPECT_EQ(watcher->heard, std::vector<std::string>{"closed"});
   EXPECT_FALSE(Script({"interstitial-closed"}));
   EXPECT_EQ(lastError, "no interstitial is on screen to close");
-  EXPECT_EQ(AdsEvents(), (std::vector<std::string>{"interstitial.load", "interstitial.show", "interstitial.closed"}));
+  EXPECT_EQ(AdsEvents(), (std::vector<std::string>{"interstitial.load", "interstitial.show",
+                                                   "interstitial.closed"}));
 }
 
 TEST_F(ScriptedAdsTest, FillStateAppliesToLoadsAskedForBeforeAndAfter) {
@@ -417,7 +471,8 @@ TEST_F(LocalServicesTest, ScoresNeedSignInAndAreKeptBestFirstInTheDataFolder) {
   for (int64_t s : {5, 12, 3}) GameServices::ReportScore(s, "levels", owner, Note("score"));
   EXPECT_TRUE(owner->heard.empty());  // results come on a later frame boundary
   world.RunFrame(kFrame);
-  EXPECT_EQ(owner->heard, (std::vector<std::string>{"early failed", "sign-in ok", "score ok", "score ok", "score ok"}));
+  EXPECT_EQ(owner->heard, (std::vector<std::string>{"early failed", "sign-in ok", "score ok",
+                                                    "score ok", "score ok"}));
   EXPECT_EQ(File()["leaderboards"]["levels"], Json::array({12, 5, 3}));
 
   Select();  // a new run of the game reads the file back
@@ -426,7 +481,8 @@ TEST_F(LocalServicesTest, ScoresNeedSignInAndAreKeptBestFirstInTheDataFolder) {
   const auto overlay = CurrentServiceOverlay();
   ASSERT_TRUE(overlay.has_value());
   EXPECT_EQ(overlay->title, "Leaderboard");
-  EXPECT_EQ(overlay->lines, (std::vector<std::string>{"levels", "1. Player  12", "2. Player  5", "3. Player  3"}));
+  EXPECT_EQ(overlay->lines,
+            (std::vector<std::string>{"levels", "1. Player  12", "2. Player  5", "3. Player  3"}));
   EXPECT_FALSE(overlay->closesItself);
   DismissServiceOverlay();
   EXPECT_FALSE(CurrentServiceOverlay().has_value());
@@ -434,8 +490,9 @@ TEST_F(LocalServicesTest, ScoresNeedSignInAndAreKeptBestFirstInTheDataFolder) {
   std::vector<std::string> names;
   for (const EventRecord& e : EventsOf(world))
     if (e.kind == "services") names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"reportScore", "activate", "authenticate", "reportScore",
-                                             "reportScore", "reportScore", "authenticate", "showLeaderboard"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"reportScore", "activate", "authenticate",
+                                             "reportScore", "reportScore", "reportScore",
+                                             "authenticate", "showLeaderboard"}));
 }
 
 TEST_F(LocalServicesTest, AchievementsKeepTheirBestProgressAndTheirSteps) {
@@ -476,7 +533,8 @@ TEST(OpenAddress, OnlyWebAndAppStorePagesAreHandedOn) {
       {"example.org", false},
       {"", false},
   };
-  for (const auto& [address, openable] : cases) EXPECT_EQ(IsOpenableAddress(address), openable) << address;
+  for (const auto& [address, openable] : cases)
+    EXPECT_EQ(IsOpenableAddress(address), openable) << address;
   EXPECT_FALSE(IsOpenableAddress("https://example.org/" + std::string(2048, 'a')));
 }
 
@@ -487,7 +545,8 @@ TEST(NoGameServices, NeverSignsInAndAnswersFalse) {
   EventLog eventLog{world};  // the test reads what left the game
   world.RunFrame(kFrame);
   AdWatcher* owner = AddWatcher(world, "Store");
-  GameServices::Authenticate(owner, [owner](bool ok) { owner->heard.push_back(ok ? "ok" : "failed"); });
+  GameServices::Authenticate(owner,
+                             [owner](bool ok) { owner->heard.push_back(ok ? "ok" : "failed"); });
   GameServices::ShowLeaderboard();
   world.RunFrame(kFrame);
   EXPECT_FALSE(GameServices::IsAuthenticated());

@@ -82,14 +82,17 @@ TEST(KvLog, SalvageWorkIsLinearInTheLog) {
   for (const size_t size : {size_t{16} << 10, size_t{64} << 10}) {
     std::string log(kvlog::kHeader);
     while (log.size() + 7 <= size) {
-      const uint32_t claimed = static_cast<uint32_t>(size > log.size() + 15 ? size - log.size() - 15 : 0);
+      const uint32_t claimed =
+          static_cast<uint32_t>(size > log.size() + 15 ? size - log.size() - 15 : 0);
       log += "\xB5K\x01";
-      for (int shift = 0; shift < 32; shift += 8) log.push_back(static_cast<char>((claimed >> shift) & 0xFF));
+      for (int shift = 0; shift < 32; shift += 8)
+        log.push_back(static_cast<char>((claimed >> shift) & 0xFF));
     }
     const size_t goodAt = log.size();
     kvlog::AppendRecord(log, kvlog::Op::Set, "_Gold", 700);
     const kvlog::Replay replay = kvlog::ReplayLog(log);
-    EXPECT_EQ(replay.entries, (kvlog::EntryMap{{"_Gold", 700}})) << "the good record after the damage is kept";
+    EXPECT_EQ(replay.entries, (kvlog::EntryMap{{"_Gold", 700}}))
+        << "the good record after the damage is kept";
     ASSERT_EQ(replay.problems.size(), 1u);
     EXPECT_EQ(replay.problems[0].length, goodAt - kvlog::kHeader.size());
     EXPECT_LE(replay.bytesHashed, 2 * log.size()) << size;

@@ -24,7 +24,9 @@ class Purse : public Component, public DragHandler {
   void Deposit(int amount) { total += amount; }
   void OnDrag(const PointerEventData& e) override { dragged += e.delta.x; }
   static void Describe(ClassBuilder<Purse>& c) {
-    c.State("total", &Purse::total).State("dragged", &Purse::dragged).Operation("Deposit", &Purse::Deposit);
+    c.State("total", &Purse::total)
+        .State("dragged", &Purse::dragged)
+        .Operation("Deposit", &Purse::Deposit);
   }
 };
 

@@ -39,16 +39,20 @@ class Console : public Component {
 std::string ScreenWithButtons(const std::vector<std::pair<std::string, std::string>>& buttons) {
   std::string children;
   for (size_t i = 0; i < buttons.size(); ++i) {
-    children += std::string(i ? "," : "") + R"({"name": ")" + buttons[i].first + R"(", "components": [
+    children += std::string(i ? "," : "") + R"({"name": ")" + buttons[i].first +
+                R"(", "components": [
         {"type": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
-          "sizeDelta": [100, 100], "anchoredPosition": [)" + std::to_string(i * 100) + R"(, 0]}},
+          "sizeDelta": [100, 100], "anchoredPosition": [)" +
+                std::to_string(i * 100) + R"(, 0]}},
         {"type": "Image"},
-        {"type": "Button", "fields": {"onClick": [)" + buttons[i].second + R"(]}}]})";
+        {"type": "Button", "fields": {"onClick": [)" +
+                buttons[i].second + R"(]}}]})";
   }
   return R"([{"name": "Receiver", "components": [{"type": "Console"}]},
              {"name": "UI", "components": [{"type": "RectTransform"},
                {"type": "Canvas", "fields": {"referenceResolution": [1000, 500]}}],
-              "children": [)" + children + "]}]";
+              "children": [)" +
+         children + "]}]";
 }
 
 class BindingTest : public ::testing::Test {
@@ -86,7 +90,8 @@ TEST_F(BindingTest, ATapCallsTheBoundOperationWithItsArgument) {
       {R"({"target": "Receiver", "component": "Console", "method": "Add", "arg": 7})", "Add:7"},
   };
   std::vector<std::pair<std::string, std::string>> buttons;
-  for (size_t i = 0; i < cases.size(); ++i) buttons.push_back({"B" + std::to_string(i), cases[i].binding});
+  for (size_t i = 0; i < cases.size(); ++i)
+    buttons.push_back({"B" + std::to_string(i), cases[i].binding});
   ASSERT_EQ(BuildFromJson(world, ScreenWithButtons(buttons)), "");
   Frame();
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -97,17 +102,22 @@ TEST_F(BindingTest, ATapCallsTheBoundOperationWithItsArgument) {
 }
 
 TEST_F(BindingTest, BindingsRunInOrderThenListeners) {
-  ASSERT_EQ(BuildFromJson(world, ScreenWithButtons({{"B", R"({"target": "Receiver", "method": "Add", "arg": 1},
+  ASSERT_EQ(BuildFromJson(world, ScreenWithButtons(
+                                     {{"B", R"({"target": "Receiver", "method": "Add", "arg": 1},
                                                            {"target": "Receiver", "method": "Add", "arg": 2})"}})),
             "");
-  FindPath(world, "UI/B")->GetComponent<Button>()->onClick.AddListener([this] { Receiver().calls.push_back("listener"); });
+  FindPath(world, "UI/B")->GetComponent<Button>()->onClick.AddListener([this] {
+    Receiver().calls.push_back("listener");
+  });
   Frame();
   Tap("UI/B");
   EXPECT_EQ(Receiver().calls, (std::vector<std::string>{"Add:1", "Add:2", "listener"}));
 }
 
 TEST_F(BindingTest, TheBoundOperationRunsOnAnInactiveTargetButNotOnARemovedOne) {
-  ASSERT_EQ(BuildFromJson(world, ScreenWithButtons({{"B", R"({"target": "Receiver", "method": "Ping"})"}})), "");
+  ASSERT_EQ(BuildFromJson(
+                world, ScreenWithButtons({{"B", R"({"target": "Receiver", "method": "Ping"})"}})),
+            "");
   Frame();
   FindPath(world, "Receiver")->SetActive(false);
   Tap("UI/B");
@@ -134,22 +144,28 @@ TEST_F(BindingTest, BadBindingsAreLoadErrorsNamingThePlace) {
        ": operation 'Add' takes an integer, the binding gives a float"},
       {R"({"target": "Receiver", "method": "Ping", "arg": 1})",
        ": operation 'Ping' takes no argument, the binding gives an integer"},
-      {R"({"target": "Receiver", "method": "SetOn"})", ": operation 'SetOn' takes a bool, the binding gives no argument"},
+      {R"({"target": "Receiver", "method": "SetOn"})",
+       ": operation 'SetOn' takes a bool, the binding gives no argument"},
       {R"({"target": "Receiver", "method": "Say", "arg": [1]})",
        ".arg: expected a bool, a number or a string, found an array"},
       {R"({"target": "Receiver", "component": "Nothing", "method": "Add", "arg": 1})",
        ".component: unknown class 'Nothing'"},
-      {R"({"target": "Receiver", "component": "Image", "method": "Add", "arg": 1})", ": object 'Receiver' has no Image"},
-      {R"({"target": "Missing", "method": "Add", "arg": 1})", ": no object at path 'Missing' in this file"},
+      {R"({"target": "Receiver", "component": "Image", "method": "Add", "arg": 1})",
+       ": object 'Receiver' has no Image"},
+      {R"({"target": "Missing", "method": "Add", "arg": 1})",
+       ": no object at path 'Missing' in this file"},
       {R"({"target": "Receiver", "method": "Add", "args": 1})",
        ".args: unknown key (a binding has target, component, method, arg)"},
       {R"({"method": "Add", "arg": 1})", ": a binding needs a \"target\" object"},
       {R"({"target": "Receiver"})", ": a binding needs a \"method\" name"},
-      {R"({"target": 3, "method": "Ping"})", ".target: expected an object path or {\"template\": name}, found an integer"},
-      {R"("Receiver.Ping")", ": expected a binding {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}, found a string"},
+      {R"({"target": 3, "method": "Ping"})",
+       ".target: expected an object path or {\"template\": name}, found an integer"},
+      {R"("Receiver.Ping")",
+       ": expected a binding {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}, found a string"},
   };
   for (const LoadErrorCase& c : cases) {
-    EXPECT_EQ(BuildFromJson(world, ScreenWithButtons({{"B", c.binding}})), at + c.error) << c.binding;
+    EXPECT_EQ(BuildFromJson(world, ScreenWithButtons({{"B", c.binding}})), at + c.error)
+        << c.binding;
     EXPECT_TRUE(world.Roots().empty()) << c.binding;
   }
 }

@@ -24,9 +24,12 @@ struct ScaleCase {
 
 TEST(CanvasTest, ScaleFactorFollowsTheScreenFromTheReference) {
   const std::vector<ScaleCase> cases = {
-      {{2208, 1242}, 2208, 1242, 0, 1.0f},      {{2208, 1242}, 1104, 1242, 0, 0.5f},
-      {{2208, 1242}, 1104, 1242, 1, 1.0f},      {{2208, 1242}, 1104, 1242, 0.5f, std::sqrt(0.5f)},
-      {{1000, 500}, 3000, 1000, 0.5f, std::sqrt(6.0f)}, {{1000, 500}, 500, 1000, 1, 2.0f},
+      {{2208, 1242}, 2208, 1242, 0, 1.0f},
+      {{2208, 1242}, 1104, 1242, 0, 0.5f},
+      {{2208, 1242}, 1104, 1242, 1, 1.0f},
+      {{2208, 1242}, 1104, 1242, 0.5f, std::sqrt(0.5f)},
+      {{1000, 500}, 3000, 1000, 0.5f, std::sqrt(6.0f)},
+      {{1000, 500}, 500, 1000, 1, 2.0f},
   };
   for (const ScaleCase& c : cases) {
     World world;
@@ -60,9 +63,11 @@ class AnchoredLayoutTest : public ::testing::Test {
     canvas = MakeCanvas(world, "UI");
     MakeElement(canvas, "TopRight", {{1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -10}});
     MakeElement(canvas, "BottomBar", {{0, 0}, {1, 0}, {0.5f, 0}, {-20, 40}, {0, 5}});
-    GameObject* middle = MakeElement(canvas, "Middle", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
+    GameObject* middle = MakeElement(
+        canvas, "Middle", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
     MakeElement(middle, "LeftEdge", {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 20}, {5, 0}});
-    GameObject* scaled = MakeElement(canvas, "Scaled", {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {100, 100}});
+    GameObject* scaled =
+        MakeElement(canvas, "Scaled", {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {100, 100}});
     scaled->SetLocalScale({2, 2, 1});
     MakeElement(scaled, "Inner", {{1, 1}, {1, 1}, {1, 1}, {10, 10}, {0, 0}});
   }
@@ -111,8 +116,9 @@ TEST_F(AnchoredLayoutTest, ElementsFollowTheirAnchorsOnEveryScreen) {
   for (const LayoutCase& c : cases) {
     world.SetScreenSize(c.width, c.height);
     world.RunFrame(1.0 / 60);
-    ExpectRectNear(RectOf(c.path), c.rect, std::string(c.path) + " on " + std::to_string(c.width) + "x" +
-                                               std::to_string(c.height));
+    ExpectRectNear(
+        RectOf(c.path), c.rect,
+        std::string(c.path) + " on " + std::to_string(c.width) + "x" + std::to_string(c.height));
   }
 }
 

@@ -35,7 +35,8 @@ class RoutingTest : public ::testing::Test {
     world.SetScreenSize(1000, 500);
     canvas = MakeCanvas(world, "UI");
     back = MakePanel(canvas, "Back", {0, 0}, {600, 400});
-    group = MakeElement(canvas, "Group", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    group =
+        MakeElement(canvas, "Group", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     uitest::AddRecorder(group);
     front = MakePanel(group, "Front", {0, 0}, {200, 200});
   }
@@ -57,19 +58,32 @@ TEST_F(RoutingTest, DownGoesToTheTopmostElementThatTakesPresses) {
       {"outside front", [](RoutingTest&) {}, {250, 250}, "Back:down#0@250,250"},
       {"outside everything", [](RoutingTest&) {}, {50, 50}, ""},
       {"front takes no presses",
-       [](RoutingTest& t) { t.front->GetComponent<Image>()->raycastTarget = false; }, {500, 250},
+       [](RoutingTest& t) { t.front->GetComponent<Image>()->raycastTarget = false; },
+       {500, 250},
        "Back:down#0@500,250"},
-      {"front hidden", [](RoutingTest& t) { t.front->SetActive(false); }, {500, 250}, "Back:down#0@500,250"},
-      {"front's group hidden", [](RoutingTest& t) { t.group->SetActive(false); }, {500, 250},
+      {"front hidden",
+       [](RoutingTest& t) { t.front->SetActive(false); },
+       {500, 250},
        "Back:down#0@500,250"},
-      {"front's image switched off", [](RoutingTest& t) { t.front->GetComponent<Image>()->SetEnabled(false); },
-       {500, 250}, "Back:down#0@500,250"},
-      {"back drawn last", [](RoutingTest& t) { t.back->SetSiblingIndex(1); }, {500, 250}, "Back:down#0@500,250"},
+      {"front's group hidden",
+       [](RoutingTest& t) { t.group->SetActive(false); },
+       {500, 250},
+       "Back:down#0@500,250"},
+      {"front's image switched off",
+       [](RoutingTest& t) { t.front->GetComponent<Image>()->SetEnabled(false); },
+       {500, 250},
+       "Back:down#0@500,250"},
+      {"back drawn last",
+       [](RoutingTest& t) { t.back->SetSiblingIndex(1); },
+       {500, 250},
+       "Back:down#0@500,250"},
       {"front without a handler bubbles to its group",
-       [](RoutingTest& t) { t.world.Destroy(t.front->GetComponent<Recorder>()); }, {500, 250},
+       [](RoutingTest& t) { t.world.Destroy(t.front->GetComponent<Recorder>()); },
+       {500, 250},
        "Group:down#0@500,250"},
       {"front's handler switched off bubbles too",
-       [](RoutingTest& t) { t.front->GetComponent<Recorder>()->SetEnabled(false); }, {500, 250},
+       [](RoutingTest& t) { t.front->GetComponent<Recorder>()->SetEnabled(false); },
+       {500, 250},
        "Group:down#0@500,250"},
       {"a canvas later in the scene but sorted below",
        [](RoutingTest& t) {
@@ -77,9 +91,13 @@ TEST_F(RoutingTest, DownGoesToTheTopmostElementThatTakesPresses) {
          under->GetComponent<Canvas>()->sortingOrder = -1;
          MakePanel(under, "Cover", {0, 0}, {100, 100});
        },
-       {500, 250}, "Front:down#0@500,250"},
+       {500, 250},
+       "Front:down#0@500,250"},
       {"an equal canvas later in the scene is on top",
-       [](RoutingTest& t) { MakePanel(MakeCanvas(t.world, "Later"), "Late", {0, 0}, {100, 100}); }, {500, 250},
+       [](RoutingTest& t) {
+         MakePanel(MakeCanvas(t.world, "Later"), "Late", {0, 0}, {100, 100});
+       },
+       {500, 250},
        "Late:down#0@500,250"},
       {"a hidden canvas takes nothing",
        [](RoutingTest& t) {
@@ -87,13 +105,15 @@ TEST_F(RoutingTest, DownGoesToTheTopmostElementThatTakesPresses) {
          MakePanel(later, "Late", {0, 0}, {100, 100});
          later->SetActive(false);
        },
-       {500, 250}, "Front:down#0@500,250"},
+       {500, 250},
+       "Front:down#0@500,250"},
       {"an element turned a quarter, hit in its turned shape",
        [](RoutingTest& t) {
          t.front->GetComponent<RectTransform>()->SetSizeDelta({300, 40});
          t.front->SetLocalEulerAngles({0, 0, 90});
        },
-       {500, 390}, "Front:down#0@500,390"},
+       {500, 390},
+       "Front:down#0@500,390"},
   };
   for (const TopmostCase& c : cases) {
     TearDown();
@@ -163,10 +183,10 @@ TEST_F(RoutingTest, TwoFingersAtOnceEachKeepTheirOwnElement) {
   EXPECT_FALSE(world.GetSystem<UiSystem>()->IsPointerDown(1));
   Up(world, 520, 250, 0);
   Frame();
-  EXPECT_EQ(Journal(),
-            (std::vector<std::string>{"Front:down#0@500,250", "Back:down#1@250,250", "Back:drag#1@260,250",
-                                      "Front:drag#0@510,250", "Back:up#1@270,250", "Back:click#1@270,250",
-                                      "Front:drag#0@520,250", "Front:up#0@520,250", "Front:click#0@520,250"}));
+  EXPECT_EQ(Journal(), (std::vector<std::string>{
+                           "Front:down#0@500,250", "Back:down#1@250,250", "Back:drag#1@260,250",
+                           "Front:drag#0@510,250", "Back:up#1@270,250", "Back:click#1@270,250",
+                           "Front:drag#0@520,250", "Front:up#0@520,250", "Front:click#0@520,250"}));
 }
 
 TEST_F(RoutingTest, StrayEventsAndARepeatedDownAreHandled) {
@@ -226,12 +246,18 @@ TEST_F(ButtonTest, ClicksOnUpOverItselfWhileInteractable) {
       {"tap", {{'d', 500, 250}, {'u', 500, 250}}, 1, {}},
       {"two taps", {{'d', 500, 250}, {'u', 500, 250}, {'d', 510, 240}, {'u', 510, 240}}, 2, {}},
       {"slid off and lifted elsewhere", {{'d', 500, 250}, {'m', 300, 250}, {'u', 300, 250}}, 0, {}},
-      {"slid off and back", {{'d', 500, 250}, {'m', 300, 250}, {'m', 540, 260}, {'u', 540, 260}}, 1, {}},
+      {"slid off and back",
+       {{'d', 500, 250}, {'m', 300, 250}, {'m', 540, 260}, {'u', 540, 260}},
+       1,
+       {}},
       {"went down elsewhere, lifted on it",
        {{'d', 300, 250}, {'m', 500, 250}, {'u', 500, 250}},
        0,
        {"Back:down#0@300,250", "Back:drag#0@500,250", "Back:up#0@500,250"}},
-      {"not interactable: no click, and nothing below reacts", {{'o'}, {'d', 500, 250}, {'u', 500, 250}}, 0, {}},
+      {"not interactable: no click, and nothing below reacts",
+       {{'o'}, {'d', 500, 250}, {'u', 500, 250}},
+       0,
+       {}},
       {"made not interactable while held", {{'d', 500, 250}, {'o'}, {'u', 500, 250}}, 0, {}},
       {"hidden while held", {{'d', 500, 250}, {'x'}, {'u', 500, 250}}, 0, {}},
   };
@@ -267,7 +293,8 @@ TEST_F(ButtonTest, PressedWhileHeldByAPointerThatWentDownOnIt) {
 }
 
 TEST_F(ButtonTest, ALabelOnTheButtonPassesThePressToIt) {
-  GameObject* label = MakeElement(button->gameObject(), "Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  GameObject* label =
+      MakeElement(button->gameObject(), "Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
   label->AddComponent<Text>()->text = "Buy";
   Down(world, 500, 250);
   Up(world, 500, 250);

@@ -36,7 +36,7 @@ TEST(SafeAreaTest, InsetsAreCutToTheScreen) {
   const std::vector<Case> cases = {
       {{10, 20, 30, 40}, {10, 20, 30, 40}},
       {{-5, -1, 0, 7}, {0, 0, 0, 7}},
-      {{900, 0, 900, 0}, {900, 0, 99, 0}},    // together they leave one pixel of the 1000
+      {{900, 0, 900, 0}, {900, 0, 99, 0}},   // together they leave one pixel of the 1000
       {{0, 9999, 0, 9999}, {0, 499, 0, 0}},  // the 500 pixels high
   };
   for (const Case& c : cases) {
@@ -65,7 +65,8 @@ class NotchedScreenTest : public ::testing::Test {
     world.SetSafeAreaInsets({100, 20, 50, 0});
     canvas = MakeCanvas(world, "UI", {850, 480});
     MakeElement(canvas, "Corner", {{1, 1}, {1, 1}, {1, 1}, {80, 40}, {0, 0}});
-    GameObject* backdrop = MakeElement(canvas, "Backdrop", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    GameObject* backdrop =
+        MakeElement(canvas, "Backdrop", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     backdrop->AddComponent<Image>();
     MakeElement(backdrop, "Close", {{0, 0}, {0, 0}, {0, 0}, {30, 30}, {0, 0}});
     world.RunFrame(1.0 / 60);
@@ -82,10 +83,11 @@ TEST_F(NotchedScreenTest, ControlsStayInsideAndBackdropsReachTheEdges) {
   const Rect drawn = backdrop->DrawnLocalRect();
   EXPECT_NEAR(drawn.width, 1000, 1e-3f);
   EXPECT_NEAR(drawn.height, 500, 1e-3f);
-  EXPECT_TRUE(backdrop->ContainsScreenPoint({10, 5}));    // under the notch's corner
+  EXPECT_TRUE(backdrop->ContainsScreenPoint({10, 5}));     // under the notch's corner
   EXPECT_TRUE(backdrop->ContainsScreenPoint({990, 250}));  // under the rounded corner
   const RectTransform* close = FindPath(world, "UI/Backdrop/Close")->GetComponent<RectTransform>();
-  EXPECT_FALSE(close->ContainsScreenPoint({10, 5})) << "a control in the corner does not reach under the notch";
+  EXPECT_FALSE(close->ContainsScreenPoint({10, 5}))
+      << "a control in the corner does not reach under the notch";
   EXPECT_TRUE(close->ContainsScreenPoint({105, 25}));
 }
 
@@ -105,9 +107,12 @@ TEST(CanvasTest, ExpandAndShrinkFitTheReferenceBothWays) {
     float factor;
   };
   const std::vector<Case> cases = {
-      {ScreenMatchMode::Expand, 2000, 500, 1.0f},   {ScreenMatchMode::Expand, 1000, 2000, 1.0f},
-      {ScreenMatchMode::Expand, 2000, 1500, 2.0f},  {ScreenMatchMode::Shrink, 2000, 500, 2.0f},
-      {ScreenMatchMode::Shrink, 500, 2000, 4.0f},   {ScreenMatchMode::MatchWidthOrHeight, 2000, 500, 2.0f},
+      {ScreenMatchMode::Expand, 2000, 500, 1.0f},
+      {ScreenMatchMode::Expand, 1000, 2000, 1.0f},
+      {ScreenMatchMode::Expand, 2000, 1500, 2.0f},
+      {ScreenMatchMode::Shrink, 2000, 500, 2.0f},
+      {ScreenMatchMode::Shrink, 500, 2000, 4.0f},
+      {ScreenMatchMode::MatchWidthOrHeight, 2000, 500, 2.0f},
   };
   for (const Case& c : cases) {
     World world;
@@ -128,7 +133,8 @@ TEST(CanvasTest, TheMatchModeIsReadByName) {
   const std::string good = uitest::BuildFromJson(world, R"([{"name": "UI", "components": [
       {"type": "RectTransform"}, {"type": "Canvas", "fields": {"screenMatchMode": "Expand"}}]}])");
   EXPECT_EQ(good, "");
-  EXPECT_EQ(FindPath(world, "UI")->GetComponent<Canvas>()->screenMatchMode, ScreenMatchMode::Expand);
+  EXPECT_EQ(FindPath(world, "UI")->GetComponent<Canvas>()->screenMatchMode,
+            ScreenMatchMode::Expand);
 }
 
 // Three 100-wide buttons, 20 apart, in a row centred on a 1000x500 canvas.
@@ -145,7 +151,8 @@ class RowTest : public ::testing::Test {
     RowLayout* row = bar->AddComponent<RowLayout>();
     row->spacing = 20;
     for (const char* name : {"A", "B", "C"}) {
-      buttons.push_back(MakeElement(bar, name, {{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}}));
+      buttons.push_back(
+          MakeElement(bar, name, {{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}}));
       row->items.push_back(Handle<GameObject>(buttons.back()));
     }
     world.RunFrame(1.0 / 60);
@@ -172,7 +179,8 @@ TEST(CanvasAnchorsTest, AnElementAnchoredToItsCanvasReachesTheScreensCorner) {
   World world;
   world.SetScreenSize(1000, 500);
   GameObject* canvas = MakeCanvas(world, "UI");
-  GameObject* card = MakeElement(canvas, "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
+  GameObject* card =
+      MakeElement(canvas, "Card", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
   GameObject* arrow = MakeElement(card, "Arrow", {{1, 1}, {1, 1}, {1, 1}, {40, 40}, {0, 0}});
   arrow->AddComponent<CanvasAnchors>();
   world.RunFrame(1.0 / 60);
@@ -221,7 +229,8 @@ TEST(ScreenDumpTest, ScreenRectAndVisibleForEveryScreenElement) {
     EXPECT_EQ(entry->contains("visible"), w.hasRect) << w.path;
     if (!w.hasRect) continue;
     for (int i = 0; i < 4; ++i)
-      EXPECT_NEAR(entry->at("screenRect")[i].get<float>(), w.rect[i].get<float>(), 1e-3f) << w.path << " " << i;
+      EXPECT_NEAR(entry->at("screenRect")[i].get<float>(), w.rect[i].get<float>(), 1e-3f)
+          << w.path << " " << i;
     EXPECT_EQ(entry->at("visible"), w.visible) << w.path;
   }
 }

@@ -25,8 +25,8 @@ class Recorder : public Component,
                  public PointerClickHandler {
  public:
   void Note(const char* kind, const PointerEventData& e) {
-    Journal().push_back(gameObject()->Name() + ":" + kind + "#" + std::to_string(e.pointerId) + "@" +
-                        std::to_string(static_cast<int>(e.position.x)) + "," +
+    Journal().push_back(gameObject()->Name() + ":" + kind + "#" + std::to_string(e.pointerId) +
+                        "@" + std::to_string(static_cast<int>(e.position.x)) + "," +
                         std::to_string(static_cast<int>(e.position.y)));
   }
   void OnPointerDown(const PointerEventData& e) override { Note("down", e); }
@@ -42,8 +42,8 @@ inline Recorder* AddRecorder(GameObject* o) {
 }
 
 // A screen canvas on a root object.
-inline GameObject* MakeCanvas(World& world, const std::string& name, Vector2 reference = {1000, 500},
-                              float match = 0) {
+inline GameObject* MakeCanvas(World& world, const std::string& name,
+                              Vector2 reference = {1000, 500}, float match = 0) {
   GameObject* o = world.CreateObject(name);
   o->AddComponent<RectTransform>();
   Canvas* c = o->AddComponent<Canvas>();
@@ -74,9 +74,10 @@ inline GameObject* MakeElement(GameObject* parent, const std::string& name, cons
 
 // An element with an image that takes presses, placed by its lower-left corner and size in the
 // parent's units (the parent's pivot at its centre).
-inline GameObject* MakePanel(GameObject* parent, const std::string& name, Vector2 center, Vector2 size,
-                             bool record = true) {
-  GameObject* o = MakeElement(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, center});
+inline GameObject* MakePanel(GameObject* parent, const std::string& name, Vector2 center,
+                             Vector2 size, bool record = true) {
+  GameObject* o =
+      MakeElement(parent, name, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, center});
   o->AddComponent<Image>();
   if (record) AddRecorder(o);
   return o;
@@ -119,8 +120,14 @@ inline void Queue(World& world, InputEvent::Kind kind, float x, float y, int id 
   e.pointerId = id;
   world.QueueInput(e);
 }
-inline void Down(World& w, float x, float y, int id = 0) { Queue(w, InputEvent::Kind::PointerDown, x, y, id); }
-inline void Move(World& w, float x, float y, int id = 0) { Queue(w, InputEvent::Kind::PointerMove, x, y, id); }
-inline void Up(World& w, float x, float y, int id = 0) { Queue(w, InputEvent::Kind::PointerUp, x, y, id); }
+inline void Down(World& w, float x, float y, int id = 0) {
+  Queue(w, InputEvent::Kind::PointerDown, x, y, id);
+}
+inline void Move(World& w, float x, float y, int id = 0) {
+  Queue(w, InputEvent::Kind::PointerMove, x, y, id);
+}
+inline void Up(World& w, float x, float y, int id = 0) {
+  Queue(w, InputEvent::Kind::PointerUp, x, y, id);
+}
 
 }  // namespace platform::uitest

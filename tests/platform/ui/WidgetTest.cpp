@@ -22,7 +22,11 @@ TEST(ImageTest, FillAmountStaysWithinZeroAndOne) {
   World world;
   Image* image = world.CreateObject("Fill")->AddComponent<Image>();
   const std::vector<std::pair<float, float>> cases = {
-      {0.3f, 0.3f}, {1.2f, 1.0f}, {-0.5f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {1.0f, 1.0f}};
+      {0.3f, 0.3f},
+      {1.2f, 1.0f},
+      {-0.5f, 0.0f},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+      {1.0f, 1.0f}};
   for (const auto& [set, read] : cases) {
     image->SetFillAmount(set);
     EXPECT_EQ(image->FillAmount(), read) << set;
@@ -46,19 +50,24 @@ struct FieldErrorCase {
 TEST(WidgetContentTest, BadWidgetFieldsAreLoadErrors) {
   const std::string at = "test.json: $.objects[0].components[0].fields.";
   const std::vector<FieldErrorCase> cases = {
-      {R"({"type": "Image", "fields": {"fillAmount": 1.5}})", "fillAmount: expected a number from 0 to 1, found 1.5"},
+      {R"({"type": "Image", "fields": {"fillAmount": 1.5}})",
+       "fillAmount: expected a number from 0 to 1, found 1.5"},
       {R"({"type": "Image", "fields": {"type": "Round"}})",
        "type: unknown image type 'Round' (known: Simple, Sliced, Filled)"},
       {R"({"type": "Text", "fields": {"alignment": 4}})",
-       "alignment: expected one of UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, "
+       "alignment: expected one of UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, "
+       "MiddleRight, "
        "LowerLeft, LowerCenter, LowerRight (alignment), found an integer"},
       {R"({"type": "Text", "fields": {"font": "NoSuchFont"}})", "font: unknown font 'NoSuchFont'"},
-      {R"({"type": "Scrollbar", "fields": {"value": -0.1}})", "value: expected a number from 0 to 1, found -0.1"},
-      {R"({"type": "Button", "fields": {"interactable": 1}})", "interactable: expected true or false, found an integer"},
+      {R"({"type": "Scrollbar", "fields": {"value": -0.1}})",
+       "value: expected a number from 0 to 1, found -0.1"},
+      {R"({"type": "Button", "fields": {"interactable": 1}})",
+       "interactable: expected true or false, found an integer"},
   };
   for (const FieldErrorCase& c : cases) {
     World world;
-    EXPECT_EQ(BuildFromJson(world, std::string(R"([{"name": "E", "components": [)") + c.component + "]}]"),
+    EXPECT_EQ(BuildFromJson(world,
+                            std::string(R"([{"name": "E", "components": [)") + c.component + "]}]"),
               at + c.error);
   }
 }
@@ -101,7 +110,8 @@ TEST(ScrollbarTest, TheValueIsTheFilledPartOfTheBar) {
     World world;
     world.SetScreenSize(1000, 500);
     GameObject* canvas = MakeCanvas(world, "UI");
-    GameObject* bar = MakeElement(canvas, "Bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 20}, {0, 0}});
+    GameObject* bar =
+        MakeElement(canvas, "Bar", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 20}, {0, 0}});
     GameObject* handle = MakeElement(bar, "Handle", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
     Scrollbar* s = bar->AddComponent<Scrollbar>();
     s->direction = c.direction;
@@ -114,14 +124,16 @@ TEST(ScrollbarTest, TheValueIsTheFilledPartOfTheBar) {
 
 TEST(WidgetDumpTest, TheDumpShowsLabelsImagesAndButtonsOnTheirObjects) {
   World world;
-  ASSERT_EQ(BuildFromJson(world, R"([{"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
+  ASSERT_EQ(
+      BuildFromJson(
+          world, R"([{"name": "UI", "components": [{"type": "RectTransform"}, {"type": "Canvas"}],
       "children": [
         {"name": "Gold", "components": [{"type": "RectTransform"}, {"type": "Text", "fields": {"text": "$ 05"}}]},
         {"name": "Refill", "components": [{"type": "RectTransform"},
           {"type": "Image", "fields": {"color": [1, 1, 0, 0.5], "fillAmount": 0.25, "sprite": "fire"}}]},
         {"name": "Next", "components": [{"type": "RectTransform"}, {"type": "Image"},
           {"type": "Button", "fields": {"interactable": false}}]}]}])"),
-            "");
+      "");
   world.RunFrame(1.0 / 60);
   const Json dump = DumpWorld(world);
   auto entry = [&](const std::string& path) {

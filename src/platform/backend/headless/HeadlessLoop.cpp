@@ -31,6 +31,8 @@ bool RegisterWindowBackend(WindowBackendFactory factory) {
   return true;
 }
 
-std::unique_ptr<WindowBackend> MakeWindowBackend() { return Factory() ? Factory()() : nullptr; }
+std::unique_ptr<WindowBackend> MakeWindowBackend() {
+  return Factory() ? Factory()() : nullptr;
+}
 
 }  // namespace platform

@@ -2,16 +2,16 @@
 //
 // Sections: the SDL window; events (mouse, keys, pad buttons, focus); the frame (presses that
 // lost their control, sticks, trigger); the presses (aim, fire, move, taps); finding the controls.
-#include "platform/automation/Paths.h"
 #include "platform/backend/sdl/DesktopControls.h"
+#include "platform/automation/Paths.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FloatMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PrefsStore.h"
 #include "platform/core/World.h"
-#include "platform/core/FloatMath.h"
 #include "platform/input/ControlScheme.h"
 #include "platform/input/Input.h"
 

@@ -26,10 +26,10 @@
 // characters the keys at 1, 2, 3 still choose the rows.
 //
 // Gamepad. The left stick holds the joystick's touch area and moves the finger by the stick times
-// the joystick's reach (as the game's scheme tells it), so the joystick publishes the stick as its axes; the
-// right stick drags the aiming panel at a rate per second; the right trigger holds the fire
-// button; A is Space (jump); the shoulder buttons step through the shown weapon rows from the one
-// in hand; Start taps the next-level button, or else does what Escape does (pause, step back,
+// the joystick's reach (as the game's scheme tells it), so the joystick publishes the stick as its
+// axes; the right stick drags the aiming panel at a rate per second; the right trigger holds the
+// fire button; A is Space (jump); the shoulder buttons step through the shown weapon rows from the
+// one in hand; Start taps the next-level button, or else does what Escape does (pause, step back,
 // resume); Back toggles the controls help.
 //
 // The backend gives every SDL event to HandleEvent before translating it (a consumed event is not

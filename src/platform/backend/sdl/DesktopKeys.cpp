@@ -1,6 +1,6 @@
 // Key shortcuts as taps on the screen's controls, and the controls help.
-#include "platform/automation/Paths.h"
 #include "platform/backend/sdl/DesktopKeys.h"
+#include "platform/automation/Paths.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-double FrameClock::Clamp(double realElapsed) { return std::clamp(realElapsed, kMinStep, kMaxStep); }
+double FrameClock::Clamp(double realElapsed) {
+  return std::clamp(realElapsed, kMinStep, kMaxStep);
+}
 
 double FrameClock::Peek(double realElapsed) const {
   if (fixed_) return static_cast<double>(frame_ + 1) / kFixedRate;

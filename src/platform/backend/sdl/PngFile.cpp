@@ -7,10 +7,12 @@
 
 namespace platform {
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
-  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
-    error = path + ": the picture is " + std::to_string(width) + "x" + std::to_string(height) + " with " +
-            std::to_string(rgba.size()) + " bytes";
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    error = path + ": the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+            " with " + std::to_string(rgba.size()) + " bytes";
     return false;
   }
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
@@ -28,7 +30,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
   return true;
 }
 
-bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
+             std::string& error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

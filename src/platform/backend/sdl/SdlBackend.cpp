@@ -52,8 +52,9 @@ struct SdlSession {
 
 namespace {
 
-
-void* LoadGlFunction(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* LoadGlFunction(const char* name) {
+  return SDL_GL_GetProcAddress(name);
+}
 
 // Pulls the mixed sound from the world's audio system on SDL's audio thread.
 void FeedAudio(void* user, Uint8* stream, int len) {
@@ -63,7 +64,6 @@ void FeedAudio(void* user, Uint8* stream, int len) {
   audio->ReadDevice(out, samples / AudioSystem::kChannels);
   for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
-
 
 bool IsOffscreenDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -119,7 +119,8 @@ bool OpenWindow(int width, int height, SdlSession& s, bool offscreen, std::strin
   int w = 0, h = 0;
   WindowSize(width, height, offscreen, w, h);
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  s.window = SDL_CreateWindow("Barrage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  s.window =
+      SDL_CreateWindow("Barrage", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!s.window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -182,11 +183,14 @@ void SyncSizes(World& world, const SdlSession& s, SdlInput& input, DesktopContro
   SDL_GL_GetDrawableSize(s.window, &dw, &dh);
   input.SetSizes(ww, wh, dw, dh);
   controls.SetSizes(ww, wh, dw, dh);
-  if (dw > 0 && dh > 0 && (dw != world.ScreenWidth() || dh != world.ScreenHeight())) world.SetScreenSize(dw, dh);
-  if (s.renderSystem && ww > 0) s.renderSystem->SetPixelsPerPoint(static_cast<float>(dw) / static_cast<float>(ww));
+  if (dw > 0 && dh > 0 && (dw != world.ScreenWidth() || dh != world.ScreenHeight()))
+    world.SetScreenSize(dw, dh);
+  if (s.renderSystem && ww > 0)
+    s.renderSystem->SetPixelsPerPoint(static_cast<float>(dw) / static_cast<float>(ww));
 }
 
-bool WriteScreen(const SdlSession& s, const World& world, const std::string& file, std::string& error) {
+bool WriteScreen(const SdlSession& s, const World& world, const std::string& file,
+                 std::string& error) {
   const int w = world.ScreenWidth(), h = world.ScreenHeight();
   return WritePng(file, w, h, s.renderer->ReadPixels(w, h), error);
 }
@@ -197,8 +201,9 @@ void TraceFirstFrame() {
   if (!StartTraceOn()) return;
   TraceStartStep("first-frame");
   const auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::fprintf(stderr, "start first-frame-wall-us %lld\n",
-               static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+  std::fprintf(
+      stderr, "start first-frame-wall-us %lld\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
 }
 
 bool FolderExists(const std::string& file) {
@@ -213,7 +218,8 @@ bool FolderExists(const std::string& file) {
 // and the wait until the next scene's first frame is on the screen.
 class SceneLoadPresenter {
  public:
-  SceneLoadPresenter(World& world, SDL_Window* window, gl::RenderSystem* render, bool offscreen, bool trace)
+  SceneLoadPresenter(World& world, SDL_Window* window, gl::RenderSystem* render, bool offscreen,
+                     bool trace)
       : state_(std::make_shared<State>()), trace_(trace) {
     state_->window = offscreen ? nullptr : window;
     state_->render = render;
@@ -240,14 +246,17 @@ class SceneLoadPresenter {
   void AfterFrame(const World& world) {
     if (!state_->requested) return;
     const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double ms = static_cast<double>(SDL_GetPerformanceCounter() - state_->requested) * 1000.0 / ticks;
+    const double ms =
+        static_cast<double>(SDL_GetPerformanceCounter() - state_->requested) * 1000.0 / ticks;
     if (state_->loadMs < 0) {
       state_->loadMs = ms;  // the frame that switched: its end is the load's end
       return;
     }
     if (trace_)
-      std::fprintf(stderr, "scene %s -> %s: loaded in %.0f ms, first frame shown %.0f ms after the request\n",
-                   state_->from.c_str(), world.SceneName().c_str(), state_->loadMs, ms);
+      std::fprintf(
+          stderr,
+          "scene %s -> %s: loaded in %.0f ms, first frame shown %.0f ms after the request\n",
+          state_->from.c_str(), world.SceneName().c_str(), state_->loadMs, ms);
     state_->requested = 0;
     state_->loadMs = -1;
   }
@@ -291,7 +300,8 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
 
   SdlInput input;
   // A window on a desktop is played with the mouse and keys until a finger or a pad says else.
-  if (auto* keys = world.GetSystem<InputSystem>(); keys && !offscreen) keys->SetLastDevice(InputDevice::MouseAndKeys);
+  if (auto* keys = world.GetSystem<InputSystem>(); keys && !offscreen)
+    keys->SetLastDevice(InputDevice::MouseAndKeys);
   // Mouse look, shortcuts and pads: they see each event first and press the screen's controls.
   const std::unique_ptr<DesktopWindow> desktopWindow = MakeSdlDesktopWindow(s.window);
   DesktopControls controls(world, desktopWindow.get());
@@ -344,12 +354,14 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
 
     // A paused game runs no late phase: the window still shows the scene as it stands.
     const bool wanted = !offscreen || shotDue || !pendingShots_.empty();
-    if (wanted && s.renderSystem && s.renderSystem->LastDrawnFrame() != world.FrameCount()) s.renderSystem->RenderNow();
+    if (wanted && s.renderSystem && s.renderSystem->LastDrawnFrame() != world.FrameCount())
+      s.renderSystem->RenderNow();
     for (const std::string& file : pendingShots_)
       if (!WriteScreen(s, world, file, error)) return {3, "screenshot " + error};
     pendingShots_.clear();
     if (shotDue) {
-      if (!WriteScreen(s, world, settings.screenshotFile, error)) return {2, "--screenshot-at: " + error};
+      if (!WriteScreen(s, world, settings.screenshotFile, error))
+        return {2, "--screenshot-at: " + error};
       shotTaken = true;
     }
     if (wanted && !loads.Presented(world)) SDL_GL_SwapWindow(s.window);
@@ -359,9 +371,10 @@ RunResult SdlBackend::Run(World& world, const RunSettings& settings) {
       TraceFirstFrame();
     }
     if (trace)
-      std::fprintf(stderr, "frame %lld real %.3f game %.3f scene %s\n", static_cast<long long>(world.FrameCount()),
-                   static_cast<double>(SDL_GetPerformanceCounter() - runStart) / ticks, world.GameTime(),
-                   world.SceneName().c_str());
+      std::fprintf(stderr, "frame %lld real %.3f game %.3f scene %s\n",
+                   static_cast<long long>(world.FrameCount()),
+                   static_cast<double>(SDL_GetPerformanceCounter() - runStart) / ticks,
+                   world.GameTime(), world.SceneName().c_str());
 
     if (const std::optional<RunResult> result = end.After(shotTaken)) return *result;
   }

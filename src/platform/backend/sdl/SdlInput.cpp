@@ -28,7 +28,8 @@ int SdlInput::FingerId(SDL_FingerID finger, bool allocate) {
   // The smallest id from 1 up that no finger holds.
   int id = 1;
   for (bool taken = true; taken; ++id) {
-    taken = std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; });
+    taken = std::any_of(fingers_.begin(), fingers_.end(),
+                        [id](const auto& f) { return f.second == id; });
     if (!taken) break;
   }
   fingers_[finger] = id;
@@ -44,7 +45,8 @@ std::vector<InputEvent> SdlInput::Translate(const SDL_Event& e) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       if (down == mouseDown_) return {};
       mouseDown_ = down;
-      return {Pointer(down ? Kind::PointerDown : Kind::PointerUp, static_cast<float>(e.button.x) * scaleX_,
+      return {Pointer(down ? Kind::PointerDown : Kind::PointerUp,
+                      static_cast<float>(e.button.x) * scaleX_,
                       static_cast<float>(e.button.y) * scaleY_, 0)};
     }
     case SDL_MOUSEMOTION:
@@ -74,14 +76,17 @@ std::vector<InputEvent> SdlInput::Translate(const SDL_Event& e) {
       return {k};
     }
     case SDL_WINDOWEVENT: {
-      if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return {};
+      if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+          e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+        return {};
       InputEvent f;
       f.kind = Kind::Focus;
       f.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
       std::vector<InputEvent> out;
       // Out of focus nothing arrives: every pointer that is down is lifted where it is.
       if (!f.focused) {
-        if (mouseDown_) out.push_back(Pointer(Kind::PointerUp, -1, static_cast<float>(drawableHeight_) + 1, 0));
+        if (mouseDown_)
+          out.push_back(Pointer(Kind::PointerUp, -1, static_cast<float>(drawableHeight_) + 1, 0));
         for (const auto& [finger, id] : fingers_)
           out.push_back(Pointer(Kind::PointerUp, -1, static_cast<float>(drawableHeight_) + 1, id));
         mouseDown_ = false;

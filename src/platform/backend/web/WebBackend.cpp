@@ -64,14 +64,16 @@ EM_JS(double, JsSafeAreaInset, (int edge), {
 });
 // clang-format on
 
-void* LoadGlFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+void* LoadGlFunction(const char* name) {
+  return emscripten_webgl_get_proc_address(name);
+}
 
 // --- the run's state: one run per page ---
 
 struct GamepadHold {
-  int pointer = 0;         // the pointer id it presses with
+  int pointer = 0;  // the pointer id it presses with
   bool down = false;
-  Vector2 at;              // where the pointer is now
+  Vector2 at;  // where the pointer is now
 };
 
 struct PageRun {
@@ -115,7 +117,9 @@ int FingerId(PageRun& r, long identifier, bool allocate) {
   if (const auto it = r.fingers.find(identifier); it != r.fingers.end()) return it->second;
   if (!allocate) return -1;
   int id = 1;
-  while (std::any_of(r.fingers.begin(), r.fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
+  while (std::any_of(r.fingers.begin(), r.fingers.end(),
+                     [id](const auto& f) { return f.second == id; }))
+    ++id;
   r.fingers[identifier] = id;
   return id;
 }
@@ -123,7 +127,7 @@ int FingerId(PageRun& r, long identifier, bool allocate) {
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   if (!gRun) return EM_FALSE;
   using Kind = InputEvent::Kind;
-  const Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART ? Kind::PointerDown
+  const Kind kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Kind::PointerDown
                     : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Kind::PointerMove
                                                          : Kind::PointerUp;
   for (int i = 0; i < e->numTouches; ++i) {
@@ -145,14 +149,17 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
     if (r.mouseDown) return EM_TRUE;
     r.mouseDown = true;
-    QueuePointer(r, Kind::PointerDown, static_cast<double>(e->targetX), static_cast<double>(e->targetY), 0);
+    QueuePointer(r, Kind::PointerDown, static_cast<double>(e->targetX),
+                 static_cast<double>(e->targetY), 0);
   } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     if (!r.mouseDown) return EM_FALSE;
-    QueuePointer(r, Kind::PointerMove, static_cast<double>(e->targetX), static_cast<double>(e->targetY), 0);
+    QueuePointer(r, Kind::PointerMove, static_cast<double>(e->targetX),
+                 static_cast<double>(e->targetY), 0);
   } else {
     if (!r.mouseDown) return EM_FALSE;
     r.mouseDown = false;
-    QueuePointer(r, Kind::PointerUp, static_cast<double>(e->targetX), static_cast<double>(e->targetY), 0);
+    QueuePointer(r, Kind::PointerUp, static_cast<double>(e->targetX),
+                 static_cast<double>(e->targetY), 0);
     JsUserGesture();
   }
   return EM_TRUE;
@@ -163,12 +170,13 @@ std::string KeyName(const EmscriptenKeyboardEvent& e) {
   const std::string code = e.code;
   if (code.size() == 4 && code.rfind("Key", 0) == 0) return code.substr(3);
   if (code.size() == 6 && code.rfind("Digit", 0) == 0) return code.substr(5);
-  if (code.size() == 7 && code.rfind("Numpad", 0) == 0 && std::isdigit(static_cast<unsigned char>(code[6])))
+  if (code.size() == 7 && code.rfind("Numpad", 0) == 0 &&
+      std::isdigit(static_cast<unsigned char>(code[6])))
     return "Keypad " + code.substr(6);
   static const std::map<std::string, std::string> named = {
-      {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"},        {"ArrowDown", "Down"},
-      {"Space", "Space"},    {"Enter", "Return"},     {"NumpadEnter", "Return"}, {"Escape", "Escape"},
-      {"F1", "F1"}};
+      {"ArrowLeft", "Left"},     {"ArrowRight", "Right"}, {"ArrowUp", "Up"},
+      {"ArrowDown", "Down"},     {"Space", "Space"},      {"Enter", "Return"},
+      {"NumpadEnter", "Return"}, {"Escape", "Escape"},    {"F1", "F1"}};
   const auto it = named.find(code);
   return it == named.end() ? std::string() : it->second;
 }
@@ -214,7 +222,7 @@ void ListenToInput() {
 // --- gamepads (the Gamepad API's standard mapping) ---
 
 constexpr double kStickDeadZone = 0.2;
-constexpr double kWalkReachCss = 60;      // a full tilt moves the joystick's finger this far
+constexpr double kWalkReachCss = 60;       // a full tilt moves the joystick's finger this far
 constexpr double kLookCssPerSecond = 500;  // a full tilt drags the aiming panel this fast
 
 std::optional<Vector2> CenterOf(World& world, const std::string& path) {
@@ -232,7 +240,8 @@ void QueuePixels(World& world, InputEvent::Kind kind, Vector2 at, int id) {
 }
 
 // Holds a pointer on `path` while `active`, moved to `target(start)` each frame.
-void Hold(PageRun& r, GamepadHold& h, const std::string& path, bool active, const std::function<Vector2(Vector2)>& target) {
+void Hold(PageRun& r, GamepadHold& h, const std::string& path, bool active,
+          const std::function<Vector2(Vector2)>& target) {
   using Kind = InputEvent::Kind;
   if (!active) {
     if (h.down) QueuePixels(*r.world, Kind::PointerUp, h.at, h.pointer);
@@ -258,7 +267,9 @@ void PollGamepads(PageRun& r, double seconds) {
   for (int i = 0; i < emscripten_get_num_gamepads() && !found; ++i)
     found = emscripten_get_gamepad_status(i, &pad) == EMSCRIPTEN_RESULT_SUCCESS && pad.connected;
   const auto axis = [&](int i) { return found && pad.numAxes > i ? pad.axis[i] : 0.0; };
-  const auto button = [&](int i) { return found && pad.numButtons > i ? pad.analogButton[i] : 0.0; };
+  const auto button = [&](int i) {
+    return found && pad.numButtons > i ? pad.analogButton[i] : 0.0;
+  };
   const double pixels = r.world->ScreenWidth() / r.cssWidth;
   const double lx = axis(0), ly = -axis(1), rx = axis(2), ry = -axis(3);
   const bool walking = std::sqrt(lx * lx + ly * ly) > kStickDeadZone;
@@ -266,7 +277,8 @@ void PollGamepads(PageRun& r, double seconds) {
   std::optional<Vector2> joystick = CenterOf(*r.world, scheme.joystick);
   Hold(r, r.walk, scheme.joystick, walking, [&](Vector2) {
     const Vector2 c = joystick.value_or(r.walk.at);
-    return Vector2{static_cast<float>(c.x + lx * kWalkReachCss * pixels), static_cast<float>(c.y + ly * kWalkReachCss * pixels)};
+    return Vector2{static_cast<float>(c.x + lx * kWalkReachCss * pixels),
+                   static_cast<float>(c.y + ly * kWalkReachCss * pixels)};
   });
   Hold(r, r.look, scheme.aimPanel, std::sqrt(rx * rx + ry * ry) > kStickDeadZone, [&](Vector2 at) {
     const double step = kLookCssPerSecond * pixels * seconds;
@@ -289,7 +301,9 @@ void PollGamepads(PageRun& r, double seconds) {
 // gives insets of its own. ---
 
 SafeAreaInsets PageInsets(double ratio) {
-  auto edge = [ratio](int i) { return std::max(0, static_cast<int>(std::lround(JsSafeAreaInset(i) * ratio))); };
+  auto edge = [ratio](int i) {
+    return std::max(0, static_cast<int>(std::lround(JsSafeAreaInset(i) * ratio)));
+  };
   return {edge(0), edge(1), edge(2), edge(3)};
 }
 
@@ -350,7 +364,8 @@ void Frame() {
   if (shotDue && r.renderSystem) r.renderSystem->RequestDraw();
   r.frameStart = now;
   r.world->RunFrameAt(r.clock.Next(elapsed));
-  if (r.renderSystem && r.renderSystem->LastDrawnFrame() != r.world->FrameCount()) r.renderSystem->RenderNow();
+  if (r.renderSystem && r.renderSystem->LastDrawnFrame() != r.world->FrameCount())
+    r.renderSystem->RenderNow();
   if (!r.firstFrameTold) {
     r.firstFrameTold = true;
     JsFirstFrame();
@@ -360,7 +375,8 @@ void Frame() {
     if (!WriteScreen(r, file, error)) return End(r, {3, "screenshot " + error});
   r.pendingShots.clear();
   if (shotDue) {
-    if (!WriteScreen(r, r.settings.screenshotFile, error)) return End(r, {2, "--screenshot-at: " + error});
+    if (!WriteScreen(r, r.settings.screenshotFile, error))
+      return End(r, {2, "--screenshot-at: " + error});
     r.shotTaken = true;
   }
   ReportPageScripts(r);
@@ -410,9 +426,11 @@ RunResult WebBackend::Run(World&, const RunSettings&) {
   return {2, "a page runs frame by frame: WebBackend::Start"};
 }
 
-void WebBackend::Start(World& world, const RunSettings& settings, std::function<int(RunResult)> finished) {
+void WebBackend::Start(World& world, const RunSettings& settings,
+                       std::function<int(RunResult)> finished) {
   if (settings.screenshotAt && !FolderExists(settings.screenshotFile)) {
-    const int status = finished({2, "--screenshot-at: no folder for '" + settings.screenshotFile + "'"});
+    const int status =
+        finished({2, "--screenshot-at: no folder for '" + settings.screenshotFile + "'"});
     JsExited(status, "--screenshot-at: no folder");
     return;
   }
@@ -479,9 +497,11 @@ EMSCRIPTEN_KEEPALIVE char* barrage_script(const char* text) {
   if (!gRun->settings.hooks) return CopyOut("this run takes no scripts");
   Script script;
   std::string error;
-  if (!Script::Parse(text, "barrage.script", *gRun->settings.hooks, script, error)) return CopyOut(error);
+  if (!Script::Parse(text, "barrage.script", *gRun->settings.hooks, script, error))
+    return CopyOut(error);
   script.ShiftTimes(gRun->world->ClockTime());
-  gRun->pageScripts.push_back(std::make_unique<ScriptRunner>(*gRun->world, std::move(script), *gRun->settings.hooks));
+  gRun->pageScripts.push_back(
+      std::make_unique<ScriptRunner>(*gRun->world, std::move(script), *gRun->settings.hooks));
   gRun->pageScriptReported.push_back(false);
   return CopyOut("");
 }
@@ -494,7 +514,8 @@ EMSCRIPTEN_KEEPALIVE void barrage_audio_pull(float* out, int frames) {
     return;
   }
   gRun->audio->ReadDevice(out, static_cast<size_t>(frames));
-  for (int i = 0; i < frames * platform::AudioSystem::kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (int i = 0; i < frames * platform::AudioSystem::kChannels; ++i)
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // extern "C"

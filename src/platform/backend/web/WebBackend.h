@@ -28,7 +28,8 @@ class WebBackend final : public WindowBackend {
   static constexpr double kMaxPixelRatio = 2.0;
 
   RunResult Run(World& world, const RunSettings& settings) override;
-  void Start(World& world, const RunSettings& settings, std::function<int(RunResult)> finished) override;
+  void Start(World& world, const RunSettings& settings,
+             std::function<int(RunResult)> finished) override;
   // The `screenshot FILE` verb: a PNG of the frame this is asked in, written to the page's files.
   bool RequestScreenshot(World& world, const std::string& file, std::string& error) override;
 };

@@ -75,13 +75,21 @@ EM_JS(int, JsOpenInNewTab, (const char* address), {
 
 }  // namespace
 
-bool RunsInNode() { return JsRunsInNode() != 0; }
+bool RunsInNode() {
+  return JsRunsInNode() != 0;
+}
 
-std::string ContentDir() { return RunsInNode() ? BARRAGE_SOURCE_CONTENT_DIR : "/content"; }
+std::string ContentDir() {
+  return RunsInNode() ? BARRAGE_SOURCE_CONTENT_DIR : "/content";
+}
 
-std::string FontDir() { return RunsInNode() ? BARRAGE_FONT_DIR : "/fonts"; }
+std::string FontDir() {
+  return RunsInNode() ? BARRAGE_FONT_DIR : "/fonts";
+}
 
-bool HoldsSaveLock() { return RunsInNode() || JsHoldsSaveLock() != 0; }
+bool HoldsSaveLock() {
+  return RunsInNode() || JsHoldsSaveLock() != 0;
+}
 
 bool LockInNode(int fd, std::string& error) {
   char* reason = nullptr;
@@ -92,7 +100,9 @@ bool LockInNode(int fd, std::string& error) {
   return result == 0;
 }
 
-int SyncInNode(int fd, bool dataOnly) { return JsSyncInNode(fd, dataOnly ? 1 : 0); }
+int SyncInNode(int fd, bool dataOnly) {
+  return JsSyncInNode(fd, dataOnly ? 1 : 0);
+}
 
 void RequestSaveSync() {
   if (!RunsInNode()) JsRequestSaveSync();
@@ -106,6 +116,8 @@ std::string BrowserLanguage() {
   return out;
 }
 
-bool OpenInNewTab(const std::string& address) { return !RunsInNode() && JsOpenInNewTab(address.c_str()) != 0; }
+bool OpenInNewTab(const std::string& address) {
+  return !RunsInNode() && JsOpenInNewTab(address.c_str()) != 0;
+}
 
 }  // namespace platform::web

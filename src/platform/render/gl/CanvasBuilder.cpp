@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/FloatMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Material.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/FloatMath.h"
 
 namespace platform::gl {
 namespace {
@@ -88,15 +88,16 @@ void RadialFill(const Image& image, const Rect& r, Point& center, float& start, 
 // corners inside the sweep in sweep order, the end exit.
 std::vector<Point> SweptOutline(const Rect& r, Point c, float start, float sweep) {
   std::vector<std::pair<float, Point>> corners;
-  for (const Point p : {Point{r.x, r.y}, Point{r.x + r.width, r.y}, Point{r.x + r.width, r.y + r.height},
-                        Point{r.x, r.y + r.height}}) {
+  for (const Point p : {Point{r.x, r.y}, Point{r.x + r.width, r.y},
+                        Point{r.x + r.width, r.y + r.height}, Point{r.x, r.y + r.height}}) {
     if (Hypot(p.x - c.x, p.y - c.y) < 1e-4f) continue;
     const float angle = Atan2(p.y - c.y, p.x - c.x) * kRad2Deg;
     float rel = std::fmod((sweep < 0 ? start - angle : angle - start), 360.0f);
     if (rel < 0) rel += 360.0f;
     if (rel > 1e-3f && rel < std::fabs(sweep) - 1e-3f) corners.emplace_back(rel, p);
   }
-  std::sort(corners.begin(), corners.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(corners.begin(), corners.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Point> outline{RayExit(r, c, start)};
   for (const auto& [rel, p] : corners) outline.push_back(p);
   outline.push_back(RayExit(r, c, start + sweep));
@@ -107,16 +108,21 @@ TextAlign HorizontalOf(TextAlignment a) {
   switch (a) {
     case TextAlignment::UpperLeft:
     case TextAlignment::MiddleLeft:
-    case TextAlignment::LowerLeft: return TextAlign::Left;
+    case TextAlignment::LowerLeft:
+      return TextAlign::Left;
     case TextAlignment::UpperRight:
     case TextAlignment::MiddleRight:
-    case TextAlignment::LowerRight: return TextAlign::Right;
-    default: return TextAlign::Center;
+    case TextAlignment::LowerRight:
+      return TextAlign::Right;
+    default:
+      return TextAlign::Center;
   }
 }
 
 // 0 top, 1 middle, 2 bottom.
-int VerticalOf(TextAlignment a) { return static_cast<int>(a) / 3; }
+int VerticalOf(TextAlignment a) {
+  return static_cast<int>(a) / 3;
+}
 
 }  // namespace
 
@@ -129,9 +135,7 @@ std::string CanvasBuilder::LanguageTagFor(const std::string& language) {
   return "";
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void CanvasBuilder::Build(const World& world, RenderFrame& out) {
   ++frame_;
@@ -142,7 +146,8 @@ void CanvasBuilder::Build(const World& world, RenderFrame& out) {
       if (canvas->IsActiveAndEnabled()) DrawTree(*canvas->gameObject(), out);
   }
   // Forget the layouts of labels that were not drawn this frame.
-  for (auto it = layouts_.begin(); it != layouts_.end();) it = it->second.frame == frame_ ? std::next(it) : layouts_.erase(it);
+  for (auto it = layouts_.begin(); it != layouts_.end();)
+    it = it->second.frame == frame_ ? std::next(it) : layouts_.erase(it);
 }
 
 // The outermost disabled button greys everything below it; its tint holds for the whole subtree.
@@ -161,8 +166,8 @@ void CanvasBuilder::DrawTree(const GameObject& o, RenderFrame& out) {
       newImage_ = blurImage_ >= 0;  // each blurred image sees the ones before it
       DrawImage(o, *image, out);
       blurImage_ = -1;
-    }
-    else if (const auto* text = c->As<Text>()) DrawText(o, *text, out);
+    } else if (const auto* text = c->As<Text>())
+      DrawText(o, *text, out);
   }
   for (const GameObject* child : o.Children()) DrawTree(*child, out);
   disabledTint_ = tintAbove;
@@ -175,9 +180,11 @@ Color CanvasBuilder::Shown(const Color& c) const {
   return {grey * t.r, grey * t.g, grey * t.b, c.a * t.a};
 }
 
-void CanvasBuilder::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page, RenderFrame& out) {
+void CanvasBuilder::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page,
+                             RenderFrame& out) {
   const bool glyph = page >= 0;
-  if (out.uiBatches.empty() || out.uiBatches.back().blur != blurImage_ || (blurImage_ >= 0 && newImage_) ||
+  if (out.uiBatches.empty() || out.uiBatches.back().blur != blurImage_ ||
+      (blurImage_ >= 0 && newImage_) ||
       (glyph && batchHasGlyphs_ && out.uiBatches.back().glyphPage != page)) {
     UiBatch batch;
     batch.firstVertex = static_cast<uint32_t>(out.uiVertices.size());
@@ -219,20 +226,24 @@ void CanvasBuilder::DrawImage(const GameObject& o, const Image& image, RenderFra
   };
   const Point lo{r.x, r.y}, hi{r.x + r.width, r.y + r.height};
   const auto& region = s.region;
-  const bool bordered = region.border[0] + region.border[1] + region.border[2] + region.border[3] > 0;
+  const bool bordered =
+      region.border[0] + region.border[1] + region.border[2] + region.border[3] > 0;
 
   if (image.type == ImageType::Sliced && bordered) {
     // Border sizes in canvas units, shrunk together when the rectangle is too small for them.
     float L = static_cast<float>(region.border[0]), B = static_cast<float>(region.border[1]);
     float R = static_cast<float>(region.border[2]), T = static_cast<float>(region.border[3]);
-    const float kx = L + R > r.width ? r.width / (L + R) : 1.0f, ky = B + T > r.height ? r.height / (B + T) : 1.0f;
+    const float kx = L + R > r.width ? r.width / (L + R) : 1.0f,
+                ky = B + T > r.height ? r.height / (B + T) : 1.0f;
     L *= kx, R *= kx, B *= ky, T *= ky;
     const float du = (region.u1 - region.u0) / static_cast<float>(region.width);
     const float dv = (region.v1 - region.v0) / static_cast<float>(region.height);
     const float xs[4] = {lo.x, lo.x + L, hi.x - R, hi.x};
     const float ys[4] = {lo.y, lo.y + B, hi.y - T, hi.y};
-    const float us[4] = {region.u0, region.u0 + region.border[0] * du, region.u1 - region.border[2] * du, region.u1};
-    const float vs[4] = {region.v1, region.v1 - region.border[1] * dv, region.v0 + region.border[3] * dv, region.v0};
+    const float us[4] = {region.u0, region.u0 + region.border[0] * du,
+                         region.u1 - region.border[2] * du, region.u1};
+    const float vs[4] = {region.v1, region.v1 - region.border[1] * dv,
+                         region.v0 + region.border[3] * dv, region.v0};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
         if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
@@ -249,11 +260,15 @@ void CanvasBuilder::DrawImage(const GameObject& o, const Image& image, RenderFra
     Point a = lo, b = hi;
     const bool fromEnd = image.fillOrigin == 1;  // right, or top
     if (image.fillMethod == FillMethod::Horizontal) {
-      if (fromEnd) a.x = hi.x - r.width * f;
-      else b.x = lo.x + r.width * f;
+      if (fromEnd)
+        a.x = hi.x - r.width * f;
+      else
+        b.x = lo.x + r.width * f;
     } else {
-      if (fromEnd) a.y = hi.y - r.height * f;
-      else b.y = lo.y + r.height * f;
+      if (fromEnd)
+        a.y = hi.y - r.height * f;
+      else
+        b.y = lo.y + r.height * f;
     }
     quad(a, b, s.Uv(a), s.Uv(b));
     return;
@@ -263,15 +278,17 @@ void CanvasBuilder::DrawImage(const GameObject& o, const Image& image, RenderFra
   RadialFill(image, r, center, start, sweep);
   const std::vector<Point> outline = SweptOutline(r, center, start, sweep);
   const UiVertex c = s.At(center);
-  for (size_t i = 0; i + 1 < outline.size(); ++i) Triangle(c, s.At(outline[i]), s.At(outline[i + 1]), -1, out);
+  for (size_t i = 0; i + 1 < outline.size(); ++i)
+    Triangle(c, s.At(outline[i]), s.At(outline[i + 1]), -1, out);
 }
 
 const TextLayout& CanvasBuilder::LayoutOf(const Text& text, float sizePx, float wrap) {
   CachedLayout& cached = layouts_[&text];
   const std::string font = text.font ? text.font->file : std::string();
   const int align = static_cast<int>(text.alignment);
-  if (cached.frame == 0 || cached.text != text.text || cached.font != font || cached.sizePx != sizePx ||
-      cached.wrap != wrap || cached.align != align || cached.language != language_) {
+  if (cached.frame == 0 || cached.text != text.text || cached.font != font ||
+      cached.sizePx != sizePx || cached.wrap != wrap || cached.align != align ||
+      cached.language != language_) {
     TextStyle style;
     style.sizePx = sizePx;
     style.font = font;
@@ -301,7 +318,8 @@ void CanvasBuilder::DrawText(const GameObject& o, const Text& text, RenderFrame&
   // the vertical alignment.
   const int vertical = VerticalOf(text.alignment);
   const float top = vertical == 0 ? box.y + box.height
-                                  : (vertical == 1 ? box.y + (box.height + layout.height) * 0.5f : box.y + layout.height);
+                                  : (vertical == 1 ? box.y + (box.height + layout.height) * 0.5f
+                                                   : box.y + layout.height);
   const float left = box.x;
   const Color c = Shown(text.color);
   for (const LayoutGlyph& g : layout.glyphs) {

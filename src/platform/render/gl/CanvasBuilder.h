@@ -65,7 +65,8 @@ class CanvasBuilder {
   const TextLayout& LayoutOf(const Text& text, float sizePx, float wrap);
   // Adds a triangle; `page` < 0 for picture triangles, else the glyph page they sample. The
   // triangles of a blurred image (blurImage_ >= 0) make a batch of their own.
-  void Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page, RenderFrame& out);
+  void Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, int page,
+                RenderFrame& out);
 
   UiAtlas atlas_;
   const Typesetter* typesetter_ = nullptr;

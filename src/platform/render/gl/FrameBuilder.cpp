@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/FloatMath.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
@@ -20,7 +21,6 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
-#include "platform/core/FloatMath.h"
 
 namespace platform::gl {
 
@@ -65,18 +65,21 @@ void RenderFrame::Reset() {
 }
 
 int RenderFrame::BlurPasses() const {
-  return static_cast<int>(
-      std::count_if(uiBatches.begin(), uiBatches.end(), [](const UiBatch& b) { return b.blur > 0; }));
+  return static_cast<int>(std::count_if(uiBatches.begin(), uiBatches.end(),
+                                        [](const UiBatch& b) { return b.blur > 0; }));
 }
 
 bool RenderFrame::NeedsScreenCopy() const {
-  return std::any_of(particleBatches.begin(), particleBatches.end(),
-                     [](const ParticleBatch& b) { return b.surface.shading == Shading::Distortion; });
+  return std::any_of(particleBatches.begin(), particleBatches.end(), [](const ParticleBatch& b) {
+    return b.surface.shading == Shading::Distortion;
+  });
 }
 
 namespace {
 
-Vector3 Rgb(const Color& c, float scale = 1) { return {c.r * scale, c.g * scale, c.b * scale}; }
+Vector3 Rgb(const Color& c, float scale = 1) {
+  return {c.r * scale, c.g * scale, c.b * scale};
+}
 
 Surface SurfaceOf(const Material* m, bool particles, TextureTable& textures) {
   Surface s;
@@ -133,10 +136,10 @@ void FrameBuilder::Build(const World& world, int width, int height, RenderFrame&
   FrameStats& s = out.stats;
   s.shadowDrawCalls = static_cast<int>(out.shadow.batches.size());
   s.drawCalls = (out.drawSky && out.hasCamera ? 1 : 0) + static_cast<int>(out.meshBatches.size()) +
-                static_cast<int>(out.particleBatches.size()) + static_cast<int>(out.uiBatches.size()) +
-                s.shadowDrawCalls + out.BlurPasses();
-  s.triangles = (out.drawSky && out.hasCamera ? 1 : 0) + 2 * static_cast<int64_t>(s.particles) + s.uiTriangles +
-                out.BlurPasses();
+                static_cast<int>(out.particleBatches.size()) +
+                static_cast<int>(out.uiBatches.size()) + s.shadowDrawCalls + out.BlurPasses();
+  s.triangles = (out.drawSky && out.hasCamera ? 1 : 0) + 2 * static_cast<int64_t>(s.particles) +
+                s.uiTriangles + out.BlurPasses();
   for (const MeshBatch& b : out.meshBatches)
     s.triangles += static_cast<int64_t>(InfoOf(*b.mesh).triangles) * b.instanceCount;
   for (const MeshBatch& b : out.shadow.batches)
@@ -217,7 +220,8 @@ void FrameBuilder::Walk(const World& world, RenderFrame& out) {
       if (!c->Enabled()) continue;
       if (auto* mr = c->As<MeshRenderer>()) {
         if (const Mesh* mesh = mr->DrawnMesh(); mesh && !mesh->indices.empty()) {
-          if (!placed) placement = Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()), placed = true;
+          if (!placed)
+            placement = Mat4::Trs(o.Position(), o.Rotation(), o.LossyScale()), placed = true;
           const Material* m = mr->InstanceOf(0);
           AddMesh(o, placement, *mesh, m ? m : mr->sharedMaterial(), out);
         }
@@ -231,13 +235,17 @@ void FrameBuilder::Walk(const World& world, RenderFrame& out) {
   }
 }
 
-void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mesh, const Material* material,
-                           RenderFrame& out) {
+void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mesh,
+                           const Material* material, RenderFrame& out) {
   const MeshInfo& info = InfoOf(mesh);
   const Vector3 center = world.TransformPoint(info.center);
-  const float scale = std::sqrt(std::max({world.At(0, 0) * world.At(0, 0) + world.At(1, 0) * world.At(1, 0) + world.At(2, 0) * world.At(2, 0),
-                                          world.At(0, 1) * world.At(0, 1) + world.At(1, 1) * world.At(1, 1) + world.At(2, 1) * world.At(2, 1),
-                                          world.At(0, 2) * world.At(0, 2) + world.At(1, 2) * world.At(1, 2) + world.At(2, 2) * world.At(2, 2)}));
+  const float scale =
+      std::sqrt(std::max({world.At(0, 0) * world.At(0, 0) + world.At(1, 0) * world.At(1, 0) +
+                              world.At(2, 0) * world.At(2, 0),
+                          world.At(0, 1) * world.At(0, 1) + world.At(1, 1) * world.At(1, 1) +
+                              world.At(2, 1) * world.At(2, 1),
+                          world.At(0, 2) * world.At(0, 2) + world.At(1, 2) * world.At(1, 2) +
+                              world.At(2, 2) * world.At(2, 2)}));
   Item item;
   item.surface = SurfaceOf(material, false, textures_);
   item.surface.mirrored = world.Determinant3() < 0;
@@ -258,8 +266,10 @@ void FrameBuilder::AddMesh(const GameObject&, const Mat4& world, const Mesh& mes
   const float gloss = material ? FloatOr(*material, "_Glossiness", 0.25f) : 0.25f;
   const float c[4] = {color.r, color.g, color.b, color.a};
   const float em[4] = {emission.r, emission.g, emission.b, gloss};
-  const float uv[4] = {material ? FloatOr(*material, "_TilingX", 1) : 1, material ? FloatOr(*material, "_TilingY", 1) : 1,
-                       material ? FloatOr(*material, "_OffsetX", 0) : 0, material ? FloatOr(*material, "_OffsetY", 0) : 0};
+  const float uv[4] = {material ? FloatOr(*material, "_TilingX", 1) : 1,
+                       material ? FloatOr(*material, "_TilingY", 1) : 1,
+                       material ? FloatOr(*material, "_OffsetX", 0) : 0,
+                       material ? FloatOr(*material, "_OffsetY", 0) : 0};
   std::memcpy(d.color, c, sizeof c);
   std::memcpy(d.emission, em, sizeof em);
   std::memcpy(d.uvTransform, uv, sizeof uv);
@@ -286,7 +296,8 @@ const FrameBuilder::MeshInfo& FrameBuilder::InfoOf(const Mesh& mesh) {
         hi[k] = std::max(hi[k], v[k]);
       }
     info.center = (lo + hi) * 0.5f;
-    for (const Vector3& v : mesh.vertices) info.radius = std::max(info.radius, Vector3::Distance(v, info.center));
+    for (const Vector3& v : mesh.vertices)
+      info.radius = std::max(info.radius, Vector3::Distance(v, info.center));
   }
   return meshes_[&mesh] = info;
 }
@@ -332,7 +343,8 @@ void FrameBuilder::BuildMeshBatches(RenderFrame& out) {
     batch.surface = items_[g.first].surface;
     batch.firstInstance = static_cast<uint32_t>(out.instances.size());
     batch.instanceCount = static_cast<uint32_t>(g.count);
-    for (size_t k = g.first; k < g.first + g.count; ++k) out.instances.push_back(unsorted_[items_[k].instance]);
+    for (size_t k = g.first; k < g.first + g.count; ++k)
+      out.instances.push_back(unsorted_[items_[k].instance]);
     out.meshBatches.push_back(batch);
   }
 }
@@ -363,7 +375,8 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
       p.spotCosine = Cos(std::clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
     }
     // Nearest to the view first; a light the camera stands in comes before any other.
-    const float distance = std::max(0.0f, Vector3::Distance(item.position, out.camera.position) - p.range);
+    const float distance =
+        std::max(0.0f, Vector3::Distance(item.position, out.camera.position) - p.range);
     points.emplace_back(distance / std::max(light.intensity, 0.01f), p);
   }
   sun_ = sun;
@@ -380,21 +393,24 @@ void FrameBuilder::BuildLights(RenderFrame& out) {
         *c = Vector3{c->x * boost * tint.x, c->y * boost * tint.y, c->z * boost * tint.z};
     }
   }
-  std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(points.begin(), points.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   L.pointCount = static_cast<int>(std::min<size_t>(points.size(), kMaxPointLights));
   for (int i = 0; i < L.pointCount; ++i) L.points[i] = points[static_cast<size_t>(i)].second;
 }
 
 // --- the sun's shadow ---
 
-bool FrameBuilder::FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& radius, float& behind) const {
+bool FrameBuilder::FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& radius,
+                                float& behind) const {
   // The smallest sphere around the slice of the view from the near plane to the shadow distance:
   // it does not change as the camera turns, so neither does the map's texel size.
   const FrameCamera& cam = out.camera;
   const float nearD = cam.nearPlane;
   const float farD = std::min(shadowSettings_.distance, cam.farPlane);
   if (!(farD > nearD)) return false;
-  const float k2 = cam.tanHalfFov * cam.tanHalfFov * (1 + cam.aspect * cam.aspect);  // corner spread
+  const float k2 =
+      cam.tanHalfFov * cam.tanHalfFov * (1 + cam.aspect * cam.aspect);  // corner spread
   const float along = std::min(farD, (farD + nearD) * (1 + k2) * 0.5f);
   radius = std::sqrt((farD - along) * (farD - along) + farD * farD * k2);
   boxCenter = cam.position + cam.forward * along;
@@ -405,7 +421,9 @@ bool FrameBuilder::FitShadowBox(RenderFrame& out, Vector3& boxCenter, float& rad
 
 void FrameBuilder::BuildShadow(RenderFrame& out) {
   FrameShadow& sh = out.shadow;
-  if (!sun_ || !sun_->shadows || !shadowSettings_.on || shadowSettings_.strength <= 0 || shadowSize_ <= 0) return;
+  if (!sun_ || !sun_->shadows || !shadowSettings_.on || shadowSettings_.strength <= 0 ||
+      shadowSize_ <= 0)
+    return;
   sh.size = shadowSize_;
   Vector3 center;
   float radius = 0, behind = 0;
@@ -434,8 +452,10 @@ void FrameBuilder::BuildShadow(RenderFrame& out) {
     const float y = Vector3::Dot(item.center, axisY) - cy;
     const float z = Vector3::Dot(item.center - eye, dir);
     const float reach = radius + item.radius;
-    if (std::abs(x) > reach || std::abs(y) > reach || z < -item.radius || z > depth + item.radius) return;
-    const uint64_t key = (static_cast<uint64_t>(InfoOf(*item.mesh).id) << 1) | (item.surface.mirrored ? 1u : 0u);
+    if (std::abs(x) > reach || std::abs(y) > reach || z < -item.radius || z > depth + item.radius)
+      return;
+    const uint64_t key =
+        (static_cast<uint64_t>(InfoOf(*item.mesh).id) << 1) | (item.surface.mirrored ? 1u : 0u);
     casters_.push_back({key, item.instance, item.mesh});
   };
   for (const Item& item : items_) consider(item);
@@ -488,7 +508,9 @@ uint32_t FrameBuilder::FirstDrawn(size_t count) const {
 
 void FrameBuilder::BuildParticles(RenderFrame& out) {
   // Alpha first far to near, then additive, then distortion (which needs the finished picture).
-  auto pass = [](const Surface& s) { return s.shading == Shading::Distortion ? 2 : (s.blend == Blend::Alpha ? 0 : 1); };
+  auto pass = [](const Surface& s) {
+    return s.shading == Shading::Distortion ? 2 : (s.blend == Blend::Alpha ? 0 : 1);
+  };
   std::stable_sort(emitters_.begin(), emitters_.end(), [&](const Emitter& a, const Emitter& b) {
     if (pass(a.surface) != pass(b.surface)) return pass(a.surface) < pass(b.surface);
     if (pass(a.surface) == 0 && a.depth != b.depth) return a.depth > b.depth;
@@ -524,19 +546,21 @@ void FrameBuilder::BuildParticles(RenderFrame& out) {
       const float color[4] = {p.color.r * e.tint.r * over.r, p.color.g * e.tint.g * over.g,
                               p.color.b * e.tint.b * over.b, p.color.a * e.tint.a * over.a};
       if (color[3] <= 0.002f) continue;
-      Vector3 axisA = cam.right * (size * 0.5f), axisB = cam.up * (size * 0.5f), center = p.position;
+      Vector3 axisA = cam.right * (size * 0.5f), axisB = cam.up * (size * 0.5f),
+              center = p.position;
       if (stretch) {
         const Vector3 along = Vector3::ProjectOnPlane(p.velocity, cam.forward);
         if (along.SqrMagnitude() > 1e-8f) {
           const Vector3 dir = along.Normalized();
-          const float length = size * e.look->lengthScale + p.velocity.Magnitude() * e.look->velocityScale;
+          const float length =
+              size * e.look->lengthScale + p.velocity.Magnitude() * e.look->velocityScale;
           axisA = dir * (length * 0.5f);
           axisB = Vector3::Cross(cam.forward, dir).Normalized() * (size * 0.5f);
           center = p.position - dir * (length * 0.5f);  // the streak trails behind the particle
         }
       }
-      const Vector3 corners[4] = {center - axisA - axisB, center + axisA - axisB, center + axisA + axisB,
-                                  center - axisA + axisB};
+      const Vector3 corners[4] = {center - axisA - axisB, center + axisA - axisB,
+                                  center + axisA + axisB, center - axisA + axisB};
       static constexpr float kUv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
       for (int k = 0; k < 4; ++k) {
         ParticleVertex v{};

@@ -3,8 +3,8 @@
 // Per frame: find the main camera, walk the active objects once, cull mesh renderers against the
 // view, group what is left by mesh and surface so that each group is one instanced draw, gather
 // the sun and the point lights nearest the view, fit the sun's shadow map around the view and
-// gather its casters, build the particle quads, and hand the screen canvases to the CanvasBuilder. Objects under a canvas are screen elements and are drawn only by
-// the canvas pass.
+// gather its casters, build the particle quads, and hand the screen canvases to the CanvasBuilder.
+// Objects under a canvas are screen elements and are drawn only by the canvas pass.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,8 @@
 namespace platform::gl {
 namespace {
 
-bool CompileStage(Functions& gl, GLenum type, const std::string& text, GLuint& out, std::string& error) {
+bool CompileStage(Functions& gl, GLenum type, const std::string& text, GLuint& out,
+                  std::string& error) {
   out = gl.CreateShader(type);
   const char* src = text.c_str();
   gl.ShaderSource(out, 1, &src, nullptr);
@@ -53,7 +54,8 @@ GLint GlRenderer::Program::U(const char* name) {
   return it == uniforms.end() ? -1 : it->second;
 }
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(ProcLoader loader, Flavor flavor, std::string& error, int samples) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(ProcLoader loader, Flavor flavor, std::string& error,
+                                               int samples) {
   std::unique_ptr<GlRenderer> r(new GlRenderer());
   r->wantedSamples_ = samples;
   if (!r->Init(loader, flavor, error)) return nullptr;
@@ -63,9 +65,11 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(ProcLoader loader, Flavor flavor,
 bool GlRenderer::Compile(const ShaderProgramSource& src, const std::string& defines, Program& out,
                          std::string& error) {
   GLuint vs = 0, fs = 0;
-  if (!CompileStage(gl, GL_VERTEX_SHADER, ComposeShader(flavor_, ShaderStage::Vertex, defines, src.vertex), vs, error))
+  if (!CompileStage(gl, GL_VERTEX_SHADER,
+                    ComposeShader(flavor_, ShaderStage::Vertex, defines, src.vertex), vs, error))
     return false;
-  if (!CompileStage(gl, GL_FRAGMENT_SHADER, ComposeShader(flavor_, ShaderStage::Fragment, defines, src.fragment), fs,
+  if (!CompileStage(gl, GL_FRAGMENT_SHADER,
+                    ComposeShader(flavor_, ShaderStage::Fragment, defines, src.fragment), fs,
                     error)) {
     gl.DeleteShader(vs);
     return false;
@@ -85,14 +89,23 @@ bool GlRenderer::Compile(const ShaderProgramSource& src, const std::string& defi
     return false;
   }
   // Every uniform the sources use, looked up once.
-  static const char* const kNames[] = {
-      "uViewProjection", "uTexture",       "uCameraPosition", "uSunDirection",       "uSunColor",
-      "uAmbientSky",     "uAmbientEquator", "uAmbientGround", "uPointCount",         "uPointPositionRange",
-      "uPointColor",     "uPointSpot",     "uFogMode",        "uFogColor",           "uFogParams",
-      "uForward",        "uRight",         "uUp",             "uTanHalf",            "uSkyColor",
-      "uHorizonColor",   "uGroundColor",   "uScreen",         "uScreenSize",         "uTime",
-      "uPictures",       "uGlyphs",        "uShadowOn",       "uShadowMap",          "uShadowMatrix",
-      "uShadowParams", "uBlurStep",      "uBlurRadius",     "uTargetSize"};
+  static const char* const kNames[] = {"uViewProjection", "uTexture",
+                                       "uCameraPosition", "uSunDirection",
+                                       "uSunColor",       "uAmbientSky",
+                                       "uAmbientEquator", "uAmbientGround",
+                                       "uPointCount",     "uPointPositionRange",
+                                       "uPointColor",     "uPointSpot",
+                                       "uFogMode",        "uFogColor",
+                                       "uFogParams",      "uForward",
+                                       "uRight",          "uUp",
+                                       "uTanHalf",        "uSkyColor",
+                                       "uHorizonColor",   "uGroundColor",
+                                       "uScreen",         "uScreenSize",
+                                       "uTime",           "uPictures",
+                                       "uGlyphs",         "uShadowOn",
+                                       "uShadowMap",      "uShadowMatrix",
+                                       "uShadowParams",   "uBlurStep",
+                                       "uBlurRadius",     "uTargetSize"};
   for (const char* name : kNames) out.uniforms[name] = gl.GetUniformLocation(out.id, name);
   gl.UseProgram(out.id);
   // Fixed texture units: 0 the surface's picture (or the canvas pictures), 1 glyphs or the screen.
@@ -184,12 +197,13 @@ GlRenderer::~GlRenderer() {
     if (t) gl.DeleteTextures(1, &t);
   for (const GLuint f : {shadowFbo_, blurFbo_})
     if (f) gl.DeleteFramebuffers(1, &f);
-  for (const GLuint b : {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_, shadowInstanceBuffer_})
+  for (const GLuint b :
+       {instanceBuffer_, particleBuffer_, quadIndices_, canvasBuffer_, shadowInstanceBuffer_})
     if (b) gl.DeleteBuffers(1, &b);
   for (const GLuint v : {emptyVao_, particleVao_, canvasVao_})
     if (v) gl.DeleteVertexArrays(1, &v);
-  for (Program* p : {&meshLit_, &meshLitPlain_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_, &particles_,
-                     &distortion_, &canvas_, &blurPass_, &canvasBlur_})
+  for (Program* p : {&meshLit_, &meshLitPlain_, &meshUnlit_, &meshAdditive_, &shadow_, &sky_,
+                     &particles_, &distortion_, &canvas_, &blurPass_, &canvasBlur_})
     if (p->id) gl.DeleteProgram(p->id);
 }
 
@@ -209,8 +223,11 @@ bool GlRenderer::EnsureTarget(int width, int height, bool scaled) {
   }
   GLint maxSamples = 0;
   gl.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const int samples = wantedSamples_ > 1 ? std::min(wantedSamples_, static_cast<int>(maxSamples)) : 0;
-  if (target_.fbo && target_.width == width && target_.height == height && target_.samples == samples) return true;
+  const int samples =
+      wantedSamples_ > 1 ? std::min(wantedSamples_, static_cast<int>(maxSamples)) : 0;
+  if (target_.fbo && target_.width == width && target_.height == height &&
+      target_.samples == samples)
+    return true;
   ReleaseTarget();
   if (samples <= 1 && !scaled) {
     targetFailed_ = true;
@@ -249,7 +266,8 @@ std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) {
   std::vector<uint8_t> topDown(bottomUp.size());
   const size_t row = static_cast<size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
-    std::memcpy(&topDown[static_cast<size_t>(y) * row], &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
+    std::memcpy(&topDown[static_cast<size_t>(y) * row],
+                &bottomUp[static_cast<size_t>(height - 1 - y) * row], row);
   return topDown;
 }
 

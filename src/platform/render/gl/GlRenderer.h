@@ -47,12 +47,14 @@ class GlRenderer {
   // Loads the functions, compiles the programs and makes the buffers; nullptr with `error` when
   // the context lacks a function or a shader does not compile.
   // `samples` is the multisampling wanted (clamped to what the context has; 0 or 1: none).
-  static std::unique_ptr<GlRenderer> Create(ProcLoader loader, Flavor flavor, std::string& error, int samples = 4);
+  static std::unique_ptr<GlRenderer> Create(ProcLoader loader, Flavor flavor, std::string& error,
+                                            int samples = 4);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  void Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures, GlyphAtlas* glyphs);
+  void Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures,
+            GlyphAtlas* glyphs);
   // Multisampling, highlights and render scale for the next frames (the shadow map's size and the
   // particles are the FrameBuilder's part of a tier).
   void SetQuality(const QualitySettings& quality);
@@ -94,14 +96,16 @@ class GlRenderer {
   bool EnsureTarget(int width, int height, bool scaled);
   void ReleaseTarget();
   bool Init(ProcLoader loader, Flavor flavor, std::string& error);
-  bool Compile(const ShaderProgramSource& src, const std::string& defines, Program& out, std::string& error);
+  bool Compile(const ShaderProgramSource& src, const std::string& defines, Program& out,
+               std::string& error);
   GpuMesh& MeshFor(const Mesh& mesh);
   GLuint TextureFor(uint16_t id, const TextureTable& textures);
   void UploadPictures(UiAtlas& pictures);
   void UploadGlyphs(GlyphAtlas& glyphs);
   void SetSurfaceState(const Surface& s);
   void SetFrameUniforms(Program& p, const RenderFrame& frame);
-  // The depth texture and its framebuffer at `size` texels a side; false when the context lacks them.
+  // The depth texture and its framebuffer at `size` texels a side; false when the context lacks
+  // them.
   bool EnsureShadowMap(int size);
   void DrawShadowMap(const RenderFrame& frame);
   void DrawSky(const RenderFrame& frame);
@@ -131,8 +135,8 @@ class GlRenderer {
   bool highlights_ = true;
   float renderScale_ = 1;
   int drawWidth_ = 1, drawHeight_ = 1;  // the picture drawn this frame, in pixels
-  Program meshLit_, meshUnlit_, meshAdditive_, shadow_, sky_, particles_, distortion_, canvas_, blurPass_,
-      canvasBlur_;
+  Program meshLit_, meshUnlit_, meshAdditive_, shadow_, sky_, particles_, distortion_, canvas_,
+      blurPass_, canvasBlur_;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
   std::unordered_map<uint16_t, GLuint> textures_;
   GLuint white_ = 0, pictures_ = 0, screenCopy_ = 0;
@@ -142,8 +146,8 @@ class GlRenderer {
   bool blurFailed_ = false;
   std::vector<GLuint> glyphPages_;
   GLuint emptyVao_ = 0;
-  GLuint instanceBuffer_ = 0, particleVao_ = 0, particleBuffer_ = 0, quadIndices_ = 0, canvasVao_ = 0,
-         canvasBuffer_ = 0;
+  GLuint instanceBuffer_ = 0, particleVao_ = 0, particleBuffer_ = 0, quadIndices_ = 0,
+         canvasVao_ = 0, canvasBuffer_ = 0;
   size_t instanceCapacity_ = 0, particleCapacity_ = 0, canvasCapacity_ = 0, quadIndexCapacity_ = 0;
   GLuint shadowMap_ = 0, shadowFbo_ = 0, shadowInstanceBuffer_ = 0;
   int shadowSize_ = 0;

@@ -42,7 +42,8 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
   auto v3 = [&](const char* name, const Vector3& v) {
     if (p.U(name) >= 0) gl.Uniform3fv(p.U(name), 1, &v.x);
   };
-  if (p.U("uViewProjection") >= 0) gl.UniformMatrix4fv(p.U("uViewProjection"), 1, GL_FALSE, f.camera.viewProjection.m.data());
+  if (p.U("uViewProjection") >= 0)
+    gl.UniformMatrix4fv(p.U("uViewProjection"), 1, GL_FALSE, f.camera.viewProjection.m.data());
   v3("uCameraPosition", f.camera.position);
   v3("uSunDirection", L.sunDirection);
   v3("uSunColor", L.sunColor);
@@ -50,12 +51,14 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
   v3("uAmbientEquator", L.ambientEquator);
   v3("uAmbientGround", L.ambientGround);
   if (p.U("uPointCount") >= 0) {
-    float pos[kMaxPointLights * 4] = {}, color[kMaxPointLights * 4] = {}, spot[kMaxPointLights * 4] = {};
+    float pos[kMaxPointLights * 4] = {}, color[kMaxPointLights * 4] = {},
+                                spot[kMaxPointLights * 4] = {};
     for (int i = 0; i < L.pointCount; ++i) {
       const PointLightData& pl = L.points[i];
       const float a[4] = {pl.position.x, pl.position.y, pl.position.z, pl.range};
       const float c[4] = {pl.color.x, pl.color.y, pl.color.z, 0};
-      const float s[4] = {pl.spotDirection.x, pl.spotDirection.y, pl.spotDirection.z, pl.spotCosine};
+      const float s[4] = {pl.spotDirection.x, pl.spotDirection.y, pl.spotDirection.z,
+                          pl.spotCosine};
       std::memcpy(pos + i * 4, a, sizeof a);
       std::memcpy(color + i * 4, c, sizeof c);
       std::memcpy(spot + i * 4, s, sizeof s);
@@ -70,7 +73,9 @@ void GlRenderer::SetFrameUniforms(Program& p, const RenderFrame& f) {
   const Vector3 fogParams{f.fog.start, f.fog.end, f.fog.density};
   v3("uFogParams", fogParams);
   // Surfaces read the screen at gl_FragCoord: the size of the picture drawn into.
-  if (p.U("uScreenSize") >= 0) gl.Uniform2f(p.U("uScreenSize"), static_cast<float>(drawWidth_), static_cast<float>(drawHeight_));
+  if (p.U("uScreenSize") >= 0)
+    gl.Uniform2f(p.U("uScreenSize"), static_cast<float>(drawWidth_),
+                 static_cast<float>(drawHeight_));
   if (p.U("uTime") >= 0) gl.Uniform1f(p.U("uTime"), f.time);
   if (p.U("uShadowMatrix") >= 0) {
     gl.UniformMatrix4fv(p.U("uShadowMatrix"), 1, GL_FALSE, f.shadow.viewProjection.m.data());
@@ -88,7 +93,8 @@ void GlRenderer::SetQuality(const QualitySettings& q) {
   renderScale_ = std::clamp(q.renderScale, 0.25f, 1.0f);
 }
 
-void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures, GlyphAtlas* glyphs) {
+void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, UiAtlas& pictures,
+                      GlyphAtlas* glyphs) {
   stats_ = FrameStats{};
   drawWidth_ = std::max(1, static_cast<int>(std::lround(frame.width * renderScale_)));
   drawHeight_ = std::max(1, static_cast<int>(std::lround(frame.height * renderScale_)));
@@ -139,8 +145,8 @@ void GlRenderer::Draw(const RenderFrame& frame, const TextureTable& textures, Ui
     ResolveInto(drawWidth_, drawHeight_);
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, target_.resolveFbo);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, drawWidth_, drawHeight_, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                       scaled ? GL_LINEAR : GL_NEAREST);
+    gl.BlitFramebuffer(0, 0, drawWidth_, drawHeight_, 0, 0, frame.width, frame.height,
+                       GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 }
@@ -162,8 +168,8 @@ void GlRenderer::DrawShadowMap(const RenderFrame& f) {
   gl.Enable(GL_POLYGON_OFFSET_FILL);
   gl.PolygonOffset(1.5f, 2.0f);
   if (!sh.batches.empty()) {
-    Stream(shadowInstanceBuffer_, GL_ARRAY_BUFFER, sh.instances.data(), sh.instances.size() * sizeof(InstanceData),
-           shadowInstanceCapacity_);
+    Stream(shadowInstanceBuffer_, GL_ARRAY_BUFFER, sh.instances.data(),
+           sh.instances.size() * sizeof(InstanceData), shadowInstanceCapacity_);
     Ensure(shadow_);
     gl.UseProgram(shadow_.id);
     gl.UniformMatrix4fv(shadow_.U("uViewProjection"), 1, GL_FALSE, sh.viewProjection.m.data());
@@ -174,8 +180,9 @@ void GlRenderer::DrawShadowMap(const RenderFrame& f) {
       gl.BindBuffer(GL_ARRAY_BUFFER, shadowInstanceBuffer_);
       const size_t base = b.firstInstance * sizeof(InstanceData);
       for (int i = 0; i < kInstanceAttributes; ++i)
-        SetFloatAttribute(gl, kInstanceFirstAttribute + static_cast<GLuint>(i), 4, sizeof(InstanceData),
-                          base + static_cast<size_t>(i) * 4 * sizeof(float), 1);
+        SetFloatAttribute(gl, kInstanceFirstAttribute + static_cast<GLuint>(i), 4,
+                          sizeof(InstanceData), base + static_cast<size_t>(i) * 4 * sizeof(float),
+                          1);
       gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                static_cast<GLsizei>(b.instanceCount));
       ++stats_.drawCalls;
@@ -224,11 +231,12 @@ GlRenderer::Program& GlRenderer::LitProgram() {
   return Ensure(meshLitPlain_) ? meshLitPlain_ : meshLit_;
 }
 
-void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, size_t first, size_t end) {
+void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, size_t first,
+                            size_t end) {
   if (first >= end) return;
   if (first == 0)
-    Stream(instanceBuffer_, GL_ARRAY_BUFFER, f.instances.data(), f.instances.size() * sizeof(InstanceData),
-           instanceCapacity_);
+    Stream(instanceBuffer_, GL_ARRAY_BUFFER, f.instances.data(),
+           f.instances.size() * sizeof(InstanceData), instanceCapacity_);
   else
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
   Program* current = nullptr;
@@ -236,14 +244,15 @@ void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, 
   gl.ActiveTexture(GL_TEXTURE0);
   for (size_t k = first; k < end; ++k) {
     const MeshBatch& b = f.meshBatches[k];
-    Program* p = b.surface.shading == Shading::Lit ? &lit
+    Program* p = b.surface.shading == Shading::Lit    ? &lit
                  : b.surface.blend == Blend::Additive ? &meshAdditive_
                                                       : &meshUnlit_;
     if (p != current) {
       SetFrameUniforms(*p, f);
       current = p;
     }
-    if (p == &lit) gl.Uniform1i(p->U("uShadowOn"), shadowActive_ && b.surface.blend == Blend::Opaque ? 1 : 0);
+    if (p == &lit)
+      gl.Uniform1i(p->U("uShadowOn"), shadowActive_ && b.surface.blend == Blend::Opaque ? 1 : 0);
     SetSurfaceState(b.surface);
     gl.BindTexture(GL_TEXTURE_2D, TextureFor(b.surface.texture, textures));
     const GpuMesh& m = MeshFor(*b.mesh);
@@ -252,9 +261,10 @@ void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, 
     gl.BindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t base = b.firstInstance * sizeof(InstanceData);
     for (int i = 0; i < kInstanceAttributes; ++i)
-      SetFloatAttribute(gl, kInstanceFirstAttribute + static_cast<GLuint>(i), 4, sizeof(InstanceData),
-                        base + static_cast<size_t>(i) * 4 * sizeof(float), 1);
-    gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instanceCount));
+      SetFloatAttribute(gl, kInstanceFirstAttribute + static_cast<GLuint>(i), 4,
+                        sizeof(InstanceData), base + static_cast<size_t>(i) * 4 * sizeof(float), 1);
+    gl.DrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                             static_cast<GLsizei>(b.instanceCount));
     ++stats_.drawCalls;
     stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * b.instanceCount;
     stats_.instances += static_cast<int>(b.instanceCount);
@@ -263,12 +273,13 @@ void GlRenderer::DrawMeshes(const RenderFrame& f, const TextureTable& textures, 
   gl.FrontFace(GL_CW);
 }
 
-void GlRenderer::DrawParticles(const RenderFrame& f, const TextureTable& textures, bool distortion) {
+void GlRenderer::DrawParticles(const RenderFrame& f, const TextureTable& textures,
+                               bool distortion) {
   if (f.particleBatches.empty()) return;
   if (!distortion) {
     const size_t quads = f.particleVertices.size() / 4;
-    Stream(particleBuffer_, GL_ARRAY_BUFFER, f.particleVertices.data(), f.particleVertices.size() * sizeof(ParticleVertex),
-           particleCapacity_);
+    Stream(particleBuffer_, GL_ARRAY_BUFFER, f.particleVertices.data(),
+           f.particleVertices.size() * sizeof(ParticleVertex), particleCapacity_);
     if (quads * 6 * sizeof(uint32_t) > quadIndexCapacity_) {
       std::vector<uint32_t> idx(quads * 6);
       for (uint32_t q = 0; q < quads; ++q) {
@@ -279,7 +290,8 @@ void GlRenderer::DrawParticles(const RenderFrame& f, const TextureTable& texture
       gl.BindVertexArray(particleVao_);
       quadIndexCapacity_ = idx.size() * sizeof(uint32_t);
       gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices_);
-      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndexCapacity_), idx.data(), GL_STATIC_DRAW);
+      gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadIndexCapacity_),
+                    idx.data(), GL_STATIC_DRAW);
     }
   }
   Program& p = distortion ? distortion_ : particles_;
@@ -291,8 +303,9 @@ void GlRenderer::DrawParticles(const RenderFrame& f, const TextureTable& texture
     SetSurfaceState(b.surface);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, TextureFor(b.surface.texture, textures));
-    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
-                    reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
+    gl.DrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+        reinterpret_cast<const void*>(static_cast<size_t>(b.firstQuad) * 6 * sizeof(uint32_t)));
     ++stats_.drawCalls;
     stats_.triangles += 2 * static_cast<int64_t>(b.quadCount);
     stats_.particles += static_cast<int>(b.quadCount);

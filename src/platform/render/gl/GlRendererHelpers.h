@@ -19,7 +19,8 @@ inline void SmoothClamped(Functions& gl) {
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-inline void SetFloatAttribute(Functions& gl, GLuint index, int size, size_t stride, size_t offset, GLuint divisor) {
+inline void SetFloatAttribute(Functions& gl, GLuint index, int size, size_t stride, size_t offset,
+                              GLuint divisor) {
   gl.EnableVertexAttribArray(index);
   gl.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
                          reinterpret_cast<const void*>(offset));

@@ -17,7 +17,8 @@ namespace platform::gl {
 
 GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
   GpuMesh& m = meshes_[&mesh];
-  if (m.vao && m.vertexCount == mesh.vertices.size() && static_cast<size_t>(m.indexCount) == mesh.indices.size())
+  if (m.vao && m.vertexCount == mesh.vertices.size() &&
+      static_cast<size_t>(m.indexCount) == mesh.indices.size())
     return m;
   if (!m.vao) {
     gl.GenVertexArrays(1, &m.vao);
@@ -29,17 +30,20 @@ GlRenderer::GpuMesh& GlRenderer::MeshFor(const Mesh& mesh) {
   for (size_t i = 0; i < mesh.vertices.size(); ++i) {
     float* v = &data[i * 8];
     v[0] = mesh.vertices[i].x, v[1] = mesh.vertices[i].y, v[2] = mesh.vertices[i].z;
-    if (i < mesh.normals.size()) v[3] = mesh.normals[i].x, v[4] = mesh.normals[i].y, v[5] = mesh.normals[i].z;
+    if (i < mesh.normals.size())
+      v[3] = mesh.normals[i].x, v[4] = mesh.normals[i].y, v[5] = mesh.normals[i].z;
     if (i < mesh.uvs.size()) v[6] = mesh.uvs[i].x, v[7] = mesh.uvs[i].y;
   }
   gl.BindVertexArray(m.vao);
   gl.BindBuffer(GL_ARRAY_BUFFER, m.vertices);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                GL_STATIC_DRAW);
   SetFloatAttribute(gl, 0, 3, 8 * sizeof(float), 0, 0);
   SetFloatAttribute(gl, 1, 3, 8 * sizeof(float), 3 * sizeof(float), 0);
   SetFloatAttribute(gl, 2, 2, 8 * sizeof(float), 6 * sizeof(float), 0);
   gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+  gl.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
                 mesh.indices.data(), GL_STATIC_DRAW);
   gl.BindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(mesh.indices.size());
@@ -57,7 +61,8 @@ GLuint GlRenderer::TextureFor(uint16_t id, const TextureTable& table) {
   gl.GenTextures(1, &t);
   gl.BindTexture(GL_TEXTURE_2D, t);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p->rgba.data());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                p->rgba.data());
   gl.GenerateMipmap(GL_TEXTURE_2D);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -77,8 +82,8 @@ void GlRenderer::UploadPictures(UiAtlas& pictures) {
   if (!pictures.TakeDirty() && !fresh) return;
   gl.BindTexture(GL_TEXTURE_2D, pictures_);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                pictures.Pixels().data());
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, UiAtlas::kSize, UiAtlas::kSize, 0, GL_RGBA,
+                GL_UNSIGNED_BYTE, pictures.Pixels().data());
 }
 
 void GlRenderer::UploadGlyphs(GlyphAtlas& glyphs) {
@@ -91,7 +96,8 @@ void GlRenderer::UploadGlyphs(GlyphAtlas& glyphs) {
       gl.GenTextures(1, &t);
       gl.BindTexture(GL_TEXTURE_2D, t);
       SmoothClamped(gl);
-      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, glyphs.Page(page).pixels.data());
+      gl.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                    glyphs.Page(page).pixels.data());
       glyphPages_.push_back(t);
       glyphs.TakeDirty(page);
       continue;
@@ -100,8 +106,10 @@ void GlRenderer::UploadGlyphs(GlyphAtlas& glyphs) {
     if (dirty.Empty()) continue;
     // Whole rows of the dirty band: rows are contiguous in the page's memory.
     gl.BindTexture(GL_TEXTURE_2D, glyphPages_[static_cast<size_t>(page)]);
-    const uint8_t* rows = glyphs.Page(page).pixels.data() + static_cast<size_t>(dirty.y0) * static_cast<size_t>(size);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, dirty.y0, size, dirty.y1 - dirty.y0, GL_RED, GL_UNSIGNED_BYTE, rows);
+    const uint8_t* rows =
+        glyphs.Page(page).pixels.data() + static_cast<size_t>(dirty.y0) * static_cast<size_t>(size);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, dirty.y0, size, dirty.y1 - dirty.y0, GL_RED,
+                     GL_UNSIGNED_BYTE, rows);
   }
 }
 
@@ -112,7 +120,8 @@ bool GlRenderer::EnsureShadowMap(int size) {
   if (!shadowFbo_) gl.GenFramebuffers(1, &shadowFbo_);
   gl.ActiveTexture(GL_TEXTURE2);
   gl.BindTexture(GL_TEXTURE_2D, shadowMap_);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                GL_UNSIGNED_INT, nullptr);
   // Linear filtering of a compared depth texture blends four comparisons: the soft edge's base.
   SmoothClamped(gl);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -134,7 +143,8 @@ bool GlRenderer::EnsureShadowMap(int size) {
   return true;
 }
 
-void GlRenderer::Stream(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& capacity) {
+void GlRenderer::Stream(GLuint buffer, GLenum target, const void* data, size_t bytes,
+                        size_t& capacity) {
   gl.BindBuffer(target, buffer);
   if (bytes > capacity) {
     capacity = std::max(bytes, capacity * 2);

@@ -56,7 +56,8 @@ void GlRenderer::CopyScreen(const RenderFrame& f) {
 
 void GlRenderer::DrawCanvas(const RenderFrame& f) {
   if (f.uiBatches.empty()) return;
-  Stream(canvasBuffer_, GL_ARRAY_BUFFER, f.uiVertices.data(), f.uiVertices.size() * sizeof(UiVertex), canvasCapacity_);
+  Stream(canvasBuffer_, GL_ARRAY_BUFFER, f.uiVertices.data(),
+         f.uiVertices.size() * sizeof(UiVertex), canvasCapacity_);
   bool canvasState = false;
   for (const UiBatch& b : f.uiBatches) {
     if (b.blur >= 0) {
@@ -66,7 +67,8 @@ void GlRenderer::DrawCanvas(const RenderFrame& f) {
     }
     if (!canvasState) {
       gl.UseProgram(canvas_.id);
-      gl.Uniform2f(canvas_.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+      gl.Uniform2f(canvas_.U("uScreenSize"), static_cast<float>(f.width),
+                   static_cast<float>(f.height));
       gl.Enable(GL_BLEND);
       gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       gl.BindVertexArray(canvasVao_);
@@ -77,7 +79,8 @@ void GlRenderer::DrawCanvas(const RenderFrame& f) {
     gl.ActiveTexture(GL_TEXTURE1);
     const bool hasPage = b.glyphPage >= 0 && static_cast<size_t>(b.glyphPage) < glyphPages_.size();
     gl.BindTexture(GL_TEXTURE_2D, hasPage ? glyphPages_[static_cast<size_t>(b.glyphPage)] : white_);
-    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex),
+                  static_cast<GLsizei>(b.vertexCount));
     ++stats_.drawCalls;
     stats_.triangles += b.vertexCount / 3;
     stats_.uiTriangles += static_cast<int>(b.vertexCount / 3);
@@ -100,7 +103,8 @@ bool GlRenderer::EnsureBlurTarget(int width, int height) {
   const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   gl.BindFramebuffer(GL_FRAMEBUFFER, target_.fbo);
   if (!complete || gl.GetError() != GL_NO_ERROR) {
-    LogOnce("renderer", "no framebuffer for blurring; blurred images show what is behind them sharp");
+    LogOnce("renderer",
+            "no framebuffer for blurring; blurred images show what is behind them sharp");
     blurFailed_ = true;
     return false;
   }
@@ -121,7 +125,8 @@ void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
     // The across pass covers the image's columns and the rows the down pass reads around it.
     const float reach = std::ceil(std::min(blur, 64.0f)) + 1;
     auto clampTo = [](float v, float hi) { return static_cast<int>(std::clamp(v, 0.0f, hi)); };
-    const int x0 = clampTo(std::floor(b.bounds[0] * scale), w), x1 = clampTo(std::ceil(b.bounds[2] * scale), w);
+    const int x0 = clampTo(std::floor(b.bounds[0] * scale), w),
+              x1 = clampTo(std::ceil(b.bounds[2] * scale), w);
     const int y0 = clampTo(std::floor(b.bounds[1] * scale) - reach, h),
               y1 = clampTo(std::ceil(b.bounds[3] * scale) + reach, h);
     if (EnsureBlurTarget(drawWidth_, drawHeight_)) {
@@ -149,7 +154,8 @@ void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
   }
   Ensure(canvasBlur_);
   gl.UseProgram(canvasBlur_.id);
-  gl.Uniform2f(canvasBlur_.U("uScreenSize"), static_cast<float>(f.width), static_cast<float>(f.height));
+  gl.Uniform2f(canvasBlur_.U("uScreenSize"), static_cast<float>(f.width),
+               static_cast<float>(f.height));
   gl.Uniform2f(canvasBlur_.U("uTargetSize"), w, h);
   gl.Uniform2f(canvasBlur_.U("uBlurStep"), 0, 1.0f / h);
   gl.Uniform1f(canvasBlur_.U("uBlurRadius"), radius);
@@ -160,7 +166,8 @@ void GlRenderer::DrawBlurredImage(const RenderFrame& f, const UiBatch& b) {
   gl.BindTexture(GL_TEXTURE_2D, pictures_);
   gl.ActiveTexture(GL_TEXTURE1);
   gl.BindTexture(GL_TEXTURE_2D, source);
-  gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+  gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex),
+                static_cast<GLsizei>(b.vertexCount));
   ++stats_.drawCalls;
   stats_.triangles += b.vertexCount / 3;
   stats_.uiTriangles += static_cast<int>(b.vertexCount / 3);

@@ -11,7 +11,8 @@ Mat4 Mat4::Trs(const Vector3& position, const Quaternion& rotation, const Vector
   const Vector3 y = rotation * Vector3{0, scale.y, 0};
   const Vector3 z = rotation * Vector3{0, 0, scale.z};
   Mat4 r;
-  r.m = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, position.x, position.y, position.z, 1};
+  r.m = {x.x, x.y, x.z, 0, y.x,        y.y,        y.z,        0,
+         z.x, z.y, z.z, 0, position.x, position.y, position.z, 1};
   return r;
 }
 
@@ -21,8 +22,22 @@ Mat4 Mat4::View(const Vector3& position, const Quaternion& rotation) {
   const Vector3 y = rotation * Vector3::Up();
   const Vector3 z = rotation * Vector3::Forward();
   Mat4 r;
-  r.m = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0,
-         -Vector3::Dot(x, position), -Vector3::Dot(y, position), -Vector3::Dot(z, position), 1};
+  r.m = {x.x,
+         y.x,
+         z.x,
+         0,
+         x.y,
+         y.y,
+         z.y,
+         0,
+         x.z,
+         y.z,
+         z.z,
+         0,
+         -Vector3::Dot(x, position),
+         -Vector3::Dot(y, position),
+         -Vector3::Dot(z, position),
+         1};
   return r;
 }
 

@@ -55,9 +55,9 @@ bool SurfaceForShader(const std::string& shader, bool particles, Surface& out);
 // colour, "_EmissionColor", "_Glossiness" (0.25), "_Metallic" (0), "_TilingX" / "_TilingY" (1)
 // and "_OffsetX" / "_OffsetY" (0) for its picture.
 struct InstanceData {
-  float model[12];     // rows 0..2 of the object's world matrix
-  float color[4];      // main colour
-  float emission[4];   // emission rgb, glossiness
+  float model[12];       // rows 0..2 of the object's world matrix
+  float color[4];        // main colour
+  float emission[4];     // emission rgb, glossiness
   float uvTransform[4];  // tiling x, y, offset x, y
   float surface[4];      // metallic, unused
 };
@@ -87,7 +87,7 @@ struct UiVertex {
   float position[2];  // screen pixels, origin bottom-left
   float uv[2];
   float color[4];
-  float glyph;        // 0 samples the picture atlas, 1 the glyph page of the batch
+  float glyph;  // 0 samples the picture atlas, 1 the glyph page of the batch
 };
 
 // A run of canvas triangles (three vertices each) that share a glyph page.
@@ -102,7 +102,7 @@ struct UiBatch {
   uint32_t firstVertex = 0;
   uint32_t vertexCount = 0;
   int glyphPage = 0;
-  float blur = -1;  // < 0: an ordinary batch
+  float blur = -1;                                   // < 0: an ordinary batch
   float bounds[4] = {1e30f, 1e30f, -1e30f, -1e30f};  // x0, y0, x1, y1 of its triangles, pixels
 };
 
@@ -111,9 +111,9 @@ constexpr int kMaxPointLights = 8;
 struct PointLightData {
   Vector3 position;
   float range = 10;
-  Vector3 color;            // colour x intensity
-  Vector3 spotDirection;    // spots only
-  float spotCosine = -2;    // cosine of half the spot angle; < -1 for a point light
+  Vector3 color;          // colour x intensity
+  Vector3 spotDirection;  // spots only
+  float spotCosine = -2;  // cosine of half the spot angle; < -1 for a point light
 };
 
 struct FrameLighting {

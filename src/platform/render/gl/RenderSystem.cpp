@@ -25,10 +25,14 @@ void RenderSystem::Attach(GlRenderer* renderer) {
 
 QualityTier RenderSystem::Tier() const {
   switch (GetQualityChoice()) {
-    case QualityChoice::Low: return QualityTier::Low;
-    case QualityChoice::Medium: return QualityTier::Medium;
-    case QualityChoice::High: return QualityTier::High;
-    case QualityChoice::Auto: break;
+    case QualityChoice::Low:
+      return QualityTier::Low;
+    case QualityChoice::Medium:
+      return QualityTier::Medium;
+    case QualityChoice::High:
+      return QualityTier::High;
+    case QualityChoice::Auto:
+      break;
   }
   if (!drawEveryFrame_ || !auto_) return QualityTier::High;
   return auto_->Tier();
@@ -36,7 +40,8 @@ QualityTier RenderSystem::Tier() const {
 
 void RenderSystem::ApplyQuality() {
   QualitySettings q = SettingsOf(Tier(), pixelsPerPoint_);
-  if (GetQualityChoice() == QualityChoice::Auto && drawEveryFrame_ && auto_) q.renderScale *= auto_->Scale();
+  if (GetQualityChoice() == QualityChoice::Auto && drawEveryFrame_ && auto_)
+    q.renderScale *= auto_->Scale();
   builder_.SetQuality(q);
   renderer_->SetQuality(q);
 }
@@ -76,7 +81,8 @@ void RenderSystem::RenderNow() {
   MeasureFrame();
   ApplyQuality();
   builder_.Build(world, world.ScreenWidth(), world.ScreenHeight(), frame_);
-  renderer_->Draw(frame_, builder_.Textures(), builder_.Canvas().Atlas(), builder_.Canvas().Glyphs());
+  renderer_->Draw(frame_, builder_.Textures(), builder_.Canvas().Atlas(),
+                  builder_.Canvas().Glyphs());
   lastDrawn_ = world.FrameCount();
   drawRequested_ = false;
 }

@@ -400,13 +400,24 @@ void main() {
 
 }  // namespace
 
-ShaderProgramSource MeshShader() { return {kMeshVertex, kMeshFragment}; }
-ShaderProgramSource ShadowShader() { return {kShadowVertex, kShadowFragment}; }
-ShaderProgramSource SkyShader() { return {kSkyVertex, kSkyFragment}; }
-ShaderProgramSource ParticleShader() { return {kParticleVertex, kParticleFragment}; }
-ShaderProgramSource CanvasShader() { return {kCanvasVertex, kCanvasFragment}; }
+ShaderProgramSource MeshShader() {
+  return {kMeshVertex, kMeshFragment};
+}
+ShaderProgramSource ShadowShader() {
+  return {kShadowVertex, kShadowFragment};
+}
+ShaderProgramSource SkyShader() {
+  return {kSkyVertex, kSkyFragment};
+}
+ShaderProgramSource ParticleShader() {
+  return {kParticleVertex, kParticleFragment};
+}
+ShaderProgramSource CanvasShader() {
+  return {kCanvasVertex, kCanvasFragment};
+}
 
-std::string ComposeShader(Flavor flavor, ShaderStage stage, const std::string& defines, const char* body) {
+std::string ComposeShader(Flavor flavor, ShaderStage stage, const std::string& defines,
+                          const char* body) {
   std::ostringstream s;
   if (flavor == Flavor::Es30) {
     s << "#version 300 es\n";

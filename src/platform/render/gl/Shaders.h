@@ -29,6 +29,7 @@ ShaderProgramSource CanvasShader();
 
 // The text handed to the compiler: version line, precision (ES), "#define NAME 1" for each of
 // `defines` (separated by blanks), then `body`.
-std::string ComposeShader(Flavor flavor, ShaderStage stage, const std::string& defines, const char* body);
+std::string ComposeShader(Flavor flavor, ShaderStage stage, const std::string& defines,
+                          const char* body);
 
 }  // namespace platform::gl

@@ -52,7 +52,10 @@ bool UiAtlas::Pack(const Picture& p, Region& out) {
     for (int x = -kPadding; x < p.width + kPadding; ++x) {
       const int sx = std::clamp(x, 0, p.width - 1);
       std::memcpy(&pixels_[(static_cast<size_t>(y0 + y) * kSize + static_cast<size_t>(x0 + x)) * 4],
-                  &p.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(p.width) + static_cast<size_t>(sx)) * 4], 4);
+                  &p.rgba[(static_cast<size_t>(sy) * static_cast<size_t>(p.width) +
+                           static_cast<size_t>(sx)) *
+                          4],
+                  4);
     }
   }
   shelfX_ += w;

@@ -43,7 +43,9 @@ class UiAtlas {
   const Region& Find(const std::string& name);
   const Region& White() const { return regions_.at(""); }
 
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }  // kSize x kSize RGBA, top row first
+  const std::vector<uint8_t>& Pixels() const {
+    return pixels_;
+  }  // kSize x kSize RGBA, top row first
   // Whether pictures were packed since the last call.
   bool TakeDirty();
 

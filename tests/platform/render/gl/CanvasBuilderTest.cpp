@@ -55,8 +55,10 @@ class CanvasBuilderTest : public ::testing::Test {
   }
 
   // An image of `size` whose lower-left corner is at `corner` in screen pixels.
-  Image* MakeImage(Vector2 corner, Vector2 size, const std::string& sprite = "", GameObject* parent = nullptr) {
-    GameObject* o = MakeElement(parent ? parent : canvas, "Image", {{0, 0}, {0, 0}, {0, 0}, size, corner});
+  Image* MakeImage(Vector2 corner, Vector2 size, const std::string& sprite = "",
+                   GameObject* parent = nullptr) {
+    GameObject* o =
+        MakeElement(parent ? parent : canvas, "Image", {{0, 0}, {0, 0}, {0, 0}, size, corner});
     Image* image = o->AddComponent<Image>();
     image->sprite = sprite;
     return image;
@@ -76,7 +78,8 @@ TEST_F(CanvasBuilderTest, ASimpleImageCoversExactlyItsRectangle) {
   ASSERT_EQ(frame.uiVertices.size(), 6u);
   float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
   for (const UiVertex& v : frame.uiVertices) {
-    for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
+    for (int k = 0; k < 2; ++k)
+      lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
     EXPECT_FLOAT_EQ(v.color[2], 0.6f);
     EXPECT_FLOAT_EQ(v.color[3], 0.8f);
     EXPECT_EQ(v.glyph, 0.0f);
@@ -114,23 +117,72 @@ TEST_F(CanvasBuilderTest, AFillAmountDrawsThatShareOfTheImageFromItsOrigin) {
     bool clockwise;
     float amount;
     Vector2 size;
-    double share;   // of the rectangle's area
-    int side[2];    // where the drawn part's centroid lies against the centre: -1, 0, +1 per axis
+    double share;  // of the rectangle's area
+    int side[2];   // where the drawn part's centroid lies against the centre: -1, 0, +1 per axis
   };
   const Case cases[] = {
       {"left half", FillMethod::Horizontal, 0, true, 0.5f, {200, 100}, 0.5, {-1, 0}},
       {"right third", FillMethod::Horizontal, 1, true, 1 / 3.0f, {200, 100}, 1 / 3.0, {1, 0}},
       {"bottom quarter", FillMethod::Vertical, 0, true, 0.25f, {200, 100}, 0.25, {0, -1}},
       {"top fifth", FillMethod::Vertical, 1, true, 0.2f, {200, 100}, 0.2, {0, 1}},
-      {"360 from the bottom, clockwise", FillMethod::Radial360, 0, true, 0.25f, {100, 100}, 0.25, {-1, -1}},
-      {"360 from the bottom, counter-clockwise", FillMethod::Radial360, 0, false, 0.25f, {100, 100}, 0.25, {1, -1}},
-      {"360 from the top, clockwise", FillMethod::Radial360, 2, true, 0.5f, {100, 100}, 0.5, {1, 0}},
+      {"360 from the bottom, clockwise",
+       FillMethod::Radial360,
+       0,
+       true,
+       0.25f,
+       {100, 100},
+       0.25,
+       {-1, -1}},
+      {"360 from the bottom, counter-clockwise",
+       FillMethod::Radial360,
+       0,
+       false,
+       0.25f,
+       {100, 100},
+       0.25,
+       {1, -1}},
+      {"360 from the top, clockwise",
+       FillMethod::Radial360,
+       2,
+       true,
+       0.5f,
+       {100, 100},
+       0.5,
+       {1, 0}},
       {"360 an eighth", FillMethod::Radial360, 1, false, 0.125f, {100, 100}, 0.125, {1, 1}},
       {"360 full", FillMethod::Radial360, 3, true, 1, {100, 100}, 1, {0, 0}},
-      {"180 about the bottom, a quarter", FillMethod::Radial180, 0, true, 0.25f, {200, 100}, 0.25, {-1, -1}},
-      {"180 about the bottom, half", FillMethod::Radial180, 0, true, 0.5f, {200, 100}, 0.5, {-1, 0}},
-      {"90 about the lower left, half", FillMethod::Radial90, 0, true, 0.5f, {100, 100}, 0.5, {-1, 1}},
-      {"90 about the lower left, half ccw", FillMethod::Radial90, 0, false, 0.5f, {100, 100}, 0.5, {1, -1}},
+      {"180 about the bottom, a quarter",
+       FillMethod::Radial180,
+       0,
+       true,
+       0.25f,
+       {200, 100},
+       0.25,
+       {-1, -1}},
+      {"180 about the bottom, half",
+       FillMethod::Radial180,
+       0,
+       true,
+       0.5f,
+       {200, 100},
+       0.5,
+       {-1, 0}},
+      {"90 about the lower left, half",
+       FillMethod::Radial90,
+       0,
+       true,
+       0.5f,
+       {100, 100},
+       0.5,
+       {-1, 1}},
+      {"90 about the lower left, half ccw",
+       FillMethod::Radial90,
+       0,
+       false,
+       0.5f,
+       {100, 100},
+       0.5,
+       {1, -1}},
       {"nothing", FillMethod::Radial360, 0, true, 0, {100, 100}, 0, {0, 0}},
   };
   for (const Case& c : cases) {
@@ -197,7 +249,8 @@ TEST_F(CanvasBuilderTest, HiddenOrClearElementsDrawNothingAndLaterOnesDrawOnTop)
   ASSERT_EQ(frame.uiVertices.size(), 4u * 6);
   const float expected[4][3] = {{1, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   for (int e = 0; e < 4; ++e)
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(frame.uiVertices[static_cast<size_t>(e) * 6].color[k], expected[e][k]) << e;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(frame.uiVertices[static_cast<size_t>(e) * 6].color[k], expected[e][k]) << e;
   EXPECT_EQ(frame.uiBatches.size(), 1u);
 }
 
@@ -228,7 +281,8 @@ class CanvasTextTest : public CanvasBuilderTest {
     builder.SetTypesetter(typesetter.get(), atlas.get());
   }
 
-  Text* MakeLabel(Vector2 corner, Vector2 size, const std::string& s, TextAlignment align, int fontSize = 24) {
+  Text* MakeLabel(Vector2 corner, Vector2 size, const std::string& s, TextAlignment align,
+                  int fontSize = 24) {
     GameObject* o = MakeElement(canvas, "Label", {{0, 0}, {0, 0}, {0, 0}, size, corner});
     Text* t = o->AddComponent<Text>();
     t->text = s;
@@ -242,7 +296,8 @@ class CanvasTextTest : public CanvasBuilderTest {
     float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
     for (const UiVertex& v : frame.uiVertices)
       if (v.glyph > 0)
-        for (int k = 0; k < 2; ++k) lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
+        for (int k = 0; k < 2; ++k)
+          lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
     return {lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
   }
 };
@@ -254,8 +309,9 @@ TEST_F(CanvasTextTest, ALabelsInkSitsInItsRectangleAsTheAlignmentSays) {
     int vertical;    // +1 against the top, 0 middle, -1 bottom
   };
   const Case cases[] = {
-      {TextAlignment::UpperLeft, -1, 1},   {TextAlignment::MiddleCenter, 0, 0}, {TextAlignment::LowerRight, 1, -1},
-      {TextAlignment::UpperRight, 1, 1},   {TextAlignment::MiddleLeft, -1, 0},  {TextAlignment::LowerCenter, 0, -1},
+      {TextAlignment::UpperLeft, -1, 1},  {TextAlignment::MiddleCenter, 0, 0},
+      {TextAlignment::LowerRight, 1, -1}, {TextAlignment::UpperRight, 1, 1},
+      {TextAlignment::MiddleLeft, -1, 0}, {TextAlignment::LowerCenter, 0, -1},
   };
   const Rect box{200, 100, 400, 120};
   for (const Case& c : cases) {
@@ -318,9 +374,14 @@ TEST_F(CanvasTextTest, HanCharactersTakeTheFormsOfTheGamesLanguage) {
   const struct {
     const char* language;
     const char* tag;
-  } tags[] = {{"Japanese", "ja"}, {"Korean", "ko"}, {"ChineseTraditional", "zh-Hant"}, {"ChineseSimplified", "zh-Hans"},
-              {"Arabic", ""}, {"Unknown", ""}};
-  for (const auto& t : tags) EXPECT_EQ(CanvasBuilder::LanguageTagFor(t.language), t.tag) << t.language;
+  } tags[] = {{"Japanese", "ja"},
+              {"Korean", "ko"},
+              {"ChineseTraditional", "zh-Hant"},
+              {"ChineseSimplified", "zh-Hans"},
+              {"Arabic", ""},
+              {"Unknown", ""}};
+  for (const auto& t : tags)
+    EXPECT_EQ(CanvasBuilder::LanguageTagFor(t.language), t.tag) << t.language;
 }
 
 TEST_F(CanvasTextTest, LongTextWrapsInsideItsRectangle) {
@@ -344,7 +405,8 @@ TEST_F(CanvasTextTest, ADisabledButtonAndWhatLiesBelowItAreDrawnGrey) {
   Image* face = MakeImage({100, 100}, {200, 80});
   face->color = {0.2f, 0.55f, 0.3f, 1};
   Button* button = face->gameObject()->AddComponent<Button>();
-  GameObject* label = MakeElement(face->gameObject(), "Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+  GameObject* label =
+      MakeElement(face->gameObject(), "Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
   Text* text = label->AddComponent<Text>();
   text->text = "Next";
   text->fontSize = 30;
@@ -360,9 +422,12 @@ TEST_F(CanvasTextTest, ADisabledButtonAndWhatLiesBelowItAreDrawnGrey) {
     Drawn d;
     for (const UiVertex& v : frame.uiVertices) {
       const std::array<float, 4> c{v.color[0], v.color[1], v.color[2], v.color[3]};
-      if (v.glyph > 0) d.glyphs.push_back(c);
-      else if (v.position[0] >= 400) d.beside.push_back(c);
-      else d.face.push_back(c);
+      if (v.glyph > 0)
+        d.glyphs.push_back(c);
+      else if (v.position[0] >= 400)
+        d.beside.push_back(c);
+      else
+        d.face.push_back(c);
     }
     return d;
   };

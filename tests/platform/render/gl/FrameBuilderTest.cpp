@@ -12,8 +12,8 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/ParticleSystemRenderer.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/render/ShaderNames.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/ShaderNames.h"
 #include "platform/render/gl/FrameBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -47,7 +47,8 @@ class FrameBuilderTest : public ::testing::Test {
     return materials.back().get();
   }
 
-  GameObject* MakeShape(const char* mesh, Vector3 position, Material* material, GameObject* parent = nullptr) {
+  GameObject* MakeShape(const char* mesh, Vector3 position, Material* material,
+                        GameObject* parent = nullptr) {
     GameObject* o = world.CreateObject(mesh, parent);
     o->SetLocalPosition(position);
     o->AddComponent<MeshFilter>()->mesh = Assets<Mesh>::Find(mesh);
@@ -102,16 +103,20 @@ TEST_F(FrameBuilderTest, ManyObjectsOfFewMeshesAndSurfacesDrawInOneCallPerPair) 
 TEST_F(FrameBuilderTest, ARenderersOwnInstanceColourReachesOnlyItsInstance) {
   Material* grey = MakeMaterial("standard", {0.5f, 0.5f, 0.5f, 1});
   std::vector<GameObject*> boxes;
-  for (int i = 0; i < 5; ++i) boxes.push_back(MakeShape("box", {static_cast<float>(i) * 2 - 4, 0, 10}, grey));
+  for (int i = 0; i < 5; ++i)
+    boxes.push_back(MakeShape("box", {static_cast<float>(i) * 2 - 4, 0, 10}, grey));
   boxes[3]->GetComponent<MeshRenderer>()->material()->SetColor(Color::Black());
   boxes[1]->GetComponent<MeshRenderer>()->material()->SetColor("_EmissionColor", {0, 1, 0, 1});
   Build();
   ASSERT_EQ(frame.meshBatches.size(), 1u);
   int black = 0, glowing = 0, plain = 0;
   for (const InstanceData& d : frame.instances) {
-    if (d.color[0] == 0 && d.color[1] == 0 && d.color[2] == 0) ++black;
-    else if (d.emission[1] == 1) ++glowing;
-    else if (d.color[0] == 0.5f && d.emission[1] == 0) ++plain;
+    if (d.color[0] == 0 && d.color[1] == 0 && d.color[2] == 0)
+      ++black;
+    else if (d.emission[1] == 1)
+      ++glowing;
+    else if (d.color[0] == 0.5f && d.emission[1] == 0)
+      ++plain;
   }
   EXPECT_EQ(black, 1);
   EXPECT_EQ(glowing, 1);
@@ -131,9 +136,11 @@ TEST_F(FrameBuilderTest, InstanceMatricesPlaceMeshPointsWhereTheObjectTreeDoes) 
   Build();
   ASSERT_EQ(frame.instances.size(), 1u);
   const float* r = frame.instances[0].model;
-  for (const Vector3 p : {Vector3{0.5f, 0.5f, 0.5f}, Vector3{-0.5f, 0.25f, 0}, Vector3{0, 0, -0.5f}}) {
+  for (const Vector3 p :
+       {Vector3{0.5f, 0.5f, 0.5f}, Vector3{-0.5f, 0.25f, 0}, Vector3{0, 0, -0.5f}}) {
     const Vector3 expected = child->TransformPoint(p);
-    const Vector3 got{r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3], r[4] * p.x + r[5] * p.y + r[6] * p.z + r[7],
+    const Vector3 got{r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3],
+                      r[4] * p.x + r[5] * p.y + r[6] * p.z + r[7],
                       r[8] * p.x + r[9] * p.y + r[10] * p.z + r[11]};
     EXPECT_NEAR(got.x, expected.x, 1e-4f);
     EXPECT_NEAR(got.y, expected.y, 1e-4f);
@@ -162,7 +169,8 @@ TEST_F(FrameBuilderTest, WhatTheCameraCannotSeeIsLeftOut) {
   for (const Case& c : cases) drawn += c.drawn;
   EXPECT_EQ(frame.stats.instances, drawn);
   EXPECT_EQ(frame.stats.culled, static_cast<int>(std::size(cases)) - drawn);
-  for (const InstanceData& d : frame.instances) EXPECT_GT(d.model[11], 0) << "an instance behind the camera";
+  for (const InstanceData& d : frame.instances)
+    EXPECT_GT(d.model[11], 0) << "an instance behind the camera";
 }
 
 TEST_F(FrameBuilderTest, BlendedSurfacesComeAfterOpaqueOnesFarthestFirst) {
@@ -238,7 +246,8 @@ TEST_F(FrameBuilderTest, TheBrightestSunAndTheNearestEightPointLightsLightTheFra
   sun->gameObject()->SetRotation(Quaternion::Euler(50, 30, 0));
   sun->color = {1, 0.9f, 0.8f, 1};
   (void)weakSun;
-  for (int i = 0; i < 12; ++i) MakeLight("Point", {0, 0, 5.0f + 4.0f * static_cast<float>(11 - i)}, 1, 3);
+  for (int i = 0; i < 12; ++i)
+    MakeLight("Point", {0, 0, 5.0f + 4.0f * static_cast<float>(11 - i)}, 1, 3);
   MakeLight("Point", {0, 0, -50}, 5, 3);  // behind the view, out of reach
   Light* spot = MakeLight("Spot", {0, 2, 1}, 2, 6);
   spot->spotAngle = 60;
@@ -348,7 +357,8 @@ class ParticleFrameTest : public FrameBuilderTest {
     ps->startColor = {1, 0.5f, 0.25f, 1};
     ps->shape = "sphere";
     ps->emissionRate = 0;
-    if (!shader.empty()) o->AddComponent<ParticleSystemRenderer>()->materials = {MakeMaterial(shader, Color::White())};
+    if (!shader.empty())
+      o->AddComponent<ParticleSystemRenderer>()->materials = {MakeMaterial(shader, Color::White())};
     ps->Emit(count);
     return ps;
   }

@@ -31,11 +31,12 @@ TEST(LevelBudget, EveryLevelDrawsInAtMostOneHundredFiftyCalls) {
     RenderFrame frame;
     builder.Build(game.World(), 2208, 1242, frame);
     EXPECT_TRUE(frame.shadow.enabled) << "the level has no sun that casts shadows";
-    EXPECT_LE(frame.stats.drawCalls, kBudget) << frame.meshBatches.size() << " mesh batches, "
-                                              << frame.particleBatches.size() << " particle batches, "
-                                              << frame.stats.shadowDrawCalls << " shadow map calls";
-    std::cout << "Models" << lv << ": " << frame.stats.drawCalls << " draw calls, " << frame.stats.shadowDrawCalls
-              << " of them for the shadow map (" << frame.stats.shadowInstances << " casters)\n";
+    EXPECT_LE(frame.stats.drawCalls, kBudget)
+        << frame.meshBatches.size() << " mesh batches, " << frame.particleBatches.size()
+        << " particle batches, " << frame.stats.shadowDrawCalls << " shadow map calls";
+    std::cout << "Models" << lv << ": " << frame.stats.drawCalls << " draw calls, "
+              << frame.stats.shadowDrawCalls << " of them for the shadow map ("
+              << frame.stats.shadowInstances << " casters)\n";
     EXPECT_GT(frame.stats.instances, 0) << "the level shows nothing";
     ++levels;
   }

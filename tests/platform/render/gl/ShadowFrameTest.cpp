@@ -49,7 +49,8 @@ class ShadowFrameTest : public ::testing::Test {
   Vector3 InMap(Vector3 p) const {
     const auto c = frame.shadow.viewProjection.Project(p);
     const float size = static_cast<float>(frame.shadow.size);
-    return {(c[0] / c[3] * 0.5f + 0.5f) * size, (c[1] / c[3] * 0.5f + 0.5f) * size, c[2] / c[3] * 0.5f + 0.5f};
+    return {(c[0] / c[3] * 0.5f + 0.5f) * size, (c[1] / c[3] * 0.5f + 0.5f) * size,
+            c[2] / c[3] * 0.5f + 0.5f};
   }
 };
 
@@ -57,23 +58,26 @@ TEST_F(ShadowFrameTest, TheLightsBoxHoldsTheViewOutToTheShadowDistanceWhereverTh
   const Camera& cam = *camera->GetComponent<Camera>();
   const float distance = 40;  // the default shadow distance
   float texel = 0;
-  for (const Vector3 euler : {Vector3{0, 0, 0}, Vector3{10, 180, 0}, Vector3{-30, 75, 0}, Vector3{60, -120, 5}}) {
+  for (const Vector3 euler :
+       {Vector3{0, 0, 0}, Vector3{10, 180, 0}, Vector3{-30, 75, 0}, Vector3{60, -120, 5}}) {
     SCOPED_TRACE("camera turned " + std::to_string(euler.x) + ", " + std::to_string(euler.y));
     camera->SetPosition({3, 1.6f, 20});
     camera->SetRotation(Quaternion::Euler(euler.x, euler.y, euler.z));
     Build();
     ASSERT_TRUE(frame.shadow.enabled);
     if (texel == 0) texel = frame.shadow.texelWorld;
-    EXPECT_FLOAT_EQ(frame.shadow.texelWorld, texel) << "the map's scale does not change as the view turns";
+    EXPECT_FLOAT_EQ(frame.shadow.texelWorld, texel)
+        << "the map's scale does not change as the view turns";
     // The corners of the view at the near plane and at the shadow distance, inside the map.
     const float tanY = std::tan(cam.fieldOfView * kDeg2Rad / 2), tanX = tanY * kWidth / kHeight;
     for (const float d : {cam.nearClipPlane, distance})
       for (const float sx : {-1.0f, 1.0f})
         for (const float sy : {-1.0f, 1.0f}) {
-          const Vector3 p = camera->Position() + camera->Forward() * d + camera->Right() * (sx * tanX * d) +
-                            camera->Up() * (sy * tanY * d);
+          const Vector3 p = camera->Position() + camera->Forward() * d +
+                            camera->Right() * (sx * tanX * d) + camera->Up() * (sy * tanY * d);
           const Vector3 m = InMap(p);
-          EXPECT_TRUE(m.x > 0 && m.x < frame.shadow.size && m.y > 0 && m.y < frame.shadow.size && m.z > 0 && m.z < 1)
+          EXPECT_TRUE(m.x > 0 && m.x < frame.shadow.size && m.y > 0 && m.y < frame.shadow.size &&
+                      m.z > 0 && m.z < 1)
               << "corner at " << d << ": " << m.x << ", " << m.y << ", " << m.z;
         }
   }
@@ -95,22 +99,24 @@ TEST_F(ShadowFrameTest, TheMapMovesByWholeTexelsAsThePlayerWalks) {
 
 TEST_F(ShadowFrameTest, CastersComeFromNearTheViewAndSwitchesTurnTheMapOff) {
   camera->SetPosition({0, 1.6f, 0});
-  MakeBox({0, 0.5f, 4});      // in view, near
-  MakeBox({0, 0.5f, 30});     // in view, further
-  MakeBox({0, 0.5f, -6});     // behind the camera, near: its shadow may fall into view
-  MakeBox({0, 0.5f, 400});    // far beyond the shadow distance
-  MakeBox({300, 0.5f, -300}); // far off to the side and behind
+  MakeBox({0, 0.5f, 4});       // in view, near
+  MakeBox({0, 0.5f, 30});      // in view, further
+  MakeBox({0, 0.5f, -6});      // behind the camera, near: its shadow may fall into view
+  MakeBox({0, 0.5f, 400});     // far beyond the shadow distance
+  MakeBox({300, 0.5f, -300});  // far off to the side and behind
   Build();
   ASSERT_TRUE(frame.shadow.enabled);
   EXPECT_EQ(frame.shadow.batches.size(), 1u);
   EXPECT_EQ(frame.stats.shadowInstances, 3);
   EXPECT_EQ(frame.stats.shadowDrawCalls, 1);
-  EXPECT_EQ(frame.stats.drawCalls, 1 + static_cast<int>(frame.meshBatches.size()) + 1) << "sky, view, shadow map";
+  EXPECT_EQ(frame.stats.drawCalls, 1 + static_cast<int>(frame.meshBatches.size()) + 1)
+      << "sky, view, shadow map";
 
   RenderSettings* rs = world.CreateObject("Environment")->AddComponent<RenderSettings>();
   rs->shadowDistance = 5;
   Build();
-  EXPECT_EQ(frame.stats.shadowInstances, 1) << "a shorter shadow distance keeps only the nearest box";
+  EXPECT_EQ(frame.stats.shadowInstances, 1)
+      << "a shorter shadow distance keeps only the nearest box";
   rs->shadowStrength = 0;
   Build();
   EXPECT_FALSE(frame.shadow.enabled);
