@@ -337,6 +337,7 @@ void World::RunFrame(double clockDelta) {
 // updates and dumps all see one time (frame n of the headless clock: n/60). A frame is in focus
 // or not as it begins: a focus change in its input takes effect from the next frame.
 void World::RunFrameAt(double clockTime) {
+  FinishSceneSwitch();
   ++frame_;
   const double clockDelta = frame_ > 0 ? clockTime - clockTime_ : 0.0;
   clockTime_ = clockTime;
@@ -371,10 +372,17 @@ void World::RunFrameAt(double clockTime) {
   for (auto& s : systems_) s->AfterRemovals();
   if (requestedScene_) {
     for (auto& hook : sceneLoadHooks_) hook(*this);
-    const std::string next = *requestedScene_;
+    pendingScene_ = std::move(requestedScene_);
     requestedScene_.reset();
-    LoadSceneNow(next);
+    if (!sceneSwitchDeferred_) FinishSceneSwitch();
   }
+}
+
+void World::FinishSceneSwitch() {
+  if (!pendingScene_) return;
+  const std::string next = *pendingScene_;
+  pendingScene_.reset();
+  LoadSceneNow(next);
 }
 
 void World::RunFixedPhase() {

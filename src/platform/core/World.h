@@ -109,6 +109,13 @@ class World {
   void AddSceneLoadHook(std::function<void(World&)> hook) {
     sceneLoadHooks_.push_back(std::move(hook));
   }
+  // Deferred, a frame that switches scenes ends with the old scene still in place (drawn with its
+  // loading indicator) and the new one loads first thing in the next frame, before its clock and
+  // its script: what the game sees is the same, but a page, which shows a frame only when its
+  // frame callback returns, can show the indicator during the load.
+  void SetSceneSwitchDeferred(bool deferred) { sceneSwitchDeferred_ = deferred; }
+  // Loads a scene a deferred switch left for the next frame now (before a dump or the run's end).
+  void FinishSceneSwitch();
   // Unloads what is there and loads `name` now (start-up and tests).
   bool LoadSceneNow(const std::string& name);
   const std::string& SceneName() const { return sceneName_; }
@@ -238,6 +245,8 @@ class World {
   std::vector<std::string> sceneList_;
   std::string sceneName_;
   std::optional<std::string> requestedScene_;
+  std::optional<std::string> pendingScene_;  // a deferred switch's scene, loaded next frame
+  bool sceneSwitchDeferred_ = false;
   std::vector<std::function<void(World&)>> sceneLoadHooks_;
 
   RandomGenerator random_;

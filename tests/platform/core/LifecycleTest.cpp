@@ -235,5 +235,39 @@ TEST_F(LifecycleTest, SceneSwitchDropsComponentsAndKeepsStatics) {
   EXPECT_NE(std::find(log.begin(), log.end(), "first:OnDestroy"), log.end());
 }
 
+// A deferred switch (the page's) leaves the old scene standing after the frame that asked, and the
+// next frame loads the new one before anything runs: the frames see what an immediate switch shows.
+TEST_F(LifecycleTest, ADeferredSceneSwitchRunsTheSameFramesAsAnImmediateOne) {
+  world.SetSceneLoader([](World& w, const std::string& name) {
+    w.CreateObject(name)->AddComponent<Recorder>()->tagName = name;
+    return true;
+  });
+  auto play = [&](bool deferred) {
+    world.SetSceneSwitchDeferred(deferred);
+    EXPECT_TRUE(world.LoadSceneNow("first"));
+    Take();  // what the last run's scene said going
+    Frame();
+    world.RequestScene("second");
+    Frame();
+    const std::string afterSwitch = world.Roots().at(0)->Name();
+    Frame();
+    Frame();
+    EXPECT_EQ(world.Roots().at(0)->Name(), "second");
+    return std::make_pair(afterSwitch, Take());
+  };
+  const auto immediate = play(false);
+  const auto deferred = play(true);
+  EXPECT_EQ(immediate.first, "second");
+  EXPECT_EQ(deferred.first, "first") << "the old scene stays for the frame to be shown";
+  EXPECT_EQ(deferred.second, immediate.second);
+
+  // Asked for between frames (a dump, the run's end), the pending scene loads at once.
+  world.RequestScene("first");
+  Frame();
+  ASSERT_EQ(world.Roots().at(0)->Name(), "second");
+  world.FinishSceneSwitch();
+  EXPECT_EQ(world.Roots().at(0)->Name(), "first");
+}
+
 }  // namespace
 }  // namespace platform

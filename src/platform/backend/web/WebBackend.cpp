@@ -337,6 +337,7 @@ bool WriteScreen(PageRun& r, const std::string& file, std::string& error) {
 
 void End(PageRun& r, RunResult result) {
   emscripten_cancel_main_loop();
+  r.world->FinishSceneSwitch();  // what the run ends on, as on the desktop
   const std::string error = result.error;
   const int status = r.finished(std::move(result));
   JsExited(status, error.c_str());
@@ -417,6 +418,9 @@ bool OpenContext(PageRun& r, std::string& error) {
     r.renderSystem->Attach(r.renderer.get());
     r.renderSystem->SetDrawEveryFrame(true);
   }
+  // The page shows a frame only when its callback returns: a scene switch leaves the old scene,
+  // drawn with its loading indicator, on the screen and loads at the start of the next callback.
+  r.world->SetSceneSwitchDeferred(true);
   return true;
 }
 
@@ -486,6 +490,7 @@ extern "C" {
 // barrage.dump(): the state dump as JSON text (the page frees it); null before the game runs.
 EMSCRIPTEN_KEEPALIVE char* barrage_dump() {
   if (!platform::gRun) return nullptr;
+  platform::gRun->world->FinishSceneSwitch();  // a frame's state, as the desktop dumps it
   return CopyOut(platform::DumpWorld(*platform::gRun->world).dump());
 }
 
