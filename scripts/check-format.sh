@@ -26,10 +26,13 @@ if [ "${1:-}" = "--fix" ]; then
   "$tool" -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  "$tool" --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# One run over every file; a file that is not formatted is named in the errors it reports.
+report=$("$tool" --dry-run --Werror "${files[@]}" 2>&1) && status=0 || status=$?
+mapfile -t bad < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' <<<"$report" | sort -u)
+if [ "$status" -ne 0 ] && [ ${#bad[@]} -eq 0 ]; then
+  printf 'format check: %s failed:\n%s\n' "$tool" "$report" >&2
+  exit 1
+fi
 if [ ${#bad[@]} -gt 0 ]; then
   printf 'not formatted to .clang-format (scripts/check-format.sh --fix formats them):\n' >&2
   printf '  %s\n' "${bad[@]}" >&2
